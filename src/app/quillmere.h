@@ -1,0 +1,140 @@
+#pragma once
+
+#include "app/window_seams.h"
+#include "settings/settings_map.h"
+#include "ui/ui_timers.h"
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QWheelEvent;
+
+namespace quillmere {
+
+class EmojiButton;
+class EmojiLabel;
+class MeterCanvas;
+
+// The one top-level window. It owns the settings, every widget, every UI timer handle and the
+// state flags; its operations are spread over the source folders of the subsystems they serve.
+// State is public so that tests can observe the window the way the user would not.
+class Quillmere : public QWidget {
+    Q_OBJECT
+public:
+    using TimerSlot = std::optional<UiTimers::Handle>;
+
+    Quillmere();
+    explicit Quillmere(WindowSeams seams);
+    ~Quillmere() override;
+
+    // ---- Application shell (src/app) ----
+    SettingsMap settings;
+    bool is_verified = false;
+    bool refreshing = false;
+    bool _running = true;
+    std::string _view;
+    double _alpha = 1.0;
+
+    void save_settings();
+    void _welcome_popup();
+    void _on_close();
+    void build_ui();
+    void show_dashboard();
+    void show_settings();
+    void update_header_status();
+    void _on_wheel(int delta, int button);
+    void _set_alpha(double alpha);
+
+    QWidget* _logo = nullptr;
+    QPushButton* back_btn = nullptr;
+    EmojiLabel* verified_label = nullptr;
+    QLabel* status_text = nullptr;
+    EmojiLabel* alert_dot = nullptr;
+    QFrame* dash = nullptr;
+    QScrollArea* settings_frame = nullptr;
+    QWidget* settings_body = nullptr;  // the scrolling content of settings_frame
+    QLabel* footer_label = nullptr;
+
+    // ---- Refresh cycle (src/refresh) ----
+    bool _needs_baseline = true;
+    bool _hermes_up = false;
+    long long _hermes_sessions = -1;
+    TimerSlot _auto_after;
+    TimerSlot _poll_after;
+
+    void refresh_balance(bool silent = false);
+    void _schedule_auto_refresh();
+    void _poll_fetch_q();
+
+    // ---- Dashboard panel, meter and alert (src/dashboard) ----
+    std::map<std::string, std::pair<QLabel*, std::string>> stat_boxes;
+    QGridLayout* dash_grid = nullptr;
+    MeterCanvas* meter_canvas = nullptr;
+    double _last_percent = 0.0;
+    QFrame* alert_frame = nullptr;
+    EmojiLabel* alert_text = nullptr;
+    QLabel* alert_sub = nullptr;
+    QPushButton* dismiss_btn = nullptr;
+    QLabel* last_update_label = nullptr;
+    EmojiButton* refresh_btn = nullptr;
+    EmojiButton* new_session_btn = nullptr;
+    EmojiButton* dash_settings_btn = nullptr;
+
+    TimerSlot _redraw_after;
+    TimerSlot _pulse_after;
+
+    bool alert_active = false;
+    bool _alert_shown = false;
+    double alert_dismissed_at = 0.0;
+    TimerSlot _flash_after;
+    TimerSlot _recheck_after;
+
+    void build_dashboard();
+    void _stat_box(QWidget* parent, int row, int col, const std::string& title,
+                   const std::string& color, const std::string& prefix);
+    void update_dashboard_ui();
+
+    void draw_meter(double percent);
+    void _pill(double x0, double x1, const std::string& color, const std::string& outline = {});
+    void _on_meter_resize();
+    void _start_pulse();
+    void _stop_pulse();
+    void _pulse_border(bool on);
+
+    void check_alert();
+    void dismiss_alert();
+    void _schedule_recheck();
+    void _fit_window();
+    void _start_flash();
+    void _stop_flash();
+    void _flash_dot(bool on);
+
+    // ---- Settings view (src/settings_view) ----
+    void build_settings();
+
+    const WindowSeams& seams() const { return seams_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Cancels the timer held in the slot, if any, and empties the slot.
+    void cancel_timer(TimerSlot& slot);
+    double now_seconds() const;
+
+    WindowSeams seams_;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+namespace quillmere {
+
+class UiTimers;
+class MessageBoxes;
+class WallClock;
+class BrowserOpener;
+class ServiceClient;
+class SettingsStore;
+
+// Everything the window takes from outside itself. The shipped program uses real_seams();
+// tests pass doubles.
+struct WindowSeams {
+    std::shared_ptr<UiTimers> timers;
+    std::shared_ptr<MessageBoxes> boxes;
+    std::shared_ptr<WallClock> clock;
+    std::shared_ptr<BrowserOpener> browser;
+    // Shared with refresh workers, which may outlive the window.
+    std::shared_ptr<ServiceClient> service;
+    std::shared_ptr<SettingsStore> store;
+};
+
+WindowSeams real_seams();
+
+}  // namespace quillmere

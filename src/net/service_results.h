@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace quillmere {
+
+// Outcome of verifying a token and reading the balance; every failure is one of these too.
+struct BalanceResult {
+    bool ok = false;
+    std::string message;
+    double balance = 0.0;
+    std::string currency = "USD";
+};
+
+// Outcome of probing the Hermes dashboard; every failure reads as down with 0 sessions.
+struct HermesStatus {
+    bool up = false;
+    long long active_sessions = 0;
+};
+
+}  // namespace quillmere

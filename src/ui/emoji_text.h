@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+
+namespace quillmere {
+
+// Qt 6.4 picks a monochrome fallback glyph for emoji such as U+2699 unless the colour emoji font
+// is asked for first; these widgets render emoji runs in it and keep the plain text readable.
+
+// Rich text of a plain text with every emoji run set in the colour emoji font.
+QString emoji_html(const QString& plain);
+
+// A label whose text may hold emoji. Use set_text/plain_text instead of setText/text.
+class EmojiLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit EmojiLabel(const QString& plain = {}, QWidget* parent = nullptr);
+    void set_text(const QString& plain);
+    const QString& plain_text() const { return plain_; }
+
+private:
+    QString plain_;
+};
+
+// A push button that paints emoji of its text in the colour emoji font; text() stays plain.
+class EmojiButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit EmojiButton(const QString& text, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/quillmere.h"
+#include "support/fake_browser_opener.h"
+#include "support/fake_service_client.h"
+#include "support/fake_ui_timers.h"
+#include "support/fake_wall_clock.h"
+#include "support/memory_credential_store.h"
+#include "support/recording_message_boxes.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+namespace quillmere::testing {
+
+// A window built over test doubles, with its settings file in a private temporary folder.
+class WindowFixture {
+public:
+    WindowFixture();
+    ~WindowFixture();
+
+    // Writes the settings file the window will find (raw text, written as given).
+    void write_settings_file(const std::string& text);
+    std::string read_settings_file() const;
+    bool settings_file_exists() const;
+
+    // Builds the window; call once. The window is shown (offscreen) like the program does.
+    Quillmere& start();
+    Quillmere& window() { return *window_; }
+
+    std::shared_ptr<FakeWallClock> clock = std::make_shared<FakeWallClock>();
+    std::shared_ptr<FakeUiTimers> timers = std::make_shared<FakeUiTimers>(clock.get());
+    std::shared_ptr<RecordingMessageBoxes> boxes = std::make_shared<RecordingMessageBoxes>();
+    std::shared_ptr<FakeBrowserOpener> browser = std::make_shared<FakeBrowserOpener>();
+    std::shared_ptr<FakeServiceClient> service = std::make_shared<FakeServiceClient>();
+    std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
+    QTemporaryDir dir;
+
+private:
+    std::unique_ptr<Quillmere> window_;
+};
+
+}  // namespace quillmere::testing
