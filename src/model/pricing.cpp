@@ -1,2 +1,52 @@
-// Placeholder until this unit is written.
-namespace quillmere {}
+#include "model/pricing.h"
+
+#include <algorithm>
+
+namespace quillmere {
+namespace {
+
+double share_fraction(double percent) {
+    return std::clamp(percent, 0.0, 100.0) / 100.0;
+}
+
+}  // namespace
+
+ModelPrices prices_for(std::string_view model_id) {
+    const auto row = std::ranges::find(PRICING, model_id, &PricedModel::id);
+    if (row != PRICING.end()) {
+        return row->prices;
+    }
+    return std::ranges::find(PRICING, FALLBACK_MODEL, &PricedModel::id)->prices;
+}
+
+std::string_view short_name_for(std::string_view model_id) {
+    const auto entry = std::ranges::find(SHORT_NAMES, model_id, &ShortName::id);
+    return entry != SHORT_NAMES.end() ? entry->short_name : model_id;
+}
+
+double blended_rate(const ModelPrices& prices, double cache_hit_percent, double output_percent) {
+    const double hit = share_fraction(cache_hit_percent);
+    const double out = share_fraction(output_percent);
+    const double input_rate = prices.in_hit * hit + prices.in_miss * (1 - hit);
+    return input_rate * (1 - out) + prices.out * out;
+}
+
+std::optional<Calibration> _calibrated(const SettingsMap& settings) {
+    const double anchor = _num(settings, "calib_topups", 0.0);
+    const double rate = _num(settings, "calib_rate", 0.0);
+    if (anchor <= 0 || rate <= 0) {
+        return std::nullopt;
+    }
+    return Calibration{anchor, rate};
+}
+
+double effective_rate(const SettingsMap& settings) {
+    if (const auto calibration = _calibrated(settings)) {
+        return calibration->rate;
+    }
+    const std::string model = text_setting(settings, "model", FALLBACK_MODEL);
+    return blended_rate(prices_for(model), _num(settings, "cache_hit_share", 50),
+                        _num(settings, "output_share", 50));
+}
+
+}  // namespace quillmere
