@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 class QFrame;
@@ -55,6 +56,8 @@ public:
     void update_header_status();
     void _on_wheel(int delta, int button);
     void _set_alpha(double alpha);
+    // Writes the header status text in a colour of the palette.
+    void set_status(const QString& text, std::string_view color);
 
     QWidget* _logo = nullptr;
     QPushButton* back_btn = nullptr;
@@ -83,6 +86,7 @@ public:
     MeterCanvas* meter_canvas = nullptr;
     double _last_percent = 0.0;
     QFrame* alert_frame = nullptr;
+    QWidget* alert_slot = nullptr;  // row 7 of dash_grid: alert_frame with its padding
     EmojiLabel* alert_text = nullptr;
     QLabel* alert_sub = nullptr;
     QPushButton* dismiss_btn = nullptr;
@@ -135,6 +139,7 @@ private:
     double now_seconds() const;
 
     WindowSeams seams_;
+    QWidget* back_slot_ = nullptr;  // holds back_btn and the gap behind it
 };
 
 }  // namespace quillmere

@@ -6,7 +6,7 @@ namespace quillmere {
 
 // The per-user credential store that holds the API token.
 class CredentialStore {
-public:
+  public:
     enum class Status {
         ok,           // the call succeeded
         not_found,    // the store answered and holds no token
@@ -20,6 +20,7 @@ public:
 
     virtual ~CredentialStore() = default;
     virtual ReadResult read_token() = 0;
+    // Writing an empty token removes the entry; a store may then read back not_found or "".
     virtual Status write_token(const std::string& token) = 0;
 };
 

@@ -4,30 +4,61 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace quillmere {
 
 class CredentialStore;
 
 // The settings file in one directory, with the API token kept in a credential store.
+//
+// The file's `token` is written empty while the credential store holds the token. A token found
+// in the file (older files kept it there) is used, and moved into the store at the next save.
+// When no store answers, the store is not asked again for the rest of the run, and:
+//  - a token that came from the file stays in the file until a store accepts it;
+//  - any other token is kept in memory only, never written to the file; the window tells the
+//    user once, through take_token_not_remembered_notice(), that it will be gone after closing.
 class SettingsStore {
-public:
+  public:
     SettingsStore(std::filesystem::path directory, std::shared_ptr<CredentialStore> credentials);
     ~SettingsStore();
 
     // The complete mapping of all sixteen keys; never fails (a bad file reads as defaults).
     SettingsMap load_settings();
 
-    // Writes the mapping; failures are silent and leave the mapping as it was.
+    // Writes the mapping; failures are silent and leave the mapping as it was. The file is
+    // replaced whole (a temporary file renamed over it), so a failed save leaves the old file.
     void save_settings(const SettingsMap& settings);
 
     const std::filesystem::path& directory() const { return directory_; }
+    std::filesystem::path file_path() const;
 
-    // (The settings helper adds what the no-store path needs here.)
+    // True once, after a save that could keep the current token in memory only because no
+    // credential store took it; every later call returns false. The window shows
+    // TOKEN_NOT_REMEMBERED_TEXT (or its own words) when this returns true after a save.
+    bool take_token_not_remembered_notice();
 
-private:
+    // True while the current token lives in memory only (see above).
+    bool token_in_memory_only() const { return token_in_memory_only_; }
+
+  private:
+    // Puts the token where it belongs and returns what the file's `token` key should hold.
+    std::string place_token(const std::string& token);
+
     std::filesystem::path directory_;
     std::shared_ptr<CredentialStore> credentials_;
+    bool store_answers_ = false;
+    std::optional<std::string> stored_token_;  // what the store holds; unknown while it is silent
+    std::string file_token_;                   // a token the file holds in the clear
+    bool token_in_memory_only_ = false;
+    bool notice_pending_ = false;
+    bool notice_given_ = false;
 };
+
+inline constexpr std::string_view TOKEN_NOT_REMEMBERED_TEXT =
+    "No password store is available on this desktop, so your API token is kept only while "
+    "Quillmere is open. You will need to enter it again after closing.";
 
 }  // namespace quillmere

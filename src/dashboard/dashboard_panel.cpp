@@ -1,0 +1,286 @@
+#include "app/quillmere.h"
+
+#include "dashboard/meter_canvas.h"
+#include "model/pricing.h"
+#include "model/usage.h"
+#include "ui/emoji_text.h"
+#include "ui/fonts.h"
+#include "ui/ocean.h"
+#include "ui/wall_clock.h"
+#include "ui/widget_style.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quillmere {
+namespace {
+
+struct StatBoxSpec {
+    int row;
+    int col;
+    const char* title;
+    std::string_view color;
+    const char* prefix;
+};
+
+const StatBoxSpec STAT_BOXES[] = {
+    {0, 0, "Initial Spend", "#00ffcc", "$"},
+    {0, 1, "Live Balance", ocean::accent, "$"},
+    {0, 2, "Est. Tokens Used Overall", "#ffd166", ""},
+    {1, 0, "Amount Used This Session", "#ffaa00", "$"},
+    {1, 1, "Est. Tokens Used This Session", "#e8c86a", ""},
+    {1, 2, "Effective Rate", ocean::accent, "$"},
+};
+
+constexpr int DASH_COLUMNS = 3;
+constexpr int TITLE_WRAP_WIDTH = 125;
+
+QLabel* make_label(const QString& text, int pixel_size, bool bold, std::string_view color,
+                   QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(ui_font(pixel_size, bold));
+    set_text_color(label, color);
+    return label;
+}
+
+// A transparent holder that keeps the given space around one widget, as grid padding would.
+QWidget* padded(QWidget* content, const QMargins& padding, QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    auto* box = new QVBoxLayout(holder);
+    box->setContentsMargins(padding);
+    box->setSpacing(0);
+    content->setParent(holder);
+    box->addWidget(content);
+    return holder;
+}
+
+QString money(double amount) {
+    return QString::asprintf("$%.2f", amount);
+}
+
+QString button_style(std::string_view background, std::string_view hover, std::string_view text,
+                     std::string_view border, int radius) {
+    const QString frame = border.empty()
+                              ? QStringLiteral("border: none;")
+                              : QStringLiteral("border: 1px solid %1;").arg(qstr(border));
+    return QStringLiteral(
+               "QPushButton { background: %1; color: %2; %3 border-radius: %4px; "
+               "padding: 6px 12px; } QPushButton:hover { background: %5; }")
+        .arg(qstr(background), qstr(text), frame, QString::number(radius), qstr(hover));
+}
+
+void set_stat(const std::map<std::string, std::pair<QLabel*, std::string>>& boxes,
+              const std::string& title, const QString& value) {
+    QLabel* label = boxes.at(title).first;
+    label->setText(value);
+    label->setAccessibleDescription(value);
+}
+
+}  // namespace
+
+void Quillmere::build_dashboard() {
+    stat_boxes.clear();
+    dash_grid = new QGridLayout(dash);
+    dash_grid->setContentsMargins(0, 0, 0, 0);
+    dash_grid->setSpacing(0);
+    for (int col = 0; col < DASH_COLUMNS; ++col) {
+        dash_grid->setColumnStretch(col, 1);
+    }
+
+    for (const StatBoxSpec& box : STAT_BOXES) {
+        _stat_box(dash, box.row, box.col, box.title, std::string(box.color), box.prefix);
+    }
+    dash_grid->setRowStretch(0, 1);
+    dash_grid->setRowStretch(1, 1);
+
+    meter_canvas = new MeterCanvas(dash);
+    meter_canvas->setObjectName(QStringLiteral("meter_canvas"));
+    meter_canvas->setAccessibleName(QStringLiteral("Usage meter"));
+    meter_canvas->set_background(qstr(ocean::glass));
+    meter_canvas->setFixedHeight(34);
+    meter_canvas->set_highlight(0, qstr(ocean::glass_border));
+    dash_grid->addWidget(padded(meter_canvas, {15, 12, 15, 2}, dash), 2, 0, 1, DASH_COLUMNS);
+    _last_percent = 0.0;
+    connect(meter_canvas, &MeterCanvas::resized, this, [this] { _on_meter_resize(); });
+
+    auto* legend = new QWidget(dash);
+    legend->setObjectName(QStringLiteral("meter_legend"));
+    legend->setAccessibleName(QStringLiteral("Meter zones"));
+    auto* legend_row = new QHBoxLayout(legend);
+    legend_row->setContentsMargins(15, 0, 15, 4);
+    legend_row->setSpacing(0);
+    double lower = 0.0;
+    for (std::size_t i = 0; i < ZONES.size(); ++i) {
+        const QString caption = QString::asprintf(" %d-%d%%", static_cast<int>(lower),
+                                                  static_cast<int>(ZONES[i].upper_bound));
+        auto* cell = new QWidget(legend);
+        cell->setAccessibleName(qstr(ZONE_NAMES[i]) + caption);
+        auto* cell_row = new QHBoxLayout(cell);
+        cell_row->setContentsMargins(0, 0, 0, 0);
+        cell_row->setSpacing(0);
+        cell_row->addStretch(1);
+        auto* dot = make_label(QStringLiteral("●"), 10, false, ZONES[i].color, cell);
+        dot->setAccessibleName(qstr(ZONE_NAMES[i]));
+        cell_row->addWidget(dot);
+        cell_row->addWidget(make_label(caption, 9, false, ocean::text_dim, cell));
+        cell_row->addStretch(1);
+        legend_row->addWidget(cell, 1);
+        lower = ZONES[i].upper_bound;
+    }
+    dash_grid->addWidget(legend, 3, 0, 1, DASH_COLUMNS);
+
+    // The banner is built now but enters the grid only while the alert shows it.
+    alert_frame = new QFrame();
+    alert_frame->setObjectName(QStringLiteral("alert_frame"));
+    alert_frame->setAccessibleName(QStringLiteral("Budget alert"));
+    alert_frame->setStyleSheet(
+        QStringLiteral(
+            "#alert_frame { background: %1; border: 1px solid %2; border-radius: 10px; }")
+            .arg(qstr(ocean::alert_bg), qstr(ocean::alert_red)));
+    auto* banner = new QVBoxLayout(alert_frame);
+    banner->setContentsMargins(0, 10, 0, 8);
+    banner->setSpacing(0);
+    alert_text = new EmojiLabel(QString(), alert_frame);
+    alert_text->setObjectName(QStringLiteral("alert_text"));
+    alert_text->setFont(ui_font(13, true));
+    set_text_color(alert_text, ocean::alert_red);
+    banner->addWidget(alert_text, 0, Qt::AlignHCenter);
+    banner->addSpacing(4);
+    alert_sub = make_label(QString(), 11, false, "#ffaaaa", alert_frame);
+    alert_sub->setObjectName(QStringLiteral("alert_sub"));
+    banner->addWidget(alert_sub, 0, Qt::AlignHCenter);
+    banner->addSpacing(6);
+    dismiss_btn = new QPushButton(QStringLiteral("Dismiss"), alert_frame);
+    dismiss_btn->setObjectName(QStringLiteral("dismiss_btn"));
+    dismiss_btn->setAccessibleName(QStringLiteral("Dismiss"));
+    dismiss_btn->setFixedSize(80, 24);
+    dismiss_btn->setFont(ui_font(11));
+    dismiss_btn->setCursor(Qt::PointingHandCursor);
+    dismiss_btn->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: #ffaaaa; border: none; "
+                       "border-radius: 8px; } QPushButton:hover { background: #4a2020; }"));
+    connect(dismiss_btn, &QPushButton::clicked, this, [this] { dismiss_alert(); });
+    banner->addWidget(dismiss_btn, 0, Qt::AlignHCenter);
+    alert_slot = padded(alert_frame, {15, 6, 15, 0}, dash);
+    alert_slot->setObjectName(QStringLiteral("alert_slot"));
+    alert_slot->hide();
+
+    last_update_label = make_label(QString(), 10, false, ocean::text_dim, dash);
+    last_update_label->setObjectName(QStringLiteral("last_update_label"));
+    last_update_label->setContentsMargins(0, 8, 0, 0);
+    last_update_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // The line is wider than the panel at its design width; it wraps instead of being cut.
+    last_update_label->setWordWrap(true);
+    dash_grid->addWidget(last_update_label, 4, 0, 1, DASH_COLUMNS);
+
+    auto* button_row = new QWidget(dash);
+    button_row->setObjectName(QStringLiteral("dash_buttons"));
+    auto* buttons = new QHBoxLayout(button_row);
+    buttons->setContentsMargins(15, 10, 15, 8);
+    buttons->setSpacing(8);
+    refresh_btn = new EmojiButton(QStringLiteral("🔄 Refresh Live Balance"), button_row);
+    refresh_btn->setObjectName(QStringLiteral("refresh_btn"));
+    refresh_btn->setAccessibleName(QStringLiteral("Refresh Live Balance"));
+    QFont bold_default = refresh_btn->font();
+    bold_default.setBold(true);
+    refresh_btn->setFont(bold_default);
+    refresh_btn->setCursor(Qt::PointingHandCursor);
+    refresh_btn->setStyleSheet(
+        button_style(ocean::accent, ocean::accent_hover, ocean::on_accent, {}, 10));
+    connect(refresh_btn, &QPushButton::clicked, this, [this] { refresh_balance(false); });
+    buttons->addWidget(refresh_btn, 1);
+    new_session_btn = new EmojiButton(QStringLiteral("🆕 New Session"), button_row);
+    new_session_btn->setObjectName(QStringLiteral("new_session_btn"));
+    new_session_btn->setAccessibleName(QStringLiteral("New Session"));
+    new_session_btn->setFont(ui_font(12));
+    new_session_btn->setCursor(Qt::PointingHandCursor);
+    new_session_btn->setStyleSheet(
+        button_style("transparent", ocean::glass_border, ocean::accent, ocean::glass_border, 10));
+    buttons->addWidget(new_session_btn, 0);
+    dash_grid->addWidget(button_row, 5, 0, 1, DASH_COLUMNS);
+
+    dash_settings_btn = new EmojiButton(QStringLiteral("⚙️ Settings"), dash);
+    dash_settings_btn->setObjectName(QStringLiteral("dash_settings_btn"));
+    dash_settings_btn->setAccessibleName(QStringLiteral("Settings"));
+    dash_settings_btn->setCursor(Qt::PointingHandCursor);
+    dash_settings_btn->setStyleSheet(
+        button_style("transparent", ocean::glass_border, ocean::text_dim, ocean::glass_border, 10));
+    connect(dash_settings_btn, &QPushButton::clicked, this, [this] { show_settings(); });
+    dash_grid->addWidget(padded(dash_settings_btn, {15, 0, 15, 16}, dash), 6, 0, 1, DASH_COLUMNS);
+}
+
+void Quillmere::_stat_box(QWidget* parent, int row, int col, const std::string& title,
+                          const std::string& color, const std::string& prefix) {
+    auto* box = new QFrame();
+    box->setObjectName(QStringLiteral("stat_box"));
+    box->setAccessibleName(qstr(title));
+    box->setStyleSheet(
+        QStringLiteral("#stat_box { background: %1; border-radius: 10px; }").arg(qstr(ocean::bg)));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 10, 0, 10);
+    column->setSpacing(0);
+
+    auto* title_label = make_label(qstr(title), 9, false, ocean::text_dim, box);
+    title_label->setObjectName(QStringLiteral("stat_title"));
+    title_label->setWordWrap(true);
+    title_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    title_label->setMaximumWidth(TITLE_WRAP_WIDTH);
+    column->addWidget(title_label, 0, Qt::AlignHCenter);
+    column->addSpacing(4);
+
+    auto* value_label = make_label(qstr(prefix) + QStringLiteral("0"), 18, true, color, box);
+    value_label->setObjectName(QStringLiteral("stat_value"));
+    value_label->setAccessibleName(qstr(title));
+    value_label->setAccessibleDescription(value_label->text());
+    column->addWidget(value_label, 0, Qt::AlignHCenter);
+    // Both labels stay at the top when the box grows taller.
+    column->addStretch(1);
+
+    auto* grid = static_cast<QGridLayout*>(parent->layout());
+    grid->addWidget(padded(box, {8, 8, 8, 8}, parent), row, col);
+    stat_boxes[title] = {value_label, prefix};
+}
+
+void Quillmere::update_dashboard_ui() {
+    const Usage figures = usage(settings);
+    _last_percent = figures.percent;
+
+    const auto calibration = _calibrated(settings);
+    const double anchor =
+        calibration ? calibration->anchor : _num(settings, "spend_allocation", 20.0);
+    const double rate = effective_rate(settings);
+
+    set_stat(stat_boxes, "Initial Spend", money(anchor));
+    set_stat(stat_boxes, "Live Balance", money(_num(settings, "current_balance", 0.0)));
+    set_stat(stat_boxes, "Est. Tokens Used Overall",
+             QString::fromStdString(fmt_tokens(figures.overall_tokens)));
+    set_stat(stat_boxes, "Amount Used This Session", money(figures.used_session));
+    set_stat(stat_boxes, "Est. Tokens Used This Session",
+             QString::fromStdString(fmt_tokens(figures.session_tokens)));
+    set_stat(stat_boxes, "Effective Rate", QString::asprintf("%.3f/M", rate));
+
+    draw_meter(figures.percent);
+
+    const QDateTime now =
+        QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           seams().clock->now().time_since_epoch())
+                                           .count());
+    const std::string model = text_setting(settings, "model", "deepseek-v4-flash");
+    last_update_label->setText(
+        QString::asprintf("Last updated: %s  |  session from $%.2f  |  bought: $%.2f  |  %s @ "
+                          "$%.3f/M",
+                          qUtf8Printable(now.toString(QStringLiteral("HH:mm:ss"))),
+                          _num(settings, "starting_balance", anchor), anchor, model.c_str(), rate));
+
+    if (figures.percent >= 75.0) {
+        _start_pulse();
+    } else {
+        _stop_pulse();
+    }
+}
+
+}  // namespace quillmere

@@ -1,0 +1,130 @@
+#include "dashboard/meter_canvas.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QPen>
+
+#include <type_traits>
+
+namespace quillmere {
+
+namespace {
+
+QPen outline_pen(const QString& outline) {
+    return outline.isEmpty() ? QPen(Qt::NoPen) : QPen(QColor(outline), 1.0);
+}
+
+// A stroke is centred on the path; pulling the box in by half the pen keeps the outline inside
+// it, so shapes touching the canvas edge are not clipped.
+QRectF stroke_inside(const QRectF& box, const QString& outline) {
+    if (outline.isEmpty()) {
+        return box;
+    }
+    return box.adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
+QRectF rect_centred_on(const QPointF& centre, const QSizeF& size) {
+    QRectF rect(QPointF(), size);
+    rect.moveCenter(centre);
+    return rect;
+}
+
+}  // namespace
+
+MeterCanvas::MeterCanvas(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void MeterCanvas::set_background(const QString& color) {
+    background_ = color;
+    update();
+}
+
+void MeterCanvas::add_ellipse(const QRectF& box, const QString& fill, const QString& outline) {
+    shapes_.emplace_back(CanvasEllipse{box, fill, outline});
+    update();
+}
+
+void MeterCanvas::add_rectangle(const QRectF& box, const QString& fill, const QString& outline) {
+    shapes_.emplace_back(CanvasRectangle{box, fill, outline});
+    update();
+}
+
+void MeterCanvas::add_line(const QLineF& line, const QString& color, double width) {
+    shapes_.emplace_back(CanvasLine{line, color, width});
+    update();
+}
+
+void MeterCanvas::add_text(const QPointF& centre, const QString& text, const QString& color,
+                           const QFont& font) {
+    shapes_.emplace_back(CanvasText{centre, text, color, font});
+    update();
+}
+
+void MeterCanvas::clear() {
+    shapes_.clear();
+    update();
+}
+
+void MeterCanvas::set_highlight(int thickness, const QString& color) {
+    highlight_thickness_ = thickness;
+    highlight_color_ = color;
+    update();
+}
+
+QSize MeterCanvas::sizeHint() const {
+    return {390, 34};
+}
+
+QSize MeterCanvas::minimumSizeHint() const {
+    return {34, 34};
+}
+
+void MeterCanvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.fillRect(rect(),
+                     background_.isEmpty() ? palette().window().color() : QColor(background_));
+
+    for (const CanvasShape& shape : shapes_) {
+        std::visit(
+            [&painter, this](const auto& s) {
+                using Shape = std::decay_t<decltype(s)>;
+                if constexpr (std::is_same_v<Shape, CanvasEllipse>) {
+                    painter.setPen(outline_pen(s.outline));
+                    painter.setBrush(QColor(s.fill));
+                    painter.drawEllipse(stroke_inside(s.box, s.outline));
+                } else if constexpr (std::is_same_v<Shape, CanvasRectangle>) {
+                    painter.setPen(outline_pen(s.outline));
+                    painter.setBrush(QColor(s.fill));
+                    painter.drawRect(stroke_inside(s.box, s.outline));
+                } else if constexpr (std::is_same_v<Shape, CanvasLine>) {
+                    painter.setPen(QPen(QColor(s.color), s.width, Qt::SolidLine, Qt::FlatCap));
+                    painter.drawLine(s.line);
+                } else {
+                    painter.setPen(QColor(s.color));
+                    painter.setFont(s.font);
+                    // A box twice the canvas's size: the text is centred, never wrapped.
+                    painter.drawText(
+                        rect_centred_on(s.centre, QSizeF(2.0 * width(), 2.0 * height())),
+                        Qt::AlignCenter, s.text);
+                }
+            },
+            shape);
+    }
+
+    if (highlight_thickness_ > 0) {
+        const double half = highlight_thickness_ / 2.0;
+        painter.setPen(QPen(QColor(highlight_color_), highlight_thickness_));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
+    }
+}
+
+void MeterCanvas::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    emit resized();
+}
+
+}  // namespace quillmere

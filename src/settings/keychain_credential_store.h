@@ -1,0 +1,33 @@
+#pragma once
+
+#include "settings/credential_store.h"
+
+#include <chrono>
+#include <string>
+
+namespace quillmere {
+
+// The token's entry in the desktop's secret service, through QtKeychain. Every call waits for
+// its answer in a local event loop, but never longer than the time-out: a dead session bus then
+// reads as `unavailable` instead of hanging start-up or closing. The time-out is long enough for
+// the user to answer an unlock prompt. Needs the QCoreApplication to exist.
+class KeychainCredentialStore : public CredentialStore {
+  public:
+    static constexpr std::string_view DEFAULT_SERVICE = "Quillmere";
+    static constexpr std::string_view DEFAULT_KEY = "deepseek-api-token";
+    static constexpr std::chrono::milliseconds DEFAULT_TIMEOUT = std::chrono::seconds(45);
+
+    explicit KeychainCredentialStore(std::string service = std::string(DEFAULT_SERVICE),
+                                     std::string key = std::string(DEFAULT_KEY),
+                                     std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
+
+    ReadResult read_token() override;
+    Status write_token(const std::string& token) override;
+
+  private:
+    std::string service_;
+    std::string key_;
+    std::chrono::milliseconds timeout_;
+};
+
+}  // namespace quillmere

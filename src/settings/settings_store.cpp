@@ -1,0 +1,151 @@
+#include "settings/settings_store.h"
+
+#include "settings/credential_store.h"
+#include "settings/settings_json.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+namespace quillmere {
+namespace {
+
+std::optional<std::string> read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// Writes a temporary file beside the target and renames it over; where no temporary file can be
+// made (a read-only folder holding a writable file), writes the file in place.
+void write_file(const std::filesystem::path& path, const std::string& text) {
+    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path.native())));
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
+        static_cast<qint64>(text.size())) {
+        file.cancelWriting();
+    }
+    file.commit();
+}
+
+// The sixteen keys in their order first, then anything else the mapping holds.
+SettingsMap in_file_order(const SettingsMap& settings) {
+    SettingsMap ordered = SettingsMap::object();
+    for (const auto& [key, unused] : DEFAULTS().items()) {
+        const auto found = settings.find(key);
+        if (found != settings.end()) {
+            ordered[key] = *found;
+        }
+    }
+    for (const auto& [key, value] : settings.items()) {
+        if (!ordered.contains(key)) {
+            ordered[key] = value;
+        }
+    }
+    return ordered;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::filesystem::path directory,
+                             std::shared_ptr<CredentialStore> credentials)
+    : directory_(std::move(directory)), credentials_(std::move(credentials)) {}
+
+SettingsStore::~SettingsStore() = default;
+
+std::filesystem::path SettingsStore::file_path() const {
+    return directory_ / SETTINGS_FILE;
+}
+
+SettingsMap SettingsStore::load_settings() {
+    SettingsMap found = SettingsMap::object();
+    if (const auto text = read_file(file_path())) {
+        if (auto parsed = parse_settings_text(*text); parsed && parsed->is_object()) {
+            found = std::move(*parsed);
+        }
+    }
+
+    SettingsMap settings = DEFAULTS();
+    for (auto& [key, value] : settings.items()) {
+        if (const auto in_file = found.find(key); in_file != found.end()) {
+            value = *in_file;
+        }
+    }
+    if (!found.contains("starting_balance")) {
+        settings["starting_balance"] = settings["spend_allocation"];
+    }
+
+    file_token_ = text_setting(found, "token");
+    const CredentialStore::ReadResult stored = credentials_->read_token();
+    store_answers_ = stored.status != CredentialStore::Status::unavailable;
+    if (stored.status == CredentialStore::Status::ok) {
+        stored_token_ = stored.token;
+    } else if (stored.status == CredentialStore::Status::not_found) {
+        stored_token_ = std::string();
+    } else {
+        stored_token_.reset();
+    }
+    settings["token"] = !file_token_.empty() ? file_token_ : stored_token_.value_or(std::string());
+    return settings;
+}
+
+void SettingsStore::save_settings(const SettingsMap& settings) {
+    if (!settings.is_object()) {
+        return;
+    }
+    SettingsMap written = in_file_order(settings);
+    written["token"] = place_token(text_setting(settings, "token"));
+    write_file(file_path(), serialise_settings(written));
+}
+
+std::string SettingsStore::place_token(const std::string& token) {
+    if (stored_token_ == token) {
+        token_in_memory_only_ = false;
+        return {};
+    }
+    if (store_answers_) {
+        if (credentials_->write_token(token) == CredentialStore::Status::ok) {
+            stored_token_ = token;
+            file_token_.clear();
+            token_in_memory_only_ = false;
+            return {};
+        }
+        // A silent store is not asked again this run: each try may wait out the time-out.
+        store_answers_ = false;
+        stored_token_.reset();
+    }
+    if (!token.empty() && token == file_token_) {
+        token_in_memory_only_ = false;
+        return token;
+    }
+    file_token_.clear();
+    token_in_memory_only_ = !token.empty();
+    if (token_in_memory_only_ && !notice_given_) {
+        notice_pending_ = true;
+    }
+    return {};
+}
+
+bool SettingsStore::take_token_not_remembered_notice() {
+    if (!notice_pending_) {
+        return false;
+    }
+    notice_pending_ = false;
+    notice_given_ = true;
+    return true;
+}
+
+}  // namespace quillmere

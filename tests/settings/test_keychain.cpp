@@ -1,0 +1,111 @@
+#include "settings/keychain_credential_store.h"
+#include "settings/settings_json.h"
+#include "settings/settings_store.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+using quillmere::CredentialStore;
+using quillmere::KeychainCredentialStore;
+using Status = CredentialStore::Status;
+
+namespace {
+
+// An entry of this run's own, so that nothing here touches the program's real entry.
+std::string test_service() {
+    return "Quillmere test " + std::to_string(getpid());
+}
+
+}  // namespace
+
+class TestKeychain : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void cleanup();
+    void token_round_trip();
+    void empty_token_removes_the_entry();
+    void settings_move_file_token_into_the_keyring();
+
+  private:
+    KeychainCredentialStore store_{test_service(), "deepseek-api-token", std::chrono::seconds(20)};
+};
+
+void TestKeychain::initTestCase() {
+    const auto first = store_.read_token();
+    if (first.status == Status::unavailable) {
+        QFAIL(
+            "no unlocked secret service on the session bus; run the tests through "
+            "scripts/test.sh, which starts one");
+    }
+    QCOMPARE(store_.write_token(""), Status::ok);
+}
+
+void TestKeychain::cleanup() {
+    store_.write_token("");
+}
+
+void TestKeychain::token_round_trip() {
+    QCOMPARE(store_.read_token().status, Status::not_found);
+
+    const std::string token = "sk-Ωμέγα-😀-0123456789abcdef";
+    QCOMPARE(store_.write_token(token), Status::ok);
+    auto read = store_.read_token();
+    QCOMPARE(read.status, Status::ok);
+    QCOMPARE(read.token, token);
+
+    QCOMPARE(store_.write_token("sk-second"), Status::ok);
+    read = store_.read_token();
+    QCOMPARE(read.status, Status::ok);
+    QCOMPARE(read.token, std::string("sk-second"));
+
+    // Another program's entry with the same key stays apart.
+    KeychainCredentialStore other(test_service() + " other", "deepseek-api-token",
+                                  std::chrono::seconds(20));
+    QCOMPARE(other.read_token().status, Status::not_found);
+}
+
+void TestKeychain::empty_token_removes_the_entry() {
+    QCOMPARE(store_.write_token("sk-gone-soon"), Status::ok);
+    QCOMPARE(store_.write_token(""), Status::ok);
+    QCOMPARE(store_.read_token().status, Status::not_found);
+    QCOMPARE(store_.write_token(""), Status::ok);  // nothing left to remove
+}
+
+void TestKeychain::settings_move_file_token_into_the_keyring() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::filesystem::path folder = dir.path().toStdString();
+    {
+        std::ofstream out(folder / quillmere::SETTINGS_FILE, std::ios::binary);
+        out << R"({"username": "ana", "token": "sk-from-file"})";
+    }
+    auto keyring = std::make_shared<KeychainCredentialStore>(test_service(), "deepseek-api-token",
+                                                             std::chrono::seconds(20));
+
+    quillmere::SettingsStore store(folder, keyring);
+    store.save_settings(store.load_settings());
+
+    std::ifstream in(folder / quillmere::SETTINGS_FILE, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const auto written = quillmere::parse_settings_text(text.str());
+    QVERIFY(written.has_value());
+    QCOMPARE((*written)["token"].get<std::string>(), std::string());
+    QCOMPARE(store_.read_token().token, std::string("sk-from-file"));
+
+    quillmere::SettingsStore next_start(folder, keyring);
+    QCOMPARE(next_start.load_settings()["token"].get<std::string>(), std::string("sk-from-file"));
+}
+
+QTEST_GUILESS_MAIN(TestKeychain)
+#include "test_keychain.moc"

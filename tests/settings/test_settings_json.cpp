@@ -1,0 +1,198 @@
+#include "settings/settings_json.h"
+#include "settings/settings_map.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+using quillmere::SettingsMap;
+
+Q_DECLARE_METATYPE(std::string)
+
+class TestSettingsJson : public QObject {
+    Q_OBJECT
+  private slots:
+    void defaults_file_text();
+    void non_ascii_text_is_escaped();
+    void doubles_in_shortest_form_data();
+    void doubles_in_shortest_form();
+    void nested_values_and_empty_containers();
+    void round_trip_keeps_values_and_kinds();
+    void parse_refuses_what_is_not_json();
+    void number_reading_data();
+    void number_reading();
+    void text_reading();
+};
+
+void TestSettingsJson::defaults_file_text() {
+    const std::string expected = R"({
+  "username": "",
+  "token": "",
+  "spend_allocation": 20.0,
+  "current_balance": 20.0,
+  "starting_balance": 20.0,
+  "currency": "USD",
+  "alert_threshold": 80,
+  "model": "deepseek-v4-flash",
+  "output_share": 50,
+  "cache_hit_share": 50,
+  "hermes_url": "http://127.0.0.1:9119",
+  "session_started": false,
+  "hermes_sessions": 0,
+  "calib_tokens": 0,
+  "calib_topups": 0.0,
+  "calib_rate": 0.0
+})";
+    QCOMPARE(quillmere::serialise_settings(quillmere::DEFAULTS()), expected);
+}
+
+void TestSettingsJson::non_ascii_text_is_escaped() {
+    SettingsMap map = SettingsMap::object();
+    map["username"] = "Zoë 😀 Ωmega";
+    map["cur\xe2\x82\xac"] = "\"q\" \\ \n\t\x01\x7f";
+    map["broken"] =
+        "a\xff"
+        "b";
+    const std::string expected =
+        "{\n"
+        R"(  "username": "Zo\u00eb \ud83d\ude00 \u03a9mega",)"
+        "\n"
+        R"(  "cur\u20ac": "\"q\" \\ \n\t\u0001\u007f",)"
+        "\n"
+        R"(  "broken": "a\ufffdb")"
+        "\n}";
+    const std::string text = quillmere::serialise_settings(map);
+    QCOMPARE(text, expected);
+    const auto back = quillmere::parse_settings_text(text);
+    QVERIFY(back.has_value());
+    QCOMPARE((*back)["username"].get<std::string>(), std::string("Zoë 😀 Ωmega"));
+}
+
+void TestSettingsJson::doubles_in_shortest_form_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<std::string>("expected");
+    QTest::newRow("whole") << 20.0 << std::string("20.0");
+    QTest::newRow("zero") << 0.0 << std::string("0.0");
+    QTest::newRow("negative zero") << -0.0 << std::string("-0.0");
+    QTest::newRow("fraction") << 12.5 << std::string("12.5");
+    QTest::newRow("binary fraction") << 0.375 << std::string("0.375");
+    QTest::newRow("sum with error") << 0.1 + 0.2 << std::string("0.30000000000000004");
+    QTest::newRow("small, exponent") << 1e-07 << std::string("1e-07");
+    QTest::newRow("negative small") << -1e-05 << std::string("-1e-05");
+    QTest::newRow("small, still plain") << 0.0001 << std::string("0.0001");
+    QTest::newRow("large, still plain") << 1e15 << std::string("1000000000000000.0");
+    QTest::newRow("sixteen digits") << 1234567890123456.7 << std::string("1234567890123456.8");
+    QTest::newRow("large, exponent") << 1e16 << std::string("1e+16");
+    QTest::newRow("exponent with digits") << 1.5e300 << std::string("1.5e+300");
+    QTest::newRow("largest") << 1.7976931348623157e308 << std::string("1.7976931348623157e+308");
+    QTest::newRow("smallest") << 5e-324 << std::string("5e-324");
+    QTest::newRow("negative") << -2.5 << std::string("-2.5");
+    // A file holding NaN would not parse again and would cost every setting.
+    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << std::string("null");
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << std::string("null");
+}
+
+void TestSettingsJson::doubles_in_shortest_form() {
+    QFETCH(double, value);
+    QFETCH(std::string, expected);
+    QCOMPARE(quillmere::format_double(value), expected);
+    if (std::isfinite(value)) {
+        const auto back = quillmere::parse_settings_text(expected);
+        QVERIFY(back.has_value());
+        QVERIFY(back->is_number_float());
+        QCOMPARE(back->get<double>(), value);
+        QCOMPARE(std::signbit(back->get<double>()), std::signbit(value));
+    }
+}
+
+void TestSettingsJson::nested_values_and_empty_containers() {
+    const auto map = quillmere::parse_settings_text(
+        R"({"a": [1, {"b": []}, {}], "n": null, "t": true, "big": 18446744073709551615,
+            "neg": -3, "f": 50.0})");
+    QVERIFY(map.has_value());
+    const std::string expected = R"({
+  "a": [
+    1,
+    {
+      "b": []
+    },
+    {}
+  ],
+  "n": null,
+  "t": true,
+  "big": 18446744073709551615,
+  "neg": -3,
+  "f": 50.0
+})";
+    QCOMPARE(quillmere::serialise_settings(*map), expected);
+}
+
+void TestSettingsJson::round_trip_keeps_values_and_kinds() {
+    SettingsMap map = quillmere::DEFAULTS();
+    map["username"] = "Ærøskøbing 𝄞";
+    map["output_share"] = 37.5;
+    map["alert_threshold"] = "not a number";
+    map["calib_tokens"] = 123456789012LL;
+    map["hermes_url"] = SettingsMap::array({"x", 2});
+    const auto back = quillmere::parse_settings_text(quillmere::serialise_settings(map));
+    QVERIFY(back.has_value());
+    QCOMPARE(back->dump(), map.dump());
+    QVERIFY((*back)["spend_allocation"].is_number_float());
+    QVERIFY((*back)["cache_hit_share"].is_number_integer());
+    QCOMPARE(quillmere::serialise_settings(*back), quillmere::serialise_settings(map));
+}
+
+void TestSettingsJson::parse_refuses_what_is_not_json() {
+    QVERIFY(!quillmere::parse_settings_text("").has_value());
+    QVERIFY(!quillmere::parse_settings_text("{\"a\": 1").has_value());
+    QVERIFY(!quillmere::parse_settings_text("{\"a\": NaN}").has_value());
+    QVERIFY(!quillmere::parse_settings_text("{} trailing").has_value());
+}
+
+void TestSettingsJson::number_reading_data() {
+    QTest::addColumn<std::string>("json");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("double") << std::string("12.5") << 12.5;
+    QTest::newRow("integer") << std::string("80") << 80.0;
+    QTest::newRow("negative") << std::string("-3") << -3.0;
+    QTest::newRow("true") << std::string("true") << 1.0;
+    QTest::newRow("false") << std::string("false") << 0.0;
+    QTest::newRow("text number with blanks") << std::string(R"(" 12.5 ")") << 12.5;
+    QTest::newRow("text with exponent") << std::string(R"("\t1e2\n")") << 100.0;
+    QTest::newRow("text not a number") << std::string(R"("abc")") << -1.0;
+    QTest::newRow("empty text") << std::string(R"("")") << -1.0;
+    QTest::newRow("text with separator") << std::string(R"("1,000")") << -1.0;
+    QTest::newRow("text inf") << std::string(R"("inf")") << -1.0;
+    QTest::newRow("text nan") << std::string(R"("nan")") << -1.0;
+    QTest::newRow("null") << std::string("null") << -1.0;
+    QTest::newRow("array") << std::string("[1]") << -1.0;
+    QTest::newRow("object") << std::string(R"({"a": 1})") << -1.0;
+}
+
+void TestSettingsJson::number_reading() {
+    QFETCH(std::string, json);
+    QFETCH(double, expected);
+    const auto value = quillmere::parse_settings_text(json);
+    QVERIFY(value.has_value());
+    SettingsMap map = SettingsMap::object();
+    map["current_balance"] = *value;
+    QCOMPARE(quillmere::_num(map, "current_balance", -1.0), expected);
+}
+
+void TestSettingsJson::text_reading() {
+    SettingsMap map = SettingsMap::object();
+    map["username"] = "ana";
+    map["model"] = 3;
+    QCOMPARE(quillmere::text_setting(map, "username"), std::string("ana"));
+    QCOMPARE(quillmere::text_setting(map, "model", "deepseek-v4-flash"),
+             std::string("deepseek-v4-flash"));
+    QCOMPARE(quillmere::text_setting(map, "missing", "x"), std::string("x"));
+    QCOMPARE(quillmere::_num(map, "missing", 80.0), 80.0);
+    map["current_balance"] = std::numeric_limits<double>::infinity();
+    QCOMPARE(quillmere::_num(map, "current_balance", 20.0), 20.0);
+}
+
+QTEST_GUILESS_MAIN(TestSettingsJson)
+#include "test_settings_json.moc"

@@ -1,0 +1,375 @@
+#include "settings/settings_json.h"
+#include "settings/settings_store.h"
+#include "support/memory_credential_store.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+using quillmere::SettingsMap;
+using quillmere::SettingsStore;
+using quillmere::testing::MemoryCredentialStore;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+SettingsMap file_map(const fs::path& path) {
+    auto parsed = quillmere::parse_settings_text(read_text(path));
+    return parsed ? *parsed : SettingsMap();
+}
+
+// Runs `step` without the right to write where the permission bits forbid it. Root ignores
+// those bits, so under root the step runs in a child that has become "nobody".
+bool run_unprivileged(const std::function<void()>& step) {
+    if (geteuid() != 0) {
+        step();
+        return true;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) {
+            _exit(2);
+        }
+        step();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+class TestSettingsStore : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+
+    void no_file_gives_defaults_and_writes_nothing();
+    void file_contents_data();
+    void file_contents();
+    void save_writes_the_whole_mapping_in_order();
+    void unknown_key_is_gone_after_save();
+
+    void token_in_file_moves_to_the_store();
+    void store_written_only_when_token_changes();
+    void cleared_token_leaves_the_store();
+    void store_token_used_when_file_is_empty();
+    void no_store_keeps_file_token_in_file();
+    void no_store_keeps_entered_token_in_memory_only();
+    void refused_write_keeps_token_in_memory_only();
+
+    void save_replaces_the_file_rather_than_rewriting_it();
+    void read_only_folder_falls_back_to_writing_in_place();
+    void unwritable_file_stays_as_it_was();
+    void missing_folder_is_silent();
+
+  private:
+    fs::path folder() const { return fs::path(dir_->path().toStdString()); }
+    fs::path file() const { return folder() / quillmere::SETTINGS_FILE; }
+    SettingsStore make_store() { return SettingsStore(folder(), credentials_); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::shared_ptr<MemoryCredentialStore> credentials_;
+};
+
+void TestSettingsStore::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    credentials_ = std::make_shared<MemoryCredentialStore>();
+}
+
+void TestSettingsStore::cleanup() {
+    fs::permissions(folder(), fs::perms::owner_all, fs::perm_options::add);
+    dir_.reset();
+}
+
+void TestSettingsStore::no_file_gives_defaults_and_writes_nothing() {
+    SettingsStore store = make_store();
+    const SettingsMap settings = store.load_settings();
+    QCOMPARE(settings.dump(), quillmere::DEFAULTS().dump());
+    QCOMPARE(settings["starting_balance"].get<double>(), 20.0);
+    QVERIFY(!fs::exists(file()));
+    QCOMPARE(credentials_->writes, 0);
+}
+
+void TestSettingsStore::file_contents_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("changes");  // what differs from DEFAULTS after loading
+
+    QTest::newRow("not JSON") << QByteArray("{\"username\": \"ana\",") << QByteArray("{}");
+    QTest::newRow("empty file") << QByteArray("") << QByteArray("{}");
+    QTest::newRow("array") << QByteArray("[{\"username\": \"ana\"}]") << QByteArray("{}");
+    QTest::newRow("text") << QByteArray("\"settings\"") << QByteArray("{}");
+    QTest::newRow("amount bought only")
+        << QByteArray(R"({"spend_allocation": 50})")
+        << QByteArray(R"({"spend_allocation": 50, "starting_balance": 50})");
+    QTest::newRow("baseline of zero kept")
+        << QByteArray(R"({"spend_allocation": 50, "starting_balance": 0})")
+        << QByteArray(R"({"spend_allocation": 50, "starting_balance": 0})");
+    QTest::newRow("unknown key dropped") << QByteArray(R"({"colour": "red", "currency": "CNY"})")
+                                         << QByteArray(R"({"currency": "CNY"})");
+    QTest::newRow("values kept as found")
+        << QByteArray(R"({"alert_threshold": "abc", "current_balance": "12.5", "model": 7,
+                          "session_started": true, "output_share": 37.5})")
+        << QByteArray(R"({"alert_threshold": "abc", "current_balance": "12.5", "model": 7,
+                          "session_started": true, "output_share": 37.5})");
+    QTest::newRow("username beyond ASCII")
+        << QByteArray(R"({"username": "J\u00fcrgen \ud83d\ude00"})")
+        << QByteArray(R"({"username": "Jürgen 😀"})");
+}
+
+void TestSettingsStore::file_contents() {
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, changes);
+    write_text(this->file(), file.toStdString());
+
+    SettingsStore store = make_store();
+    const SettingsMap settings = store.load_settings();
+
+    SettingsMap expected = quillmere::DEFAULTS();
+    const SettingsMap overrides = SettingsMap::parse(changes.toStdString());
+    for (const auto& [key, value] : overrides.items()) {
+        expected[key] = value;
+    }
+    QCOMPARE(settings.dump(), expected.dump());
+}
+
+void TestSettingsStore::save_writes_the_whole_mapping_in_order() {
+    SettingsStore store = make_store();
+    SettingsMap settings = store.load_settings();
+    settings["username"] = "Zoë";
+    settings["current_balance"] = 12.25;
+    settings["session_started"] = true;
+    settings["output_share"] = 50.0;
+    store.save_settings(settings);
+
+    const std::string expected = R"({
+  "username": "Zo\u00eb",
+  "token": "",
+  "spend_allocation": 20.0,
+  "current_balance": 12.25,
+  "starting_balance": 20.0,
+  "currency": "USD",
+  "alert_threshold": 80,
+  "model": "deepseek-v4-flash",
+  "output_share": 50.0,
+  "cache_hit_share": 50,
+  "hermes_url": "http://127.0.0.1:9119",
+  "session_started": true,
+  "hermes_sessions": 0,
+  "calib_tokens": 0,
+  "calib_topups": 0.0,
+  "calib_rate": 0.0
+})";
+    QCOMPARE(read_text(file()), expected);
+    QCOMPARE(make_store().load_settings().dump(), settings.dump());
+}
+
+void TestSettingsStore::unknown_key_is_gone_after_save() {
+    write_text(file(), R"({"colour": "red", "username": "ana"})");
+    SettingsStore store = make_store();
+    store.save_settings(store.load_settings());
+    const SettingsMap written = file_map(file());
+    QVERIFY(!written.contains("colour"));
+    QCOMPARE(written["username"].get<std::string>(), std::string("ana"));
+    QCOMPARE(written.size(), quillmere::DEFAULTS().size());
+}
+
+void TestSettingsStore::token_in_file_moves_to_the_store() {
+    write_text(file(), R"({"username": "ana", "token": "sk-old"})");
+    SettingsStore store = make_store();
+    const SettingsMap settings = store.load_settings();
+    QCOMPARE(settings["token"].get<std::string>(), std::string("sk-old"));
+    QVERIFY(!credentials_->token.has_value());  // loading moves nothing yet
+
+    store.save_settings(settings);
+    QCOMPARE(credentials_->token.value_or(""), std::string("sk-old"));
+    QCOMPARE(file_map(file())["token"].get<std::string>(), std::string());
+    QCOMPARE(file_map(file())["username"].get<std::string>(), std::string("ana"));
+    QVERIFY(!store.take_token_not_remembered_notice());
+
+    // The next start finds it in the store.
+    QCOMPARE(make_store().load_settings()["token"].get<std::string>(), std::string("sk-old"));
+}
+
+void TestSettingsStore::store_written_only_when_token_changes() {
+    credentials_->token = "sk-1";
+    SettingsStore store = make_store();
+    SettingsMap settings = store.load_settings();
+    QCOMPARE(settings["token"].get<std::string>(), std::string("sk-1"));
+
+    for (int save = 0; save < 3; ++save) {
+        settings["current_balance"] = 19.0 - save;
+        store.save_settings(settings);
+    }
+    QCOMPARE(credentials_->writes, 0);
+
+    settings["token"] = "sk-2";
+    store.save_settings(settings);
+    store.save_settings(settings);
+    QCOMPARE(credentials_->writes, 1);
+    QCOMPARE(credentials_->token.value_or(""), std::string("sk-2"));
+    QCOMPARE(file_map(file())["token"].get<std::string>(), std::string());
+}
+
+void TestSettingsStore::cleared_token_leaves_the_store() {
+    credentials_->token = "sk-1";
+    SettingsStore store = make_store();
+    SettingsMap settings = store.load_settings();
+    settings["token"] = "";
+    store.save_settings(settings);
+    QCOMPARE(credentials_->token.value_or("unchanged"), std::string());
+    QCOMPARE(make_store().load_settings()["token"].get<std::string>(), std::string());
+}
+
+void TestSettingsStore::store_token_used_when_file_is_empty() {
+    credentials_->token = "sk-stored";
+    write_text(file(), R"({"username": "ana", "token": ""})");
+    QCOMPARE(make_store().load_settings()["token"].get<std::string>(), std::string("sk-stored"));
+}
+
+void TestSettingsStore::no_store_keeps_file_token_in_file() {
+    credentials_->available = false;
+    write_text(file(), R"({"username": "ana", "token": "sk-old"})");
+    SettingsStore store = make_store();
+    SettingsMap settings = store.load_settings();
+    QCOMPARE(settings["token"].get<std::string>(), std::string("sk-old"));
+
+    settings["current_balance"] = 10.0;
+    store.save_settings(settings);
+    store.save_settings(settings);
+    QCOMPARE(file_map(file())["token"].get<std::string>(), std::string("sk-old"));
+    QCOMPARE(file_map(file())["current_balance"].get<double>(), 10.0);
+    QVERIFY(!store.token_in_memory_only());
+    QVERIFY(!store.take_token_not_remembered_notice());
+    QCOMPARE(credentials_->reads, 1);
+    QCOMPARE(credentials_->writes, 0);  // a store that did not answer is not asked again
+
+    // Once a store answers, the token moves there at the next save.
+    credentials_->available = true;
+    SettingsStore later = make_store();
+    later.save_settings(later.load_settings());
+    QCOMPARE(credentials_->token.value_or(""), std::string("sk-old"));
+    QCOMPARE(file_map(file())["token"].get<std::string>(), std::string());
+}
+
+void TestSettingsStore::no_store_keeps_entered_token_in_memory_only() {
+    credentials_->available = false;
+    SettingsStore store = make_store();
+    SettingsMap settings = store.load_settings();
+    QVERIFY(!store.take_token_not_remembered_notice());
+
+    settings["username"] = "ana";
+    settings["token"] = "sk-typed";
+    store.save_settings(settings);
+    QCOMPARE(file_map(file())["token"].get<std::string>(), std::string());
+    QVERIFY(read_text(file()).find("sk-typed") == std::string::npos);
+    QVERIFY(store.token_in_memory_only());
+    QVERIFY(store.take_token_not_remembered_notice());
+    QVERIFY(!store.take_token_not_remembered_notice());
+
+    // Told once per run, also when another token is typed later.
+    settings["token"] = "sk-typed-again";
+    store.save_settings(settings);
+    QVERIFY(!store.take_token_not_remembered_notice());
+    QVERIFY(read_text(file()).find("sk-typed") == std::string::npos);
+}
+
+void TestSettingsStore::refused_write_keeps_token_in_memory_only() {
+    write_text(file(), R"({"username": "ana", "token": ""})");
+    SettingsStore store = make_store();
+    SettingsMap settings = store.load_settings();
+    credentials_->available = false;  // e.g. the unlock prompt was refused
+
+    settings["token"] = "sk-typed";
+    store.save_settings(settings);
+    store.save_settings(settings);
+    QCOMPARE(credentials_->writes, 1);
+    QCOMPARE(file_map(file())["token"].get<std::string>(), std::string());
+    QVERIFY(store.take_token_not_remembered_notice());
+}
+
+void TestSettingsStore::save_replaces_the_file_rather_than_rewriting_it() {
+    write_text(file(), R"({"username": "old"})");
+    const fs::path witness = folder() / "witness";
+    fs::create_hard_link(file(), witness);
+
+    SettingsStore store = make_store();
+    SettingsMap settings = store.load_settings();
+    settings["username"] = "new";
+    store.save_settings(settings);
+
+    // A rewrite in place would have changed the other name of the old file too.
+    QCOMPARE(read_text(witness), std::string(R"({"username": "old"})"));
+    QCOMPARE(file_map(file())["username"].get<std::string>(), std::string("new"));
+    QCOMPARE(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 2);
+}
+
+void TestSettingsStore::read_only_folder_falls_back_to_writing_in_place() {
+    write_text(file(), R"({"username": "old"})");
+    SettingsStore store = make_store();
+    SettingsMap settings = store.load_settings();
+    settings["username"] = "new";
+    fs::permissions(file(), fs::perms::all);
+    fs::permissions(folder(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    if (geteuid() != 0) {
+        fs::permissions(folder(), fs::perms::owner_write, fs::perm_options::remove);
+    }
+
+    QVERIFY(run_unprivileged([&] { store.save_settings(settings); }));
+    QCOMPARE(file_map(file())["username"].get<std::string>(), std::string("new"));
+}
+
+void TestSettingsStore::unwritable_file_stays_as_it_was() {
+    const std::string old_text = R"({"username": "old"})";
+    write_text(file(), old_text);
+    SettingsStore store = make_store();
+    SettingsMap settings = store.load_settings();
+    settings["username"] = "new";
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder(), fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+
+    QVERIFY(run_unprivileged([&] { store.save_settings(settings); }));
+    QCOMPARE(read_text(file()), old_text);
+    QCOMPARE(settings["username"].get<std::string>(), std::string("new"));
+}
+
+void TestSettingsStore::missing_folder_is_silent() {
+    const fs::path gone = folder() / "gone";
+    SettingsStore store(gone, credentials_);
+    SettingsMap settings = store.load_settings();
+    settings["username"] = "ana";
+    store.save_settings(settings);
+    QVERIFY(!fs::exists(gone));
+    QCOMPARE(settings["username"].get<std::string>(), std::string("ana"));
+}
+
+QTEST_GUILESS_MAIN(TestSettingsStore)
+#include "test_settings_store.moc"
