@@ -1,0 +1,73 @@
+#include "net/balance_body_reader.h"
+
+#include "model/decimal_number.h"
+#include "net/empty_json_value.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+namespace quillmere {
+namespace {
+
+BalanceResult key_valid(const char* message) {
+    return BalanceResult{true, message, 0.0, "USD"};
+}
+
+BalanceResult fetch_failed() {
+    return key_valid("Key valid (balance fetch failed)");
+}
+
+// A balance that is present and not empty; nullopt when it cannot be read as a number.
+std::optional<double> balance_value(const nlohmann::json& value) {
+    if (value.is_number()) {
+        return value.get<double>();
+    }
+    if (value.is_boolean()) {
+        return 1.0;
+    }
+    if (value.is_string()) {
+        return parse_decimal(trim_blanks(value.get_ref<const std::string&>()));
+    }
+    return std::nullopt;
+}
+
+bool is_known_currency(const nlohmann::json& currency) {
+    return currency.is_string() && (currency == "USD" || currency == "CNY");
+}
+
+}  // namespace
+
+BalanceResult read_balance_body(std::string_view body) {
+    const auto document = nlohmann::json::parse(body, nullptr, false);
+    if (document.is_discarded() || !document.is_object()) {
+        return fetch_failed();
+    }
+    const auto infos = document.find("balance_infos");
+    if (infos == document.end() || is_empty_json_value(*infos)) {
+        return key_valid("Key valid (no balance info)");
+    }
+    if (!infos->is_array()) {
+        return fetch_failed();
+    }
+    for (const auto& entry : *infos) {
+        if (!entry.is_object()) {
+            return fetch_failed();
+        }
+        const auto currency = entry.find("currency");
+        const auto total = entry.find("total_balance");
+        if (currency == entry.end() || !is_known_currency(*currency) || total == entry.end() ||
+            is_empty_json_value(*total)) {
+            continue;
+        }
+        const auto balance = balance_value(*total);
+        if (!balance) {
+            return fetch_failed();
+        }
+        return BalanceResult{true, "Valid", *balance, currency->get<std::string>()};
+    }
+    return key_valid("Key valid (no balance info)");
+}
+
+}  // namespace quillmere

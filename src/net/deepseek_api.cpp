@@ -1,0 +1,67 @@
+#include "net/deepseek_api.h"
+
+#include "net/balance_body_reader.h"
+#include "net/http_session.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace quillmere {
+namespace {
+
+BalanceResult refused(std::string message) {
+    return BalanceResult{false, std::move(message)};
+}
+
+BalanceResult network_error() {
+    return refused("Network error - check your internet connection");
+}
+
+}  // namespace
+
+bool is_header_safe_token(std::string_view token) {
+    // libcurl sends header text verbatim, so a CR or LF here would start a header of its own.
+    return std::none_of(token.begin(), token.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+BalanceResult fetch_balance(const std::string& token) {
+    return fetch_balance(token, DeepSeekEndpoint{});
+}
+
+BalanceResult fetch_balance(const std::string& token, const DeepSeekEndpoint& endpoint) {
+    try {
+        if (!is_header_safe_token(token)) {
+            return network_error();
+        }
+        // One session for both calls: the balance read rides on the check's connection.
+        HttpSession session(endpoint.timeout,
+                            {"Authorization: Bearer " + token, "Accept: application/json"},
+                            endpoint.ca_bundle);
+        const auto check = session.get(endpoint.base_url + "/v1/models", false);
+        if (!check) {
+            return network_error();
+        }
+        if (check->status == 401) {
+            return refused("Invalid or expired API key");
+        }
+        if (check->status != 200) {
+            return refused("API error: HTTP " + std::to_string(check->status));
+        }
+        const auto balance = session.get(endpoint.base_url + "/user/balance", true);
+        if (!balance) {
+            return network_error();
+        }
+        if (balance->status != 200) {
+            return BalanceResult{true, "Key valid (balance fetch failed)"};
+        }
+        return read_balance_body(balance->body);
+    } catch (...) {
+        return network_error();
+    }
+}
+
+}  // namespace quillmere

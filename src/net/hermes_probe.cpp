@@ -1,0 +1,35 @@
+#include "net/hermes_probe.h"
+
+#include "net/http_session.h"
+#include "net/status_body_reader.h"
+
+namespace quillmere {
+
+std::string hermes_status_address(std::string url) {
+    const auto last_kept = url.find_last_not_of('/');
+    url.erase(last_kept == std::string::npos ? 0 : last_kept + 1);
+    return url + "/api/status";
+}
+
+HermesStatus hermes_probe(const std::string& url) {
+    return hermes_probe(url, HERMES_TIMEOUT);
+}
+
+HermesStatus hermes_probe(const std::string& url, std::chrono::milliseconds timeout) {
+    try {
+        if (url.empty()) {
+            return {};
+        }
+        // No headers of our own: nothing the user did not type goes to this address.
+        HttpSession session(timeout, {});
+        const auto answer = session.get(hermes_status_address(url), true);
+        if (!answer || answer->status != 200) {
+            return {};
+        }
+        return read_status_body(answer->body);
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace quillmere

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "net/service_results.h"
+
+#include <chrono>
+#include <string>
+
+namespace quillmere {
+
+inline constexpr std::chrono::milliseconds HERMES_TIMEOUT{1500};
+
+// Asks the Hermes dashboard at `url` (its base address) whether it runs and how many sessions
+// are active. Empty `url` sends nothing. Blocks; never throws; every failure reads as down.
+HermesStatus hermes_probe(const std::string& url);
+HermesStatus hermes_probe(const std::string& url, std::chrono::milliseconds timeout);
+
+// The address the probe asks: `url` without trailing slashes, followed by "/api/status".
+std::string hermes_status_address(std::string url);
+
+}  // namespace quillmere

@@ -1,0 +1,143 @@
+#include "net/http_session.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string_view>
+
+namespace quillmere {
+namespace {
+
+void ensure_curl_initialised() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct BodySink {
+    std::string* body = nullptr;
+    bool keep = false;
+    bool overflowed = false;
+};
+
+size_t collect_body(char* data, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<BodySink*>(user);
+    const size_t bytes = size * count;
+    if (!sink->keep) {
+        return bytes;
+    }
+    if (sink->body->size() + bytes > HttpSession::MAX_BODY_BYTES) {
+        sink->overflowed = true;
+        return 0;  // aborts the transfer
+    }
+    sink->body->append(data, bytes);
+    return bytes;
+}
+
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+
+// Parsed without scheme guessing: an address that does not name http or https is refused here,
+// before libcurl could fill in a scheme of its own choosing.
+UrlHandle parse_web_address(const std::string& url) {
+    UrlHandle parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return nullptr;
+    }
+    char* scheme = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
+        return nullptr;
+    }
+    const std::string_view name(scheme);
+    const bool allowed = name == "http" || name == "https";
+    curl_free(scheme);
+    return allowed ? std::move(parsed) : nullptr;
+}
+
+template <typename Value>
+void set_option(CURL* handle, CURLoption option, Value value) {
+    if (curl_easy_setopt(handle, option, value) != CURLE_OK) {
+        throw std::runtime_error("libcurl refused an option");
+    }
+}
+
+}  // namespace
+
+void HttpSession::HandleDeleter::operator()(CURL* handle) const {
+    curl_easy_cleanup(handle);
+}
+
+void HttpSession::HeaderListDeleter::operator()(curl_slist* list) const {
+    curl_slist_free_all(list);
+}
+
+HttpSession::HttpSession(std::chrono::milliseconds timeout, const std::vector<std::string>& headers,
+                         const std::string& ca_bundle) {
+    ensure_curl_initialised();
+    handle_.reset(curl_easy_init());
+    if (!handle_) {
+        throw std::bad_alloc();
+    }
+    for (const auto& header : headers) {
+        curl_slist* grown = curl_slist_append(headers_.get(), header.c_str());
+        if (!grown) {
+            throw std::bad_alloc();
+        }
+        headers_.release();
+        headers_.reset(grown);
+    }
+    CURL* handle = handle_.get();
+    set_option(handle, CURLOPT_NOSIGNAL, 1L);
+    set_option(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    set_option(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    set_option(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    set_option(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    set_option(handle, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
+    set_option(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+    set_option(handle, CURLOPT_WRITEFUNCTION, collect_body);
+    if (headers_) {
+        set_option(handle, CURLOPT_HTTPHEADER, headers_.get());
+    }
+    if (!ca_bundle.empty()) {
+        set_option(handle, CURLOPT_CAINFO, ca_bundle.c_str());
+    }
+}
+
+HttpSession::~HttpSession() = default;
+
+bool HttpSession::is_web_address(const std::string& url) {
+    return parse_web_address(url) != nullptr;
+}
+
+std::optional<HttpAnswer> HttpSession::get(const std::string& url, bool keep_body) {
+    const UrlHandle address = parse_web_address(url);
+    if (!address) {
+        return std::nullopt;
+    }
+    HttpAnswer answer;
+    BodySink sink{&answer.body, keep_body, false};
+    CURL* handle = handle_.get();
+    set_option(handle, CURLOPT_CURLU, address.get());
+    set_option(handle, CURLOPT_HTTPGET, 1L);
+    set_option(handle, CURLOPT_WRITEDATA, &sink);
+    set_option(handle, CURLOPT_MAXFILESIZE_LARGE,
+               static_cast<curl_off_t>(keep_body ? MAX_BODY_BYTES : 0));
+    const CURLcode result = curl_easy_perform(handle);
+    // The address handle dies with this call; the easy handle must not keep pointing at it.
+    set_option(handle, CURLOPT_CURLU, static_cast<CURLU*>(nullptr));
+    const bool too_large =
+        result == CURLE_FILESIZE_EXCEEDED || (result == CURLE_WRITE_ERROR && sink.overflowed);
+    if (result != CURLE_OK && !too_large) {
+        return std::nullopt;
+    }
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);
+    if (too_large) {
+        answer.body.clear();
+    }
+    return answer;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef void CURL;
+struct curl_slist;
+
+namespace quillmere {
+
+// What a server answered: its status code and, when asked for, its body.
+struct HttpAnswer {
+    long status = 0;
+    std::string body;
+};
+
+// One libcurl easy handle for a run of GET requests to the same server, so that they share one
+// connection. Certificate and host-name checks are always on, redirects are never followed and
+// only http:// and https:// addresses are accepted. Not shared between threads.
+class HttpSession {
+  public:
+    // Bodies larger than this are not kept: the answer comes back with an empty body.
+    static constexpr std::size_t MAX_BODY_BYTES = 1024 * 1024;
+
+    // `ca_bundle` empty means the system's trust store.
+    HttpSession(std::chrono::milliseconds timeout, const std::vector<std::string>& headers,
+                const std::string& ca_bundle = {});
+    ~HttpSession();
+    HttpSession(const HttpSession&) = delete;
+    HttpSession& operator=(const HttpSession&) = delete;
+
+    // nullopt when the request could not be completed or the address was refused.
+    std::optional<HttpAnswer> get(const std::string& url, bool keep_body);
+
+    // True for an address that names its scheme, and that scheme is http or https.
+    static bool is_web_address(const std::string& url);
+
+  private:
+    struct HandleDeleter {
+        void operator()(CURL* handle) const;
+    };
+    struct HeaderListDeleter {
+        void operator()(curl_slist* list) const;
+    };
+
+    std::unique_ptr<CURL, HandleDeleter> handle_;
+    std::unique_ptr<curl_slist, HeaderListDeleter> headers_;
+};
+
+}  // namespace quillmere

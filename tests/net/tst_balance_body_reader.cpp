@@ -1,0 +1,152 @@
+#include "net/balance_body_reader.h"
+
+#include <QtTest>
+
+#include <string>
+
+using quillmere::read_balance_body;
+
+namespace {
+
+const QString VALID = "Valid";
+const QString NO_INFO = "Key valid (no balance info)";
+const QString FAILED = "Key valid (balance fetch failed)";
+
+QByteArray infos(const QByteArray& entries) {
+    return "{\"balance_infos\":" + entries + "}";
+}
+
+QByteArray usd(const QByteArray& total) {
+    return infos("[{\"currency\":\"USD\",\"total_balance\":" + total + "}]");
+}
+
+}  // namespace
+
+class BalanceBodyReaderTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void reads_body_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<QString>("currency");
+
+        QTest::newRow("HTML page")
+            << QByteArray("<html><body>Bad gateway</body></html>") << FAILED << 0.0 << "USD";
+        QTest::newRow("JSON array")
+            << QByteArray("[{\"currency\":\"USD\"}]") << FAILED << 0.0 << "USD";
+        QTest::newRow("JSON text") << QByteArray("\"12.00\"") << FAILED << 0.0 << "USD";
+        QTest::newRow("empty body") << QByteArray() << FAILED << 0.0 << "USD";
+        QTest::newRow("truncated object")
+            << QByteArray("{\"balance_infos\":[{\"currency\":\"USD\"") << FAILED << 0.0 << "USD";
+
+        QTest::newRow("no balance_infos")
+            << QByteArray("{\"is_available\":true}") << NO_INFO << 0.0 << "USD";
+        QTest::newRow("infos empty array") << infos("[]") << NO_INFO << 0.0 << "USD";
+        QTest::newRow("infos null") << infos("null") << NO_INFO << 0.0 << "USD";
+        QTest::newRow("infos false") << infos("false") << NO_INFO << 0.0 << "USD";
+        QTest::newRow("infos 0") << infos("0") << NO_INFO << 0.0 << "USD";
+        QTest::newRow("infos empty text") << infos("\"\"") << NO_INFO << 0.0 << "USD";
+        QTest::newRow("infos empty object") << infos("{}") << NO_INFO << 0.0 << "USD";
+        QTest::newRow("infos text") << infos("\"USD 5\"") << FAILED << 0.0 << "USD";
+        QTest::newRow("infos object")
+            << infos("{\"currency\":\"USD\",\"total_balance\":5}") << FAILED << 0.0 << "USD";
+        QTest::newRow("infos true") << infos("true") << FAILED << 0.0 << "USD";
+        QTest::newRow("infos number") << infos("3") << FAILED << 0.0 << "USD";
+
+        QTest::newRow("USD number") << usd("12.5") << VALID << 12.5 << "USD";
+        QTest::newRow("USD whole number") << usd("40") << VALID << 40.0 << "USD";
+        QTest::newRow("USD text 0.00 is not empty") << usd("\"0.00\"") << VALID << 0.0 << "USD";
+        QTest::newRow("USD below zero") << usd("-3.25") << VALID << -3.25 << "USD";
+        QTest::newRow("USD text below zero") << usd("\"-12.5\"") << VALID << -12.5 << "USD";
+        QTest::newRow("text with blanks") << usd("\" \\t42.50 \\n\"") << VALID << 42.5 << "USD";
+        QTest::newRow("text with exponent") << usd("\"1.5e2\"") << VALID << 150.0 << "USD";
+        QTest::newRow("true counts as 1") << usd("true") << VALID << 1.0 << "USD";
+        QTest::newRow("text n/a") << usd("\"n/a\"") << FAILED << 0.0 << "USD";
+        QTest::newRow("text inf") << usd("\"inf\"") << FAILED << 0.0 << "USD";
+        QTest::newRow("text nan") << usd("\"nan\"") << FAILED << 0.0 << "USD";
+        QTest::newRow("text overflowing") << usd("\"1e400\"") << FAILED << 0.0 << "USD";
+        QTest::newRow("thousands separator") << usd("\"1,000.00\"") << FAILED << 0.0 << "USD";
+        QTest::newRow("non-empty array") << usd("[5]") << FAILED << 0.0 << "USD";
+        QTest::newRow("non-empty object") << usd("{\"amount\":5}") << FAILED << 0.0 << "USD";
+        QTest::newRow("total null") << usd("null") << NO_INFO << 0.0 << "USD";
+        QTest::newRow("total false") << usd("false") << NO_INFO << 0.0 << "USD";
+        QTest::newRow("total 0.0") << usd("0.0") << NO_INFO << 0.0 << "USD";
+        QTest::newRow("total empty text") << usd("\"\"") << NO_INFO << 0.0 << "USD";
+        QTest::newRow("total empty array") << usd("[]") << NO_INFO << 0.0 << "USD";
+        QTest::newRow("total absent")
+            << infos("[{\"currency\":\"USD\"}]") << NO_INFO << 0.0 << "USD";
+
+        QTest::newRow("EUR passed over for CNY text")
+            << infos(
+                   "[{\"currency\":\"EUR\",\"total_balance\":9},"
+                   "{\"currency\":\"CNY\",\"total_balance\":\"110.00\"}]")
+            << VALID << 110.0 << "CNY";
+        QTest::newRow("USD 0 is empty, CNY taken")
+            << infos(
+                   "[{\"currency\":\"USD\",\"total_balance\":0},"
+                   "{\"currency\":\"CNY\",\"total_balance\":\"7.5\"}]")
+            << VALID << 7.5 << "CNY";
+        QTest::newRow("first qualifying entry wins")
+            << infos(
+                   "[{\"currency\":\"CNY\",\"total_balance\":\"70\"},"
+                   "{\"currency\":\"USD\",\"total_balance\":\"10\"}]")
+            << VALID << 70.0 << "CNY";
+        QTest::newRow("lower-case usd passed over")
+            << infos("[{\"currency\":\"usd\",\"total_balance\":5}]") << NO_INFO << 0.0 << "USD";
+        QTest::newRow("currency with blank passed over")
+            << infos("[{\"currency\":\"USD \",\"total_balance\":5}]") << NO_INFO << 0.0 << "USD";
+        QTest::newRow("currency not text passed over")
+            << infos("[{\"currency\":1,\"total_balance\":5}]") << NO_INFO << 0.0 << "USD";
+        QTest::newRow("currency absent passed over")
+            << infos("[{\"total_balance\":5},{\"currency\":\"USD\",\"total_balance\":6}]") << VALID
+            << 6.0 << "USD";
+        QTest::newRow("number entry before a good one")
+            << infos("[5,{\"currency\":\"USD\",\"total_balance\":5}]") << FAILED << 0.0 << "USD";
+        QTest::newRow("null entry before a good one")
+            << infos("[null,{\"currency\":\"USD\",\"total_balance\":5}]") << FAILED << 0.0 << "USD";
+        QTest::newRow("good entry before a number")
+            << infos("[{\"currency\":\"USD\",\"total_balance\":5},5]") << VALID << 5.0 << "USD";
+        QTest::newRow("bad balance after the first qualifying entry is never read")
+            << infos(
+                   "[{\"currency\":\"USD\",\"total_balance\":5},"
+                   "{\"currency\":\"CNY\",\"total_balance\":\"n/a\"}]")
+            << VALID << 5.0 << "USD";
+        QTest::newRow("unreadable balance in a skipped currency is not read")
+            << infos(
+                   "[{\"currency\":\"EUR\",\"total_balance\":\"n/a\"},"
+                   "{\"currency\":\"USD\",\"total_balance\":5}]")
+            << VALID << 5.0 << "USD";
+        QTest::newRow("other members ignored")
+            << QByteArray(
+                   "{\"is_available\":false,\"balance_infos\":[{\"currency\":\"USD\","
+                   "\"total_balance\":\"3.10\",\"granted_balance\":\"x\"}],\"extra\":[1]}")
+            << VALID << 3.1 << "USD";
+    }
+
+    void reads_body() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        QFETCH(double, balance);
+        QFETCH(QString, currency);
+
+        const auto result = read_balance_body(std::string(body.constData(), body.size()));
+
+        // Once the service has taken the token, nothing in this body can make it unverified.
+        QVERIFY(result.ok);
+        QCOMPARE(QString::fromStdString(result.message), message);
+        QCOMPARE(result.balance, balance);
+        QCOMPARE(QString::fromStdString(result.currency), currency);
+    }
+
+    void survives_a_deeply_nested_body() {
+        const std::size_t depth = 200000;
+        const auto result = read_balance_body("{\"balance_infos\":" + std::string(depth, '[') +
+                                              std::string(depth, ']') + "}");
+        QCOMPARE(QString::fromStdString(result.message), FAILED);
+    }
+};
+
+QTEST_APPLESS_MAIN(BalanceBodyReaderTest)
+#include "tst_balance_body_reader.moc"
