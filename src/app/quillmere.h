@@ -32,7 +32,7 @@ class MeterCanvas;
 // State is public so that tests can observe the window the way the user would not.
 class Quillmere : public QWidget {
     Q_OBJECT
-public:
+  public:
     using TimerSlot = std::optional<UiTimers::Handle>;
 
     Quillmere();
@@ -117,6 +117,9 @@ public:
     void _pulse_border(bool on);
 
     void check_alert();
+    // The re-check comes 60 s after the last dismissal by construction, so it ends the hold
+    // whatever the wall clock says.
+    void _evaluate_alert(bool from_recheck);
     void dismiss_alert();
     void _schedule_recheck();
     void _fit_window();
@@ -129,11 +132,11 @@ public:
 
     const WindowSeams& seams() const { return seams_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     // Cancels the timer held in the slot, if any, and empties the slot.
     void cancel_timer(TimerSlot& slot);
     double now_seconds() const;

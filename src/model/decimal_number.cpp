@@ -8,7 +8,9 @@
 namespace quillmere {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::size_t skip_digits(std::string_view text, std::size_t pos) {
     while (pos < text.size() && is_digit(text[pos])) {
@@ -48,6 +50,39 @@ bool has_decimal_shape(std::string_view text) {
     return pos == text.size();
 }
 
+// For a text that did not fit a double: true when it was too close to zero rather than too large.
+// The power of ten of the leading significant digit decides.
+bool underflows(std::string_view text) {
+    std::size_t pos = (text.front() == '+' || text.front() == '-') ? 1 : 0;
+    long magnitude = 0;
+    bool seen_significant = false;
+    bool after_point = false;
+    for (; pos < text.size() && text[pos] != 'e' && text[pos] != 'E'; ++pos) {
+        if (text[pos] == '.') {
+            after_point = true;
+        } else if (text[pos] != '0' || seen_significant) {
+            if (!after_point) {
+                ++magnitude;
+            }
+            seen_significant = true;
+        } else if (after_point && !seen_significant) {
+            --magnitude;
+        }
+    }
+    long exponent = 0;
+    if (pos < text.size()) {
+        const std::string_view digits = text.substr(pos + 1);
+        const bool negative = digits.front() == '-';
+        for (const char c : digits) {
+            if (is_digit(c) && exponent < 100000) {
+                exponent = exponent * 10 + (c - '0');
+            }
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    return magnitude + exponent < 0;
+}
+
 }  // namespace
 
 std::optional<double> parse_decimal(std::string_view text) {
@@ -60,6 +95,10 @@ std::optional<double> parse_decimal(std::string_view text) {
     }
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range && underflows(text)) {
+        // A finite decimal too small for a double reads as zero, as strtod would give it.
+        return text.front() == '-' ? -0.0 : 0.0;
+    }
     if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) {
         return std::nullopt;
     }

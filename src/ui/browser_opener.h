@@ -6,7 +6,7 @@ namespace quillmere {
 
 // Opens an address in the user's default web browser; the outcome is not reported.
 class BrowserOpener {
-public:
+  public:
     virtual ~BrowserOpener() = default;
     virtual void open(const QString& url) = 0;
 };

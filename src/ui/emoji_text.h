@@ -15,23 +15,23 @@ QString emoji_html(const QString& plain);
 // A label whose text may hold emoji. Use set_text/plain_text instead of setText/text.
 class EmojiLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit EmojiLabel(const QString& plain = {}, QWidget* parent = nullptr);
     void set_text(const QString& plain);
     const QString& plain_text() const { return plain_; }
 
-private:
+  private:
     QString plain_;
 };
 
 // A push button that paints emoji of its text in the colour emoji font; text() stays plain.
 class EmojiButton : public QPushButton {
     Q_OBJECT
-public:
+  public:
     explicit EmojiButton(const QString& text, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 

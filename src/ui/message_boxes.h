@@ -6,7 +6,7 @@ namespace quillmere {
 
 // Modal message boxes; each call returns once the user has closed the box.
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
     virtual void information(const QString& title, const QString& text) = 0;
     virtual void warning(const QString& title, const QString& text) = 0;

@@ -8,7 +8,7 @@ namespace quillmere {
 // One-shot callbacks on the UI thread. Cancelling is allowed at any time, also for a handle
 // whose callback has already run.
 class UiTimers {
-public:
+  public:
     using Handle = std::uint64_t;
 
     virtual ~UiTimers() = default;

@@ -5,7 +5,7 @@
 namespace quillmere {
 
 class WallClock {
-public:
+  public:
     virtual ~WallClock() = default;
     virtual std::chrono::system_clock::time_point now() const = 0;
 };

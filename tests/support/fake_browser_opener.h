@@ -7,7 +7,7 @@
 namespace quillmere::testing {
 
 class FakeBrowserOpener : public BrowserOpener {
-public:
+  public:
     void open(const QString& url) override { opened.append(url); }
     QStringList opened;
 };

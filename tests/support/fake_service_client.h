@@ -10,7 +10,7 @@ namespace quillmere::testing {
 
 // Answers with programmed results and records what it was asked; safe from any thread.
 class FakeServiceClient : public ServiceClient {
-public:
+  public:
     BalanceResult fetch_balance(const std::string& token) override {
         std::lock_guard lock(mutex_);
         tokens_.push_back(token);
@@ -39,7 +39,7 @@ public:
         return urls_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     BalanceResult balance_{true, "Valid", 20.0, "USD"};
     HermesStatus hermes_;

@@ -12,7 +12,9 @@ UiTimers::Handle FakeUiTimers::schedule(int delay_ms, std::function<void()> call
     return handle;
 }
 
-void FakeUiTimers::cancel(Handle handle) { pending_.erase(handle); }
+void FakeUiTimers::cancel(Handle handle) {
+    pending_.erase(handle);
+}
 
 void FakeUiTimers::advance(std::int64_t ms) {
     const std::int64_t target = now_ms_ + ms;

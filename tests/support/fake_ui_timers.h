@@ -13,7 +13,7 @@ class FakeWallClock;
 // UI timers whose time moves only when the test advances it. Callbacks run in order of their
 // due time (then of scheduling), and may schedule or cancel others.
 class FakeUiTimers : public UiTimers {
-public:
+  public:
     explicit FakeUiTimers(FakeWallClock* clock = nullptr) : clock_(clock) {}
 
     Handle schedule(int delay_ms, std::function<void()> callback) override;
@@ -31,7 +31,7 @@ public:
     // Milliseconds until a pending timer falls due.
     std::optional<std::int64_t> remaining_ms(Handle handle) const;
 
-private:
+  private:
     struct Entry {
         std::int64_t due_ms;
         int delay_ms;

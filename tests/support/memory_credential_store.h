@@ -9,7 +9,7 @@ namespace quillmere::testing {
 
 // A credential store in memory; `available` false makes it behave like no store at all.
 class MemoryCredentialStore : public CredentialStore {
-public:
+  public:
     ReadResult read_token() override {
         ++reads;
         if (!available) {

@@ -11,7 +11,7 @@ namespace quillmere::testing {
 
 // Records every box instead of showing it; a test may act while a box is "open".
 class RecordingMessageBoxes : public MessageBoxes {
-public:
+  public:
     struct Box {
         QString kind;  // "information", "warning" or "error"
         QString title;
@@ -30,7 +30,7 @@ public:
     // Runs while a box is open, as the user's actions would.
     std::function<void(const Box&)> while_open;
 
-private:
+  private:
     void record(const QString& kind, const QString& title, const QString& text) {
         boxes.push_back({kind, title, text});
         if (while_open) {

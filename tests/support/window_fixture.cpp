@@ -25,8 +25,7 @@ std::string WindowFixture::read_settings_file() const {
 }
 
 bool WindowFixture::settings_file_exists() const {
-    return std::filesystem::exists(std::filesystem::path(dir.path().toStdString()) /
-                                   SETTINGS_FILE);
+    return std::filesystem::exists(std::filesystem::path(dir.path().toStdString()) / SETTINGS_FILE);
 }
 
 Quillmere& WindowFixture::start() {

@@ -17,7 +17,7 @@ namespace quillmere::testing {
 
 // A window built over test doubles, with its settings file in a private temporary folder.
 class WindowFixture {
-public:
+  public:
     WindowFixture();
     ~WindowFixture();
 
@@ -38,7 +38,7 @@ public:
     std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
     QTemporaryDir dir;
 
-private:
+  private:
     std::unique_ptr<Quillmere> window_;
 };
 

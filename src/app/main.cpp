@@ -1,0 +1,33 @@
+#include "app/crash_log.h"
+#include "app/quillmere.h"
+#include "app/quillmere_application.h"
+#include "settings/app_dir.h"
+#include "ui/dark_theme.h"
+
+#include <QPointer>
+
+#include <clocale>
+
+int main(int argc, char** argv) {
+    using namespace quillmere;
+
+    // The log needs the program directory, which Qt knows once the application exists; until
+    // then a crash is still caught by the process-wide handlers below.
+    CrashLog crash_log{std::filesystem::path()};
+    QuillmereApplication app(argc, argv, crash_log);
+    // Figures are formatted with printf conversions, which must not take a comma decimal point
+    // from the user's locale (Qt adopts it at start-up).
+    std::setlocale(LC_NUMERIC, "C");
+    apply_dark_theme(app);
+    crash_log = CrashLog(app_dir());
+    crash_log.install_process_handlers();
+
+    auto* window = new Quillmere();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<Quillmere> alive(window);
+    crash_log.set_secret_source([alive]() -> std::string {
+        return alive ? text_setting(alive->settings, "token") : std::string();
+    });
+    window->show();
+    return app.exec();
+}

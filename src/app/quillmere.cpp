@@ -1,0 +1,324 @@
+#include "app/quillmere.h"
+
+#include "app/logo_badge.h"
+#include "app/version.h"
+#include "app/window_opacity.h"
+#include "settings/settings_store.h"
+#include "ui/browser_opener.h"
+#include "ui/emoji_text.h"
+#include "ui/fonts.h"
+#include "ui/message_boxes.h"
+#include "ui/ocean.h"
+#include "ui/wall_clock.h"
+#include "ui/widget_style.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace quillmere {
+namespace {
+
+constexpr int WELCOME_DELAY_MS = 600;
+constexpr int DRAIN_PERIOD_MS = 100;
+
+QLabel* make_label(const QString& text, int pixel_size, bool bold, std::string_view color,
+                   QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(ui_font(pixel_size, bold));
+    if (!color.empty()) {
+        set_text_color(label, color);
+    }
+    return label;
+}
+
+// The rounded glass look shared by the two panels.
+QString panel_style(const char* object_name) {
+    return QStringLiteral(
+               "#%1 { background-color: %2; border: 1px solid %3; border-radius: 15px; }")
+        .arg(QLatin1String(object_name), qstr(ocean::glass), qstr(ocean::glass_border));
+}
+
+}  // namespace
+
+Quillmere::Quillmere() : Quillmere(real_seams()) {}
+
+Quillmere::Quillmere(WindowSeams seams) : seams_(std::move(seams)) {
+    setObjectName(QStringLiteral("quillmere"));
+    setWindowTitle(QStringLiteral("Quillmere"));
+    resize(460, 560);
+    setMinimumSize(430, 520);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(qstr(ocean::bg)));
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    settings = seams_.store->load_settings();
+    is_verified =
+        !text_setting(settings, "username").empty() && !text_setting(settings, "token").empty();
+    const auto started = settings.find("session_started");
+    _needs_baseline = !(started != settings.end() && started->is_boolean() && started->get<bool>());
+
+    build_ui();
+
+    if (is_verified) {
+        update_header_status();
+        show_dashboard();
+    } else {
+        show_settings();
+        QPointer<Quillmere> self(this);
+        seams_.timers->schedule(WELCOME_DELAY_MS, [self] {
+            if (self) {
+                self->_welcome_popup();
+            }
+        });
+    }
+
+    _poll_after = seams_.timers->schedule(DRAIN_PERIOD_MS, [this] { _poll_fetch_q(); });
+    // Wheel events from anywhere over the window fade it; they are caught on their way in.
+    qApp->installEventFilter(this);
+}
+
+Quillmere::~Quillmere() {
+    for (TimerSlot* slot : {&_auto_after, &_flash_after, &_pulse_after, &_recheck_after,
+                            &_redraw_after, &_poll_after}) {
+        cancel_timer(*slot);
+    }
+}
+
+void Quillmere::save_settings() {
+    seams_.store->save_settings(settings);
+}
+
+void Quillmere::_welcome_popup() {
+    if (is_verified) {
+        return;
+    }
+    seams_.boxes->information(
+        QStringLiteral("Welcome to Quillmere"),
+        QStringLiteral("Enter your DeepSeek username and API token, then set Amount Bought to your "
+                       "total spend in $ (USD) or your currency.\n\n"
+                       "Hit Save & Fetch Live Balance to begin tracking your usage."));
+}
+
+void Quillmere::_on_close() {
+    if (!_running) {
+        return;
+    }
+    _running = false;
+    for (TimerSlot* slot : {&_auto_after, &_flash_after, &_pulse_after, &_recheck_after,
+                            &_redraw_after, &_poll_after}) {
+        cancel_timer(*slot);
+    }
+    save_settings();
+}
+
+void Quillmere::closeEvent(QCloseEvent* event) {
+    _on_close();
+    event->accept();
+}
+
+void Quillmere::build_ui() {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(1, 1);
+
+    // Header: logo at the left, status at the right; the window's background shows through.
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("header"));
+    auto* header_row = new QHBoxLayout(header);
+    header_row->setContentsMargins(20, 20, 20, 12);
+    header_row->setSpacing(0);
+    grid->addWidget(header, 0, 0);
+
+    back_slot_ = new QWidget(header);
+    auto* back_row = new QHBoxLayout(back_slot_);
+    back_row->setContentsMargins(0, 0, 8, 0);
+    back_btn = new QPushButton(QStringLiteral("← Back"), back_slot_);
+    back_btn->setObjectName(QStringLiteral("back_btn"));
+    back_btn->setAccessibleName(QStringLiteral("Back"));
+    back_btn->setFixedSize(72, 28);
+    back_btn->setFont(ui_font(12));
+    back_btn->setCursor(Qt::PointingHandCursor);
+    back_btn->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
+                       "border-radius: 8px; } QPushButton:hover { background: %2; }")
+            .arg(qstr(ocean::accent), qstr(ocean::glass_border)));
+    connect(back_btn, &QPushButton::clicked, this, [this] { show_dashboard(); });
+    back_row->addWidget(back_btn);
+    back_slot_->hide();
+    header_row->addWidget(back_slot_);
+
+    _logo = new QWidget(header);
+    _logo->setObjectName(QStringLiteral("logo"));
+    auto* logo_row = new QHBoxLayout(_logo);
+    logo_row->setContentsMargins(0, 0, 0, 0);
+    logo_row->setSpacing(0);
+    logo_row->addWidget(new LogoBadge(_logo));
+    logo_row->addSpacing(8);
+    auto* name = make_label(QStringLiteral("Quillmere"), 21, true, ocean::accent, _logo);
+    name->setObjectName(QStringLiteral("app_name"));
+    logo_row->addWidget(name);
+    logo_row->addSpacing(5);
+    auto* tag = make_label(QStringLiteral("USAGE"), 11, true, ocean::text_dim, _logo);
+    tag->setObjectName(QStringLiteral("app_tag"));
+    tag->setContentsMargins(0, 7, 0, 0);
+    logo_row->addWidget(tag);
+    header_row->addWidget(_logo);
+    header_row->addStretch(1);
+
+    alert_dot = new EmojiLabel(QString(), header);
+    alert_dot->setObjectName(QStringLiteral("alert_dot"));
+    alert_dot->setFont(ui_font(14));
+    header_row->addWidget(alert_dot);
+    header_row->addSpacing(6);
+    status_text = make_label(QString(), 12, true, {}, header);
+    status_text->setObjectName(QStringLiteral("status_text"));
+    header_row->addWidget(status_text);
+    header_row->addSpacing(6);
+    verified_label = new EmojiLabel(QString(), header);
+    verified_label->setObjectName(QStringLiteral("verified_label"));
+    verified_label->setFont(ui_font(12));
+    set_text_color(verified_label, ocean::success_green);
+    header_row->addWidget(verified_label);
+
+    // The central cell holds both panels; only one is shown at a time.
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("central"));
+    auto* central_box = new QVBoxLayout(central);
+    central_box->setContentsMargins(20, 10, 20, 10);
+    central_box->setSpacing(0);
+    grid->addWidget(central, 1, 0);
+
+    dash = new QFrame(central);
+    dash->setObjectName(QStringLiteral("dash"));
+    dash->setAccessibleName(QStringLiteral("Dashboard"));
+    dash->setStyleSheet(panel_style("dash"));
+    central_box->addWidget(dash);
+    build_dashboard();
+
+    settings_frame = new QScrollArea(central);
+    settings_frame->setObjectName(QStringLiteral("settings_frame"));
+    settings_frame->setAccessibleName(QStringLiteral("Settings"));
+    settings_frame->setStyleSheet(panel_style("settings_frame"));
+    settings_frame->setWidgetResizable(true);
+    settings_frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    settings_frame->setFrameShape(QFrame::NoFrame);
+    settings_body = new QWidget();
+    settings_body->setObjectName(QStringLiteral("settings_body"));
+    settings_body->setStyleSheet(QStringLiteral("#settings_body { background: transparent; }"));
+    auto* form_grid = new QGridLayout(settings_body);
+    form_grid->setColumnStretch(0, 1);
+    settings_frame->setWidget(settings_body);
+    settings_frame->viewport()->setAutoFillBackground(false);
+    central_box->addWidget(settings_frame);
+    build_settings();
+
+    // Footer: the credit and the version; a click opens the project's page.
+    auto* footer = new QWidget(this);
+    auto* footer_box = new QVBoxLayout(footer);
+    footer_box->setContentsMargins(0, 10, 0, 14);
+    footer_label = make_label(qstr(CREDIT) + QStringLiteral("  ·  v") + qstr(VERSION), 10, false,
+                              ocean::text_dim, footer);
+    footer_label->setObjectName(QStringLiteral("footer_label"));
+    footer_label->setCursor(Qt::PointingHandCursor);
+    footer_label->setToolTip(qstr(PROJECT_PAGE));
+    footer_box->addWidget(footer_label, 0, Qt::AlignHCenter);
+    grid->addWidget(footer, 2, 0);
+}
+
+void Quillmere::show_dashboard() {
+    _view = "dash";
+    back_btn->hide();
+    back_slot_->hide();
+    settings_frame->hide();
+    dash->show();
+    update_dashboard_ui();
+    check_alert();
+    _schedule_auto_refresh();
+    if (is_verified) {
+        refresh_balance(true);
+    }
+}
+
+void Quillmere::show_settings() {
+    _view = "settings";
+    back_slot_->show();
+    back_btn->show();
+    dash->hide();
+    settings_frame->show();
+}
+
+void Quillmere::set_status(const QString& text, std::string_view color) {
+    status_text->setText(text);
+    status_text->setAccessibleName(text.isEmpty() ? QStringLiteral("Status") : text);
+    set_text_color(status_text, color);
+}
+
+void Quillmere::update_header_status() {
+    if (is_verified) {
+        verified_label->set_text(QStringLiteral("✅ Verified"));
+        set_status(QStringLiteral("Active"), ocean::success_green);
+    } else {
+        verified_label->set_text(QString());
+        set_status(QStringLiteral("Inactive"), ocean::text_dim);
+    }
+}
+
+void Quillmere::_on_wheel(int delta, int button) {
+    if (_view == "settings") {
+        return;
+    }
+    _set_alpha(_alpha + wheel_step(delta, button) * ALPHA_PER_STEP);
+}
+
+void Quillmere::_set_alpha(double alpha) {
+    _alpha = clamp_alpha(alpha);
+    // A window system without opacity simply ignores this.
+    setWindowOpacity(_alpha);
+}
+
+bool Quillmere::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->window() == this && _view == "dash") {
+            const QPoint angle = static_cast<QWheelEvent*>(event)->angleDelta();
+            const int delta = angle.y() != 0 ? angle.y() : angle.x();
+            // Scroll-phase events without any movement are not a wheel notch.
+            if (delta != 0) {
+                _on_wheel(delta, 0);
+            }
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonPress && watched == footer_label &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        seams_.browser->open(qstr(PROJECT_PAGE));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Quillmere::cancel_timer(TimerSlot& slot) {
+    if (slot) {
+        seams_.timers->cancel(*slot);
+        slot.reset();
+    }
+}
+
+double Quillmere::now_seconds() const {
+    const auto since_epoch = seams_.clock->now().time_since_epoch();
+    return std::chrono::duration<double>(since_epoch).count();
+}
+
+}  // namespace quillmere

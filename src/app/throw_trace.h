@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quillmere {
+
+// The call trace of the last exception thrown on this thread, innermost call first, as readable
+// frames. Every throw records it, so a handler that catches later can still tell where the
+// exception came from.
+std::vector<std::string> last_throw_trace();
+
+}  // namespace quillmere

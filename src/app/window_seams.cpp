@@ -1,0 +1,26 @@
+#include "app/window_seams.h"
+
+#include "net/network_service_client.h"
+#include "settings/app_dir.h"
+#include "settings/keychain_credential_store.h"
+#include "settings/settings_store.h"
+#include "ui/desktop_browser_opener.h"
+#include "ui/qt_message_boxes.h"
+#include "ui/qt_ui_timers.h"
+#include "ui/system_wall_clock.h"
+
+namespace quillmere {
+
+WindowSeams real_seams() {
+    WindowSeams seams;
+    seams.timers = std::make_shared<QtUiTimers>();
+    seams.boxes = std::make_shared<QtMessageBoxes>();
+    seams.clock = std::make_shared<SystemWallClock>();
+    seams.browser = std::make_shared<DesktopBrowserOpener>();
+    seams.service = std::make_shared<NetworkServiceClient>();
+    seams.store =
+        std::make_shared<SettingsStore>(app_dir(), std::make_shared<KeychainCredentialStore>());
+    return seams;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,23 @@
+#include "app/quillmere.h"
+
+namespace quillmere {
+
+namespace {
+constexpr int DRAIN_PERIOD_MS = 100;
+}  // namespace
+
+// The background refresh lands with the refresh cycle; until then no refresh is started.
+void Quillmere::refresh_balance(bool /*silent*/) {}
+
+void Quillmere::_schedule_auto_refresh() {
+    cancel_timer(_auto_after);
+}
+
+void Quillmere::_poll_fetch_q() {
+    if (!_running) {
+        return;
+    }
+    _poll_after = seams_.timers->schedule(DRAIN_PERIOD_MS, [this] { _poll_fetch_q(); });
+}
+
+}  // namespace quillmere

@@ -1,0 +1,114 @@
+#include "ui/emoji_text.h"
+
+#include "ui/fonts.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QTextDocument>
+
+namespace quillmere {
+namespace {
+
+bool is_emoji(char32_t c) {
+    return (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2B00 && c <= 0x2BFF) ||
+           (c >= 0x1F000 && c <= 0x1FAFF);
+}
+
+// Selectors and joiners stay with the emoji they modify.
+bool joins_emoji(char32_t c) {
+    return c == 0xFE0F || c == 0x200D;
+}
+
+QString escaped(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+}  // namespace
+
+QString emoji_html(const QString& plain) {
+    QString html;
+    QString run;
+    bool run_is_emoji = false;
+    const auto flush = [&] {
+        if (run.isEmpty()) {
+            return;
+        }
+        if (run_is_emoji) {
+            html += QStringLiteral("<span style=\"font-family:'%1'\">%2</span>")
+                        .arg(emoji_font_family(), escaped(run));
+        } else {
+            html += escaped(run);
+        }
+        run.clear();
+    };
+    for (const char32_t c : plain.toUcs4()) {
+        const bool emoji = is_emoji(c) || (run_is_emoji && joins_emoji(c));
+        if (emoji != run_is_emoji) {
+            flush();
+            run_is_emoji = emoji;
+        }
+        run += QString::fromUcs4(&c, 1);
+    }
+    flush();
+    return html;
+}
+
+static bool has_emoji(const QString& plain) {
+    for (const char32_t c : plain.toUcs4()) {
+        if (is_emoji(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+EmojiLabel::EmojiLabel(const QString& plain, QWidget* parent) : QLabel(parent) {
+    set_text(plain);
+}
+
+void EmojiLabel::set_text(const QString& plain) {
+    plain_ = plain;
+    setAccessibleName(plain);
+    if (has_emoji(plain)) {
+        setTextFormat(Qt::RichText);
+        setText(emoji_html(plain));
+    } else {
+        setTextFormat(Qt::PlainText);
+        setText(plain);
+    }
+}
+
+EmojiButton::EmojiButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+QSize EmojiButton::sizeHint() const {
+    return QPushButton::sizeHint();
+}
+
+void EmojiButton::paintEvent(QPaintEvent* /*event*/) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString label = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+
+    QTextDocument document;
+    document.setDefaultFont(font());
+    document.setDocumentMargin(0);
+    document.setHtml(emoji_html(label));
+    const QSizeF size = document.size();
+    const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    const QPointF origin(area.x() + (area.width() - size.width()) / 2.0,
+                         area.y() + (area.height() - size.height()) / 2.0);
+
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.palette.setCurrentColorGroup(isEnabled() ? QPalette::Active : QPalette::Disabled);
+    context.palette.setColor(QPalette::Text, context.palette.color(QPalette::ButtonText));
+    painter.translate(origin);
+    document.documentLayout()->draw(&painter, context);
+}
+
+}  // namespace quillmere
