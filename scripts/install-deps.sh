@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Quillmere need; asks apt
+# only for what is missing, and never prompts.
+set -euo pipefail
+
+PACKAGES=(
+    cmake ninja-build g++
+    qt6-base-dev qtkeychain-qt6-dev nlohmann-json3-dev
+    libcurl4-openssl-dev libssl-dev openssl ca-certificates
+    # QtKeychain reaches the secret service through libsecret, loaded at run time.
+    libsecret-1-0 gnome-keyring dbus dbus-user-session
+    # The xcb and offscreen platform plugins live in libqt6gui6 on Debian 12.
+    libqt6gui6 libgl-dev
+    fonts-noto-color-emoji fonts-dejavu-core
+)
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if [ "${#missing[@]}" -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" </dev/null

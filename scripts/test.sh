@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds Quillmere twice, Release into build/ and with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-asan/, and runs the whole test suite of both against a
+# private session bus with an unlocked keyring of its own. Exits non-zero on any failure.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+bash "$ROOT/scripts/install-deps.sh"
+
+cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON \
+    -DQUILLMERE_SANITIZE=OFF
+cmake --build "$ROOT/build" -j2
+
+cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_TESTS=ON \
+    -DQUILLMERE_SANITIZE=ON
+cmake --build "$ROOT/build-asan" -j2
+
+export QT_QPA_PLATFORM=offscreen
+# Leaks reported inside system libraries (fontconfig, glib, Qt's plugin loading) are not ours;
+# they are listed in the suppressions file so that our own leaks still fail the run.
+SANITIZER_ENV=(
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+)
+
+# The keyring lives in a throw-away home; any non-empty password (here an empty line) creates and
+# unlocks its login keyring.
+KR=$(mktemp -d)
+trap 'rm -rf "$KR"' EXIT
+mkdir -p "$KR/run" && chmod 700 "$KR" "$KR/run"
+env HOME="$KR" XDG_DATA_HOME="$KR/.local/share" XDG_RUNTIME_DIR="$KR/run" \
+    dbus-run-session -- bash -c '
+        echo "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+        status=0
+        echo "== Release tests"
+        ctest --test-dir "$1/build" --output-on-failure -j2 </dev/null || status=1
+        echo "== Sanitizer tests"
+        env "${@:2}" ctest --test-dir "$1/build-asan" --output-on-failure -j2 </dev/null || status=1
+        exit $status
+    ' bash "$ROOT" "${SANITIZER_ENV[@]}"
