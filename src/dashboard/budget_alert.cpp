@@ -25,6 +25,10 @@ constexpr int ALERT_ROW = 7;
 }  // namespace
 
 void Quillmere::check_alert() {
+    _evaluate_alert(false);
+}
+
+void Quillmere::_evaluate_alert(bool from_recheck) {
     const double percent = usage(settings).percent;
     const double threshold = std::trunc(_num(settings, "alert_threshold", 80.0));
 
@@ -49,7 +53,7 @@ void Quillmere::check_alert() {
     if (_alert_shown) {
         return;
     }
-    if (now_seconds() - alert_dismissed_at > DISMISS_HOLD_SECONDS) {
+    if (from_recheck || now_seconds() - alert_dismissed_at > DISMISS_HOLD_SECONDS) {
         _alert_shown = true;
         dash_grid->addWidget(alert_slot, ALERT_ROW, 0, 1, dash_grid->columnCount());
         alert_slot->show();
@@ -73,7 +77,7 @@ void Quillmere::_schedule_recheck() {
     cancel_timer(_recheck_after);
     _recheck_after = seams().timers->schedule(RECHECK_DELAY_MS, [this] {
         _recheck_after.reset();
-        check_alert();
+        _evaluate_alert(true);
     });
 }
 
