@@ -18,8 +18,6 @@ BalanceResult network_error() {
     return refused("Network error - check your internet connection");
 }
 
-}  // namespace
-
 bool is_header_safe_token(std::string_view token) {
     // libcurl sends header text verbatim, so a CR or LF here would start a header of its own.
     return std::none_of(token.begin(), token.end(), [](char c) {
@@ -27,6 +25,8 @@ bool is_header_safe_token(std::string_view token) {
         return byte < 0x20 || byte == 0x7F;
     });
 }
+
+}  // namespace
 
 BalanceResult fetch_balance(const std::string& token) {
     return fetch_balance(token, DeepSeekEndpoint{});

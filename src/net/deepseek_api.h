@@ -25,7 +25,4 @@ struct DeepSeekEndpoint {
 BalanceResult fetch_balance(const std::string& token);
 BalanceResult fetch_balance(const std::string& token, const DeepSeekEndpoint& endpoint);
 
-// True when the token can go into a header as it is: no control characters at all.
-bool is_header_safe_token(std::string_view token);
-
 }  // namespace quillmere

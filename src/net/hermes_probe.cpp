@@ -4,12 +4,16 @@
 #include "net/status_body_reader.h"
 
 namespace quillmere {
+namespace {
 
-std::string hermes_status_address(std::string url) {
+// The base address without its trailing slashes, followed by the status path.
+std::string status_address(std::string url) {
     const auto last_kept = url.find_last_not_of('/');
     url.erase(last_kept == std::string::npos ? 0 : last_kept + 1);
     return url + "/api/status";
 }
+
+}  // namespace
 
 HermesStatus hermes_probe(const std::string& url) {
     return hermes_probe(url, HERMES_TIMEOUT);
@@ -22,7 +26,7 @@ HermesStatus hermes_probe(const std::string& url, std::chrono::milliseconds time
         }
         // No headers of our own: nothing the user did not type goes to this address.
         HttpSession session(timeout, {});
-        const auto answer = session.get(hermes_status_address(url), true);
+        const auto answer = session.get(status_address(url), true);
         if (!answer || answer->status != 200) {
             return {};
         }

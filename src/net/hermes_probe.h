@@ -14,7 +14,4 @@ inline constexpr std::chrono::milliseconds HERMES_TIMEOUT{1500};
 HermesStatus hermes_probe(const std::string& url);
 HermesStatus hermes_probe(const std::string& url, std::chrono::milliseconds timeout);
 
-// The address the probe asks: `url` without trailing slashes, followed by "/api/status".
-std::string hermes_status_address(std::string url);
-
 }  // namespace quillmere

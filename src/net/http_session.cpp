@@ -86,8 +86,9 @@ HttpSession::HttpSession(std::chrono::milliseconds timeout, const std::vector<st
         if (!grown) {
             throw std::bad_alloc();
         }
-        headers_.release();
-        headers_.reset(grown);
+        if (!headers_) {
+            headers_.reset(grown);  // later appends keep the same head
+        }
     }
     CURL* handle = handle_.get();
     set_option(handle, CURLOPT_NOSIGNAL, 1L);
@@ -107,10 +108,6 @@ HttpSession::HttpSession(std::chrono::milliseconds timeout, const std::vector<st
 }
 
 HttpSession::~HttpSession() = default;
-
-bool HttpSession::is_web_address(const std::string& url) {
-    return parse_web_address(url) != nullptr;
-}
 
 std::optional<HttpAnswer> HttpSession::get(const std::string& url, bool keep_body) {
     const UrlHandle address = parse_web_address(url);
@@ -133,7 +130,9 @@ std::optional<HttpAnswer> HttpSession::get(const std::string& url, bool keep_bod
     if (result != CURLE_OK && !too_large) {
         return std::nullopt;
     }
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);
+    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status) != CURLE_OK) {
+        return std::nullopt;
+    }
     if (too_large) {
         answer.body.clear();
     }

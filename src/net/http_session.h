@@ -36,9 +36,6 @@ class HttpSession {
     // nullopt when the request could not be completed or the address was refused.
     std::optional<HttpAnswer> get(const std::string& url, bool keep_body);
 
-    // True for an address that names its scheme, and that scheme is http or https.
-    static bool is_web_address(const std::string& url);
-
   private:
     struct HandleDeleter {
         void operator()(CURL* handle) const;

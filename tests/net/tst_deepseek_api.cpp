@@ -15,7 +15,6 @@ using namespace std::chrono_literals;
 using quillmere::BalanceResult;
 using quillmere::DeepSeekEndpoint;
 using quillmere::fetch_balance;
-using quillmere::testing::CannedReply;
 using quillmere::testing::LoopbackHttpServer;
 using quillmere::testing::ServerIdentity;
 using quillmere::testing::TestCertificateAuthority;
@@ -223,14 +222,14 @@ class DeepSeekApiTest : public QObject {
     }
 
     void untrusted_server_is_never_ok_data() {
-        QTest::addColumn<int>("which");
-        QTest::newRow("certificate from another CA") << 0;
-        QTest::newRow("certificate for another host name") << 1;
+        QTest::addColumn<bool>("from_stranger");
+        QTest::newRow("certificate from another CA") << true;
+        QTest::newRow("certificate for another host name") << false;
     }
 
     void untrusted_server_is_never_ok() {
-        QFETCH(int, which);
-        LoopbackHttpServer server(which == 0 ? from_stranger_ : wrong_name_);
+        QFETCH(bool, from_stranger);
+        LoopbackHttpServer server(from_stranger ? from_stranger_ : wrong_name_);
         answer_valid_token(server);
 
         const BalanceResult result = fetch_balance("sk-test", endpoint_for(server));

@@ -10,7 +10,6 @@
 using namespace std::chrono_literals;
 using quillmere::hermes_probe;
 using quillmere::HermesStatus;
-using quillmere::testing::CannedReply;
 using quillmere::testing::LoopbackHttpServer;
 
 namespace {
