@@ -89,7 +89,8 @@ SettingsMap SettingsStore::load_settings() {
     }
 
     file_token_ = text_setting(found, "token");
-    const CredentialStore::ReadResult stored = credentials_->read_token();
+    const CredentialStore::ReadResult stored =
+        credentials_ ? credentials_->read_token() : CredentialStore::ReadResult{};
     store_answers_ = stored.status != CredentialStore::Status::unavailable;
     if (stored.status == CredentialStore::Status::ok) {
         stored_token_ = stored.token;
