@@ -85,7 +85,10 @@ void Quillmere::_fit_window() {
     // The banner's height counts only once the pending layout requests are through.
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     layout()->activate();
-    if (const auto size = fitted_window_size(this->size(), sizeHint().height())) {
+    // Wrapped labels need more height on a narrower window; the fitted width is the one to ask.
+    const int need =
+        hasHeightForWidth() ? heightForWidth(FITTED_WINDOW_WIDTH) : sizeHint().height();
+    if (const auto size = fitted_window_size(this->size(), need)) {
         resize(*size);
     }
 }

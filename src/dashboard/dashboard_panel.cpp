@@ -38,6 +38,15 @@ const StatBoxSpec STAT_BOXES[] = {
 
 constexpr int DASH_COLUMNS = 3;
 constexpr int TITLE_WRAP_WIDTH = 125;
+constexpr int STAT_BOX_PADDING = 8;
+constexpr int SIDE_PADDING = 15;
+
+// Paddings are measured from the panel's outer edge, but Qt lays the children out inside the
+// panel's 1 px border.
+constexpr int from_panel_edge(int padding) {
+    return padding - 1;
+}
+constexpr int SIDE = from_panel_edge(SIDE_PADDING);
 
 QLabel* make_label(const QString& text, int pixel_size, bool bold, std::string_view color,
                    QWidget* parent) {
@@ -103,7 +112,7 @@ void Quillmere::build_dashboard() {
     meter_canvas->set_background(qstr(ocean::glass));
     meter_canvas->setFixedHeight(34);
     meter_canvas->set_highlight(0, qstr(ocean::glass_border));
-    dash_grid->addWidget(padded(meter_canvas, {15, 12, 15, 2}, dash), 2, 0, 1, DASH_COLUMNS);
+    dash_grid->addWidget(padded(meter_canvas, {SIDE, 12, SIDE, 2}, dash), 2, 0, 1, DASH_COLUMNS);
     _last_percent = 0.0;
     connect(meter_canvas, &MeterCanvas::resized, this, [this] { _on_meter_resize(); });
 
@@ -111,7 +120,7 @@ void Quillmere::build_dashboard() {
     legend->setObjectName(QStringLiteral("meter_legend"));
     legend->setAccessibleName(QStringLiteral("Meter zones"));
     auto* legend_row = new QHBoxLayout(legend);
-    legend_row->setContentsMargins(15, 0, 15, 4);
+    legend_row->setContentsMargins(SIDE, 0, SIDE, 4);
     legend_row->setSpacing(0);
     double lower = 0.0;
     for (std::size_t i = 0; i < ZONES.size(); ++i) {
@@ -165,7 +174,7 @@ void Quillmere::build_dashboard() {
                        "border-radius: 8px; } QPushButton:hover { background: #4a2020; }"));
     connect(dismiss_btn, &QPushButton::clicked, this, [this] { dismiss_alert(); });
     banner->addWidget(dismiss_btn, 0, Qt::AlignHCenter);
-    alert_slot = padded(alert_frame, {15, 6, 15, 0}, dash);
+    alert_slot = padded(alert_frame, {SIDE, 6, SIDE, 0}, dash);
     alert_slot->setObjectName(QStringLiteral("alert_slot"));
     alert_slot->hide();
 
@@ -180,7 +189,7 @@ void Quillmere::build_dashboard() {
     auto* button_row = new QWidget(dash);
     button_row->setObjectName(QStringLiteral("dash_buttons"));
     auto* buttons = new QHBoxLayout(button_row);
-    buttons->setContentsMargins(15, 10, 15, 8);
+    buttons->setContentsMargins(SIDE, 10, SIDE, 8);
     buttons->setSpacing(8);
     refresh_btn = new EmojiButton(QStringLiteral("🔄 Refresh Live Balance"), button_row);
     refresh_btn->setObjectName(QStringLiteral("refresh_btn"));
@@ -210,7 +219,8 @@ void Quillmere::build_dashboard() {
     dash_settings_btn->setStyleSheet(
         button_style("transparent", ocean::glass_border, ocean::text_dim, ocean::glass_border, 10));
     connect(dash_settings_btn, &QPushButton::clicked, this, [this] { show_settings(); });
-    dash_grid->addWidget(padded(dash_settings_btn, {15, 0, 15, 16}, dash), 6, 0, 1, DASH_COLUMNS);
+    dash_grid->addWidget(padded(dash_settings_btn, {SIDE, 0, SIDE, from_panel_edge(16)}, dash), 6,
+                         0, 1, DASH_COLUMNS);
 }
 
 void Quillmere::_stat_box(QWidget* parent, int row, int col, const std::string& title,
@@ -241,7 +251,12 @@ void Quillmere::_stat_box(QWidget* parent, int row, int col, const std::string& 
     column->addStretch(1);
 
     auto* grid = static_cast<QGridLayout*>(parent->layout());
-    grid->addWidget(padded(box, {8, 8, 8, 8}, parent), row, col);
+    const int last_col = DASH_COLUMNS - 1;
+    const QMargins padding(col == 0 ? from_panel_edge(STAT_BOX_PADDING) : STAT_BOX_PADDING,
+                           row == 0 ? from_panel_edge(STAT_BOX_PADDING) : STAT_BOX_PADDING,
+                           col == last_col ? from_panel_edge(STAT_BOX_PADDING) : STAT_BOX_PADDING,
+                           STAT_BOX_PADDING);
+    grid->addWidget(padded(box, padding, parent), row, col);
     stat_boxes[title] = {value_label, prefix};
 }
 

@@ -1,0 +1,248 @@
+#include "dashboard/dashboard_window.h"
+#include "ui/emoji_text.h"
+#include "ui/widget_style.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace quillmere {
+
+using testing::open_dashboard;
+using testing::WindowFixture;
+
+namespace {
+
+// 100 bought, so the balance left gives the percent used directly.
+SettingsMap hundred_bought(double balance, const nlohmann::json& threshold = 80) {
+    return {{"spend_allocation", 100},
+            {"starting_balance", 100},
+            {"current_balance", balance},
+            {"alert_threshold", threshold}};
+}
+
+bool banner_in_layout(const Quillmere& window) {
+    return window.dash_grid->indexOf(window.alert_slot) >= 0 && window.alert_frame->isVisible();
+}
+
+}  // namespace
+
+class TestBudgetAlert : public QObject {
+    Q_OBJECT
+  private slots:
+    void threshold_and_wording_data() {
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<QString>("threshold");  // JSON
+        QTest::addColumn<bool>("alert");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+
+        const QString approaching = QStringLiteral("⚠️ Approaching limit");
+        const QString exceeded = QStringLiteral("🚨 BUDGET EXCEEDED");
+        const QString used_all = QStringLiteral("You have used your entire purchased amount.");
+        QTest::newRow("79.9 % under 80") << 20.1 << "80" << false << ""
+                                         << "";
+        QTest::newRow("80 % at 80") << 20.0 << "80" << true << approaching
+                                    << "You have used 80.0% of your purchased amount (RED zone).";
+        QTest::newRow("50 % at 50") << 50.0 << "50" << true << approaching
+                                    << "You have used 50.0% of your purchased amount (CYAN zone).";
+        QTest::newRow("75 % over 60")
+            << 25.0 << "60" << true << approaching
+            << "You have used 75.0% of your purchased amount (ORANGE zone).";
+        QTest::newRow("90 % over 80") << 10.0 << "80" << true << "⚠️ High Usage Warning"
+                                      << "You are very close to your limit.";
+        QTest::newRow("100 % over 80") << 0.0 << "80" << true << exceeded << used_all;
+        QTest::newRow("99.5 % under 100") << 0.5 << "100" << false << ""
+                                          << "";
+        QTest::newRow("100 % at 100") << 0.0 << "100" << true << exceeded << used_all;
+        QTest::newRow("0 % at 0") << 100.0 << "0" << true << approaching
+                                  << "You have used 0.0% of your purchased amount (GREEN zone).";
+        QTest::newRow("threshold's fraction dropped")
+            << 19.5 << "80.9" << true << approaching
+            << "You have used 80.5% of your purchased amount (RED zone).";
+        QTest::newRow("unreadable threshold counts as 80") << 20.1 << R"("soon")" << false << ""
+                                                           << "";
+    }
+    void threshold_and_wording() {
+        QFETCH(double, balance);
+        QFETCH(QString, threshold);
+        QFETCH(bool, alert);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(
+            fixture, hundred_bought(balance, nlohmann::json::parse(threshold.toStdString())));
+
+        QCOMPARE(window.alert_active, alert);
+        QCOMPARE(window._alert_shown, alert);
+        QCOMPARE(banner_in_layout(window), alert);
+        QCOMPARE(window.status_text->text(), alert ? "Warning" : "Active");
+        QCOMPARE(text_color(window.status_text), alert ? "#ff4d4d" : "#00ff88");
+        QCOMPARE(window.alert_dot->plain_text(), alert ? "🔴" : "");
+        if (alert) {
+            QCOMPARE(window.alert_text->plain_text(), title);
+            QCOMPARE(window.alert_sub->text(), text);
+        }
+    }
+
+    void status_after_an_evaluation_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("Offline stays under the threshold") << "Offline" << 50.0 << "Offline"
+                                                           << "#ff4d4d";
+        QTest::newRow("Inactive becomes Active") << "Inactive" << 50.0 << "Active"
+                                                 << "#00ff88";
+        QTest::newRow("Warning becomes Active") << "Warning" << 50.0 << "Active"
+                                                << "#00ff88";
+        QTest::newRow("Offline gives way to Warning") << "Offline" << 10.0 << "Warning"
+                                                      << "#ff4d4d";
+    }
+    void status_after_an_evaluation() {
+        QFETCH(QString, before);
+        QFETCH(double, balance);
+        QFETCH(QString, after);
+        QFETCH(QString, color);
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, hundred_bought(balance));
+        window.set_status(before, before == "Inactive" ? "#7eb3d9" : "#ff4d4d");
+        window.check_alert();
+        QCOMPARE(window.status_text->text(), after);
+        QCOMPARE(text_color(window.status_text), color);
+    }
+
+    void dot_flashes_while_the_banner_shows() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, hundred_bought(20));
+        QCOMPARE(window.alert_dot->plain_text(), QStringLiteral("🔴"));
+        QCOMPARE(fixture.timers->delay_of(*window._flash_after), std::optional<int>(900));
+        fixture.timers->advance(900);
+        QCOMPARE(window.alert_dot->plain_text(), QString());
+        fixture.timers->advance(900);
+        QCOMPARE(window.alert_dot->plain_text(), QStringLiteral("🔴"));
+
+        // A later evaluation updates the texts but neither re-places the banner nor restarts
+        // the dot.
+        fixture.timers->advance(300);
+        const auto step = *window._flash_after;
+        window.settings["current_balance"] = 5;
+        window.check_alert();
+        QCOMPARE(window.alert_text->plain_text(), QStringLiteral("⚠️ High Usage Warning"));
+        QCOMPARE(*window._flash_after, step);
+        QCOMPARE(fixture.timers->remaining_ms(step), std::optional<std::int64_t>(600));
+
+        // Usage back under the threshold clears everything.
+        window.settings["current_balance"] = 50;
+        window.check_alert();
+        QVERIFY(!banner_in_layout(window));
+        QCOMPARE(window.alert_dot->plain_text(), QString());
+        QVERIFY(!window._flash_after);
+        QVERIFY(!fixture.timers->is_pending(step));
+    }
+
+    void dismissed_banner_returns_only_after_60_seconds() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, hundred_bought(20));
+        const QSize size = window.size();
+
+        QTest::mouseClick(window.dismiss_btn, Qt::LeftButton);
+        QVERIFY(!banner_in_layout(window));
+        QVERIFY(!window._alert_shown);
+        QVERIFY(window.alert_active);
+        QCOMPARE(window.status_text->text(), QStringLiteral("Warning"));
+        QCOMPARE(window.alert_dot->plain_text(), QString());
+        QVERIFY(!window._flash_after);
+        QCOMPARE(window.size(), size);
+        QCOMPARE(fixture.timers->remaining_ms(*window._recheck_after),
+                 std::optional<std::int64_t>(60000));
+
+        // A refresh 30 s later: texts follow, the banner stays away, the re-check moves.
+        fixture.timers->advance(30000);
+        window.settings["current_balance"] = 10;
+        window.check_alert();
+        QVERIFY(!banner_in_layout(window));
+        QCOMPARE(window.alert_text->plain_text(), QStringLiteral("⚠️ High Usage Warning"));
+        QCOMPARE(fixture.timers->remaining_ms(*window._recheck_after),
+                 std::optional<std::int64_t>(60000));
+
+        // Exactly 60 s after the dismissal is not yet more than 60 s.
+        fixture.timers->advance(30000);
+        window.check_alert();
+        QVERIFY(!banner_in_layout(window));
+
+        fixture.timers->advance(10000);
+        window.check_alert();
+        QVERIFY(banner_in_layout(window));
+        QCOMPARE(window.alert_dot->plain_text(), QStringLiteral("🔴"));
+        QVERIFY(window._flash_after);
+    }
+
+    void recheck_brings_the_banner_back_by_itself() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, hundred_bought(20));
+        window.dismiss_alert();
+
+        fixture.timers->advance(59999);
+        QVERIFY(!banner_in_layout(window));
+        fixture.timers->advance(1);
+        QVERIFY(banner_in_layout(window));
+        QVERIFY(window._alert_shown);
+        QCOMPARE(window.alert_dot->plain_text(), QStringLiteral("🔴"));
+        QVERIFY(!window._recheck_after);
+    }
+
+    void recheck_finds_usage_fallen_meanwhile() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, hundred_bought(20));
+        window.dismiss_alert();
+
+        fixture.timers->advance(10000);
+        window.settings["current_balance"] = 50;
+        window.check_alert();
+        QVERIFY(!window.alert_active);
+        QCOMPARE(window.status_text->text(), QStringLiteral("Active"));
+        QVERIFY(window._recheck_after);
+
+        window.set_status(QStringLiteral("Offline"), "#ff4d4d");
+        fixture.timers->advance(50000);
+        QVERIFY(!window._recheck_after);
+        QVERIFY(!banner_in_layout(window));
+        QCOMPARE(window.status_text->text(), QStringLiteral("Offline"));
+    }
+
+    void banner_makes_the_window_tall_enough() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, hundred_bought(50));
+        window.resize(600, 520);
+        window.settings["current_balance"] = 20;
+        window.check_alert();
+
+        QVERIFY(banner_in_layout(window));
+        QCOMPARE(window.width(), 460);
+        QVERIFY2(
+            window.height() >= window.sizeHint().height() || window.height() == 760,
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(window.height()).arg(window.sizeHint().height())));
+        QVERIFY(window.alert_frame->height() > 0);
+    }
+
+    void banner_leaves_a_tall_enough_window_alone() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, hundred_bought(50));
+        window.resize(600, 760);
+        window.settings["current_balance"] = 20;
+        window.check_alert();
+        QVERIFY(banner_in_layout(window));
+        QCOMPARE(window.size(), QSize(600, 760));
+    }
+};
+
+}  // namespace quillmere
+
+QTEST_MAIN(quillmere::TestBudgetAlert)
+#include "test_budget_alert.moc"

@@ -1,0 +1,173 @@
+#include "dashboard/dashboard_window.h"
+#include "dashboard/meter_canvas.h"
+#include "ui/emoji_text.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace quillmere {
+
+using testing::open_dashboard;
+using testing::WindowFixture;
+
+namespace {
+
+QString stat(const Quillmere& window, const char* title) {
+    return window.stat_boxes.at(title).first->text();
+}
+
+QString meter_text(const Quillmere& window) {
+    for (const CanvasShape& shape : window.meter_canvas->shapes()) {
+        if (const auto* text = std::get_if<CanvasText>(&shape)) {
+            return text->text;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+class TestDashboardPanel : public QObject {
+    Q_OBJECT
+  private slots:
+    void boxes_read_zero_until_the_first_update() {
+        WindowFixture fixture;
+        Quillmere& window = fixture.start();  // unconfigured: the settings view is shown
+
+        const std::pair<const char*, const char*> expected[] = {
+            {"Initial Spend", "$0"},
+            {"Live Balance", "$0"},
+            {"Est. Tokens Used Overall", "0"},
+            {"Amount Used This Session", "$0"},
+            {"Est. Tokens Used This Session", "0"},
+            {"Effective Rate", "$0"},
+        };
+        QCOMPARE(window.stat_boxes.size(), std::size(expected));
+        for (const auto& [title, value] : expected) {
+            QLabel* label = window.stat_boxes.at(title).first;
+            QCOMPARE(label->text(), QString::fromUtf8(value));
+            QCOMPARE(label->accessibleName(), QString::fromUtf8(title));
+        }
+        QVERIFY(window.last_update_label->text().isEmpty());
+        QVERIFY(window.meter_canvas->shapes().empty());
+    }
+
+    void figures_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QStringList>("boxes");  // in building order
+        QTest::addColumn<QString>("meter");
+        QTest::addColumn<QString>("summary");  // after the time
+        QTest::addColumn<bool>("pulses");
+
+        QTest::newRow("defaults") << "{}"
+                                  << QStringList{"$20.00", "$20.00", "0", "$0.00", "0", "0.387/M"}
+                                  << "0.0%"
+                                  << "session from $20.00  |  bought: $20.00  |  "
+                                     "deepseek-v4-flash @ $0.387/M"
+                                  << false;
+        QTest::newRow("15 bought, 10 left, session from 12")
+            << R"({"spend_allocation": 15, "current_balance": 10, "starting_balance": 12})"
+            << QStringList{"$15.00", "$10.00", "12.9M", "$2.00", "5.2M", "0.387/M"} << "33.3%"
+            << "session from $12.00  |  bought: $15.00  |  deepseek-v4-flash @ $0.387/M" << false;
+        QTest::newRow("calibration replaces the amount bought")
+            << R"({"spend_allocation": 15, "calib_topups": 100, "calib_rate": 0.25,
+                   "current_balance": 60, "starting_balance": 60})"
+            << QStringList{"$100.00", "$60.00", "160.0M", "$0.00", "0", "0.250/M"} << "40.0%"
+            << "session from $60.00  |  bought: $100.00  |  deepseek-v4-flash @ $0.250/M" << false;
+        QTest::newRow("balance stored as text")
+            << R"({"current_balance": "12.5"})"
+            << QStringList{"$20.00", "$12.50", "19.4M", "$7.50", "19.4M", "0.387/M"} << "37.5%"
+            << "session from $20.00  |  bought: $20.00  |  deepseek-v4-flash @ $0.387/M" << false;
+        QTest::newRow("balance that cannot be read counts as 0")
+            << R"({"current_balance": "n/a"})"
+            << QStringList{"$20.00", "$0.00", "51.7M", "$20.00", "51.7M", "0.387/M"} << "100.0%"
+            << "session from $20.00  |  bought: $20.00  |  deepseek-v4-flash @ $0.387/M" << true;
+        QTest::newRow("balance above the amount bought")
+            << R"({"current_balance": 25})"
+            << QStringList{"$20.00", "$25.00", "0", "$0.00", "0", "0.387/M"} << "0.0%"
+            << "session from $20.00  |  bought: $20.00  |  deepseek-v4-flash @ $0.387/M" << false;
+        QTest::newRow("model shown by its id")
+            << R"({"model": "deepseek-v4-flash-vision-exp"})"
+            << QStringList{"$20.00", "$20.00", "0", "$0.00", "0", "0.387/M"} << "0.0%"
+            << "session from $20.00  |  bought: $20.00  |  deepseek-v4-flash-vision-exp @ "
+               "$0.387/M"
+            << false;
+    }
+    void figures() {
+        QFETCH(QString, settings);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, meter);
+        QFETCH(QString, summary);
+        QFETCH(bool, pulses);
+
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, SettingsMap::parse(settings.toStdString()));
+
+        const char* titles[] = {"Initial Spend",
+                                "Live Balance",
+                                "Est. Tokens Used Overall",
+                                "Amount Used This Session",
+                                "Est. Tokens Used This Session",
+                                "Effective Rate"};
+        for (int i = 0; i < boxes.size(); ++i) {
+            QCOMPARE(stat(window, titles[i]), boxes[i]);
+        }
+        QCOMPARE(meter_text(window), meter);
+        QCOMPARE(window.meter_canvas->accessibleDescription(), meter);
+        QVERIFY2(window.last_update_label->text().endsWith(QStringLiteral("  |  ") + summary),
+                 qPrintable(window.last_update_label->text()));
+        QCOMPARE(window.meter_canvas->highlight_thickness(), pulses ? 2 : 0);
+    }
+
+    void summary_starts_with_the_local_time_of_the_update() {
+        WindowFixture fixture;
+        const QDateTime local(QDate(2026, 12, 15), QTime(9, 5, 7));
+        fixture.clock->set(std::chrono::system_clock::time_point(
+            std::chrono::milliseconds(local.toMSecsSinceEpoch())));
+        Quillmere& window = open_dashboard(fixture);
+        QVERIFY2(window.last_update_label->text().startsWith(
+                     QStringLiteral("Last updated: 09:05:07  |  session from $20.00")),
+                 qPrintable(window.last_update_label->text()));
+
+        // The time is that of the last update; it does not run on.
+        fixture.timers->advance(5000);
+        QVERIFY(
+            window.last_update_label->text().startsWith(QStringLiteral("Last updated: 09:05:07")));
+        window.update_dashboard_ui();
+        QVERIFY(
+            window.last_update_label->text().startsWith(QStringLiteral("Last updated: 09:05:12")));
+    }
+
+    void update_keeps_the_percent_for_later_redraws() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, {{"current_balance", 5}});
+        QCOMPARE(window._last_percent, 75.0);
+        window.settings["current_balance"] = 15;
+        window.update_dashboard_ui();
+        QCOMPARE(window._last_percent, 25.0);
+    }
+
+    void settings_button_opens_the_settings_view() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture);
+        QTest::mouseClick(window.dash_settings_btn, Qt::LeftButton);
+        QCOMPARE(window._view, std::string("settings"));
+        QVERIFY(!window.dash->isVisible());
+    }
+
+    void meter_spans_the_panel_at_the_design_width() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture);
+        QCOMPARE(window.size(), QSize(460, 560));
+        QCOMPARE(window.meter_canvas->height(), 34);
+        // 460 less 20 on each side of the panel and 15 on each side of the meter.
+        QCOMPARE(window.meter_canvas->width(), 390);
+    }
+};
+
+}  // namespace quillmere
+
+QTEST_MAIN(quillmere::TestDashboardPanel)
+#include "test_dashboard_panel.moc"

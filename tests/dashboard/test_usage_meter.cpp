@@ -1,0 +1,254 @@
+#include "dashboard/dashboard_window.h"
+#include "dashboard/meter_canvas.h"
+
+#include <QTest>
+
+#include <type_traits>
+
+namespace quillmere {
+
+using testing::open_dashboard;
+using testing::WindowFixture;
+
+namespace {
+
+QString corners(const QRectF& box) {
+    return QString::asprintf("%.3f,%.3f-%.3f,%.3f", box.left(), box.top(), box.right(),
+                             box.bottom());
+}
+
+QString describe(const CanvasShape& shape) {
+    return std::visit(
+        [](const auto& s) -> QString {
+            using Shape = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<Shape, CanvasEllipse>) {
+                return "ellipse " + corners(s.box) + " " + s.fill + "/" +
+                       (s.outline.isEmpty() ? "-" : s.outline);
+            } else if constexpr (std::is_same_v<Shape, CanvasRectangle>) {
+                return "rect " + corners(s.box) + " " + s.fill + "/" +
+                       (s.outline.isEmpty() ? "-" : s.outline);
+            } else if constexpr (std::is_same_v<Shape, CanvasLine>) {
+                return QString::asprintf("line %.3f,%.3f-%.3f,%.3f ", s.line.x1(), s.line.y1(),
+                                         s.line.x2(), s.line.y2()) +
+                       s.color + QString::asprintf(" %g", s.width);
+            } else {
+                return QString::asprintf("text %.3f,%.3f ", s.centre.x(), s.centre.y()) + s.text +
+                       " " + s.color;
+            }
+        },
+        shape);
+}
+
+QStringList described(const MeterCanvas& canvas) {
+    QStringList list;
+    for (const CanvasShape& shape : canvas.shapes()) {
+        list << describe(shape);
+    }
+    return list;
+}
+
+// Track (3 shapes), four zones (3 each) and three separators come before the fill.
+constexpr int BASE_SHAPES = 18;
+
+// Right end of the track: shows the width the meter was last drawn at.
+double drawn_width(const MeterCanvas& canvas) {
+    return std::get<CanvasEllipse>(canvas.shapes().at(2)).box.right();
+}
+
+QString drawn_text(const MeterCanvas& canvas) {
+    return std::get<CanvasText>(canvas.shapes().back()).text;
+}
+
+}  // namespace
+
+class TestUsageMeter : public QObject {
+    Q_OBJECT
+  private slots:
+    void empty_meter_has_track_zones_separators_and_text() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture);
+        QCOMPARE(window.meter_canvas->size(), QSize(390, 34));
+        window.draw_meter(0.0);
+
+        const QStringList expected{
+            "ellipse 0.000,0.000-34.000,34.000 #0a1628/#1e3a5f",
+            "rect 17.000,0.000-373.000,34.000 #0a1628/-",
+            "ellipse 356.000,0.000-390.000,34.000 #0a1628/#1e3a5f",
+            "ellipse 0.000,0.000-34.000,34.000 #006033/-",
+            "rect 17.000,0.000-80.500,34.000 #006033/-",
+            "ellipse 63.500,0.000-97.500,34.000 #006033/-",
+            "ellipse 97.500,0.000-131.500,34.000 #005060/-",
+            "rect 114.500,0.000-178.000,34.000 #005060/-",
+            "ellipse 161.000,0.000-195.000,34.000 #005060/-",
+            "ellipse 195.000,0.000-229.000,34.000 #604000/-",
+            "rect 212.000,0.000-275.500,34.000 #604000/-",
+            "ellipse 258.500,0.000-292.500,34.000 #604000/-",
+            "ellipse 292.500,0.000-326.500,34.000 #601d1d/-",
+            "rect 309.500,0.000-373.000,34.000 #601d1d/-",
+            "ellipse 356.000,0.000-390.000,34.000 #601d1d/-",
+            "line 97.500,2.000-97.500,32.000 #0a1628 2",
+            "line 195.000,2.000-195.000,32.000 #0a1628 2",
+            "line 292.500,2.000-292.500,32.000 #0a1628 2",
+            "text 195.000,17.000 0.0% white",
+        };
+        QCOMPARE(described(*window.meter_canvas), expected);
+
+        const QFont font = std::get<CanvasText>(window.meter_canvas->shapes().back()).font;
+        QCOMPARE(font.families().value(0), QStringLiteral("Segoe UI"));
+        QCOMPARE(font.pixelSize(), 11);
+        QVERIFY(font.bold());
+    }
+
+    void fill_at_390_by_34_data() {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QStringList>("fill");  // the shapes between the separators and the text
+        QTest::addColumn<QString>("text");
+        QTest::newRow("2%: too short for the highlight")
+            << 2.0 << QStringList{"ellipse 0.000,0.000-7.800,34.000 #00ff88/-"} << "2.0%";
+        QTest::newRow("2.06%: highlight line")
+            << 2.06
+            << QStringList{"ellipse 0.000,0.000-8.034,34.000 #00ff88/-",
+                           "line 3.000,3.000-5.034,3.000 #59ffb1 1"}
+            << "2.1%";
+        QTest::newRow("5%: one ellipse")
+            << 5.0
+            << QStringList{"ellipse 0.000,0.000-19.500,34.000 #00ff88/-",
+                           "line 3.000,3.000-16.500,3.000 #59ffb1 1"}
+            << "5.0%";
+        QTest::newRow("8.7%: still one ellipse")
+            << 8.7
+            << QStringList{"ellipse 0.000,0.000-33.930,34.000 #00ff88/-",
+                           "line 3.000,3.000-30.930,3.000 #59ffb1 1"}
+            << "8.7%";
+        QTest::newRow("8.72%: two circles and a rectangle")
+            << 8.72
+            << QStringList{"ellipse 0.000,0.000-34.000,34.000 #00ff88/-",
+                           "rect 17.000,0.000-17.008,34.000 #00ff88/-",
+                           "ellipse 0.008,0.000-34.008,34.000 #00ff88/-",
+                           "line 3.000,3.000-31.008,3.000 #59ffb1 1"}
+            << "8.7%";
+        QTest::newRow("25%: the bound is still green")
+            << 25.0
+            << QStringList{"ellipse 0.000,0.000-34.000,34.000 #00ff88/-",
+                           "rect 17.000,0.000-80.500,34.000 #00ff88/-",
+                           "ellipse 63.500,0.000-97.500,34.000 #00ff88/-",
+                           "line 3.000,3.000-94.500,3.000 #59ffb1 1"}
+            << "25.0%";
+        QTest::newRow("25.1%: the whole fill is cyan")
+            << 25.1
+            << QStringList{"ellipse 0.000,0.000-34.000,34.000 #00d4ff/-",
+                           "rect 17.000,0.000-80.890,34.000 #00d4ff/-",
+                           "ellipse 63.890,0.000-97.890,34.000 #00d4ff/-",
+                           "line 3.000,3.000-94.890,3.000 #59e3ff 1"}
+            << "25.1%";
+        QTest::newRow("100%: red across the width")
+            << 100.0
+            << QStringList{"ellipse 0.000,0.000-34.000,34.000 #ff4d4d/-",
+                           "rect 17.000,0.000-373.000,34.000 #ff4d4d/-",
+                           "ellipse 356.000,0.000-390.000,34.000 #ff4d4d/-",
+                           "line 3.000,3.000-387.000,3.000 #ff8b8b 1"}
+            << "100.0%";
+    }
+    void fill_at_390_by_34() {
+        QFETCH(double, percent);
+        QFETCH(QStringList, fill);
+        QFETCH(QString, text);
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture);
+        QCOMPARE(window.meter_canvas->size(), QSize(390, 34));
+
+        window.draw_meter(percent);
+        const QStringList shapes = described(*window.meter_canvas);
+        QCOMPARE(shapes.mid(BASE_SHAPES, shapes.size() - BASE_SHAPES - 1), fill);
+        QCOMPARE(shapes.back(), "text 195.000,17.000 " + text + " white");
+    }
+
+    void redraw_waits_for_the_last_of_a_burst_of_resizes() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture);
+        fixture.timers->advance(100);  // the redraw after the first layout
+        QVERIFY(!window._redraw_after);
+        QCOMPARE(drawn_width(*window.meter_canvas), 390.0);
+
+        window.resize(560, 560);
+        QCOMPARE(window.meter_canvas->width(), 490);
+        QVERIFY(window._redraw_after);
+        const auto first = *window._redraw_after;
+        QCOMPARE(fixture.timers->delay_of(first), std::optional<int>(60));
+
+        fixture.timers->advance(40);
+        window.resize(600, 560);
+        QVERIFY(!fixture.timers->is_pending(first));
+        QCOMPARE(fixture.timers->remaining_ms(*window._redraw_after),
+                 std::optional<std::int64_t>(60));
+
+        // An update after the resize gives the percent the redraw uses.
+        window._last_percent = 42.0;
+        fixture.timers->advance(59);
+        QCOMPARE(drawn_width(*window.meter_canvas), 390.0);
+        fixture.timers->advance(1);
+        QCOMPARE(drawn_width(*window.meter_canvas), 530.0);
+        QCOMPARE(drawn_text(*window.meter_canvas), QStringLiteral("42.0%"));
+        QVERIFY(!window._redraw_after);
+    }
+
+    void pulse_alternates_from_red_and_keeps_its_phase() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, {{"current_balance", 5}});  // 75 %
+        MeterCanvas& canvas = *window.meter_canvas;
+        QCOMPARE(canvas.highlight_thickness(), 2);
+        QCOMPARE(canvas.highlight_color(), QStringLiteral("#ff4d4d"));
+        QCOMPARE(fixture.timers->delay_of(*window._pulse_after), std::optional<int>(700));
+
+        fixture.timers->advance(700);
+        QCOMPARE(canvas.highlight_color(), QStringLiteral("#1e3a5f"));
+        fixture.timers->advance(700);
+        QCOMPARE(canvas.highlight_color(), QStringLiteral("#ff4d4d"));
+
+        fixture.timers->advance(300);
+        const auto step = *window._pulse_after;
+        window.settings["current_balance"] = 4;  // 80 %
+        window.update_dashboard_ui();
+        QCOMPARE(*window._pulse_after, step);
+        QCOMPARE(fixture.timers->remaining_ms(step), std::optional<std::int64_t>(400));
+        QCOMPARE(canvas.highlight_color(), QStringLiteral("#ff4d4d"));
+        QCOMPARE(canvas.highlight_thickness(), 2);
+    }
+
+    void update_below_75_removes_the_border_at_once() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, {{"current_balance", 4}});
+        const auto step = *window._pulse_after;
+        window.settings["current_balance"] = 5.01;  // 74.95 %
+        window.update_dashboard_ui();
+        QCOMPARE(window.meter_canvas->highlight_thickness(), 0);
+        QVERIFY(!window._pulse_after);
+        QVERIFY(!fixture.timers->is_pending(step));
+
+        // Back at 75 % the pulse starts over with red.
+        fixture.timers->advance(350);
+        window.settings["current_balance"] = 5;
+        window.update_dashboard_ui();
+        QCOMPARE(window.meter_canvas->highlight_color(), QStringLiteral("#ff4d4d"));
+        QCOMPARE(fixture.timers->remaining_ms(*window._pulse_after),
+                 std::optional<std::int64_t>(700));
+    }
+
+    void pulse_step_notices_a_drop_below_75_without_an_update() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, {{"current_balance", 2}});
+        window.settings["current_balance"] = 6;  // 70 %, not yet shown
+        QCOMPARE(window.meter_canvas->highlight_thickness(), 2);
+
+        fixture.timers->advance(700);
+        QCOMPARE(window.meter_canvas->highlight_thickness(), 0);
+        QVERIFY(!window._pulse_after);
+        fixture.timers->advance(1400);
+        QCOMPARE(window.meter_canvas->highlight_thickness(), 0);
+    }
+};
+
+}  // namespace quillmere
+
+QTEST_MAIN(quillmere::TestUsageMeter)
+#include "test_usage_meter.moc"
