@@ -1,6 +1,7 @@
 #include "app/quillmere.h"
 
 #include "dashboard/meter_canvas.h"
+#include "dashboard/summary_label.h"
 #include "model/pricing.h"
 #include "model/usage.h"
 #include "ui/emoji_text.h"
@@ -178,12 +179,13 @@ void Quillmere::build_dashboard() {
     alert_slot->setObjectName(QStringLiteral("alert_slot"));
     alert_slot->hide();
 
-    last_update_label = make_label(QString(), 10, false, ocean::text_dim, dash);
+    // The line is wider than the panel at its design width; it breaks between its parts
+    // instead of being cut off.
+    last_update_label = new SummaryLabel(QStringLiteral("  |  "), dash);
+    last_update_label->setFont(ui_font(10));
+    set_text_color(last_update_label, ocean::text_dim);
     last_update_label->setObjectName(QStringLiteral("last_update_label"));
     last_update_label->setContentsMargins(0, 8, 0, 0);
-    last_update_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    // The line is wider than the panel at its design width; it wraps instead of being cut.
-    last_update_label->setWordWrap(true);
     dash_grid->addWidget(last_update_label, 4, 0, 1, DASH_COLUMNS);
 
     auto* button_row = new QWidget(dash);
@@ -239,7 +241,13 @@ void Quillmere::_stat_box(QWidget* parent, int row, int col, const std::string& 
     title_label->setWordWrap(true);
     title_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     title_label->setMaximumWidth(TITLE_WRAP_WIDTH);
-    column->addWidget(title_label, 0, Qt::AlignHCenter);
+    // Stretches rather than an alignment flag centre it: an aligned item loses the height its
+    // wrapped lines need.
+    auto* title_row = new QHBoxLayout();
+    title_row->addStretch(1);
+    title_row->addWidget(title_label, 100);
+    title_row->addStretch(1);
+    column->addLayout(title_row);
     column->addSpacing(4);
 
     auto* value_label = make_label(qstr(prefix) + QStringLiteral("0"), 18, true, color, box);
