@@ -97,10 +97,15 @@ Quillmere::~Quillmere() {
 
 void Quillmere::save_settings() {
     seams_.store->save_settings(settings);
+    if (seams_.store->take_token_not_remembered_notice()) {
+        seams_.boxes->warning(QStringLiteral("Token not remembered"),
+                              qstr(TOKEN_NOT_REMEMBERED_TEXT));
+    }
 }
 
 void Quillmere::_welcome_popup() {
-    if (is_verified) {
+    // Once closing has begun the event loop is over; no box may open any more.
+    if (is_verified || !_running) {
         return;
     }
     seams_.boxes->information(

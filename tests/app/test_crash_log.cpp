@@ -1,0 +1,219 @@
+#include "app/crash_log.h"
+#include "app/quillmere_application.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+using namespace quillmere;
+
+// Outside the anonymous namespace, so that the trace can name it.
+[[gnu::noinline]] void throw_from_callback() {
+    throw std::runtime_error("boom from a callback");
+}
+
+[[gnu::noinline]] void throw_logic_error() {
+    throw std::logic_error("nobody caught me");
+}
+
+// An exception leaving a noexcept function reaches std::terminate with no handler on the way.
+[[gnu::noinline]] void call_without_catch(void (*thrower)()) noexcept {
+    thrower();
+}
+
+namespace {
+
+// The application's crash log; each test points it at its own folder.
+CrashLog app_log{std::filesystem::path()};
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const QRegularExpression RECORD_START(QStringLiteral(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] )"));
+
+[[gnu::noinline]] void throw_nested() {
+    try {
+        throw std::invalid_argument("inner cause");
+    } catch (...) {
+        std::throw_with_nested(std::runtime_error("outer failure"));
+    }
+}
+
+// Runs `crash` in a child process with the process-wide handlers installed over `dir`, and
+// returns how the child ended.
+int run_child(const QString& dir, void (*crash)()) {
+    const pid_t child = fork();
+    if (child == 0) {
+        static CrashLog log{std::filesystem::path(dir.toStdString())};
+        log.install_process_handlers();
+        // Whatever happens, the child never returns into the test runner.
+        try {
+            crash();
+        } catch (...) {
+            _exit(3);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+}  // namespace
+
+class TestCrashLog : public QObject {
+    Q_OBJECT
+  private slots:
+    void record_has_time_stamp_trace_and_empty_line() {
+        QTemporaryDir dir;
+        const CrashLog log(dir.path().toStdString());
+        log._crash_log("std::runtime_error", "disk on fire", {"inner()", "middle()", "outer()"});
+
+        const QString text = QString::fromStdString(read_file(log.path()));
+        QVERIFY2(RECORD_START.match(text).hasMatch(), qPrintable(text));
+        const QString trace = text.mid(22);
+        QVERIFY2(trace.endsWith(QStringLiteral("std::runtime_error: disk on fire\n\n")),
+                 qPrintable(text));
+        // Innermost call last.
+        QVERIFY(trace.indexOf(QStringLiteral("outer()")) <
+                trace.indexOf(QStringLiteral("inner()")));
+    }
+
+    void time_stamp_format() {
+        std::tm local{};
+        local.tm_year = 2026 - 1900;
+        local.tm_mon = 0;
+        local.tm_mday = 5;
+        local.tm_hour = 7;
+        local.tm_min = 8;
+        local.tm_sec = 9;
+        QCOMPARE(CrashLog::time_stamp(local), std::string("[2026-01-05 07:08:09] "));
+    }
+
+    void records_append_in_order() {
+        QTemporaryDir dir;
+        const CrashLog log(dir.path().toStdString());
+        log._crash_log("First", "one", {});
+        const std::string after_first = read_file(log.path());
+        log._crash_log("Second", "two", {});
+        const std::string both = read_file(log.path());
+
+        QCOMPARE(both.substr(0, after_first.size()), after_first);
+        const QString second = QString::fromStdString(both.substr(after_first.size()));
+        QVERIFY(RECORD_START.match(second).hasMatch());
+        QVERIFY(QString::fromStdString(after_first).endsWith(QStringLiteral("First: one\n\n")));
+        QVERIFY(second.endsWith(QStringLiteral("Second: two\n\n")));
+    }
+
+    void unwritable_folder_is_ignored() {
+        QTemporaryDir dir;
+        const std::filesystem::path missing = dir.path().toStdString() + "/gone/away";
+        const CrashLog log(missing);
+        log._crash_log("Kind", "message", {});
+        QVERIFY(!std::filesystem::exists(log.path()));
+    }
+
+    void exception_in_callback_is_logged_and_loop_goes_on() {
+        QTemporaryDir dir;
+        app_log = CrashLog(dir.path().toStdString());
+        bool later_ran = false;
+        QTimer::singleShot(0, [] { throw_from_callback(); });
+        QTimer::singleShot(5, [&later_ran] { later_ran = true; });
+        QTRY_VERIFY(later_ran);
+
+        const std::string text = read_file(app_log.path());
+        QVERIFY2(text.find("std::runtime_error: boom from a callback\n") != std::string::npos,
+                 text.c_str());
+        QVERIFY2(text.find("throw_from_callback") != std::string::npos, text.c_str());
+    }
+
+    void nested_causes_are_named() {
+        QTemporaryDir dir;
+        app_log = CrashLog(dir.path().toStdString());
+        try {
+            throw_nested();
+        } catch (...) {
+            app_log.log_current_exception();
+        }
+        const std::string text = read_file(app_log.path());
+        QVERIFY2(text.find("outer failure") != std::string::npos, text.c_str());
+        QVERIFY2(text.find("std::invalid_argument: inner cause") != std::string::npos,
+                 text.c_str());
+    }
+
+    void token_never_reaches_the_log() {
+        QTemporaryDir dir;
+        app_log = CrashLog(dir.path().toStdString());
+        app_log.set_secret_source([] { return std::string("sk-secret-123"); });
+        try {
+            throw std::runtime_error("request with sk-secret-123 failed");
+        } catch (...) {
+            app_log.log_current_exception();
+        }
+        app_log.set_secret_source(nullptr);
+        const std::string text = read_file(app_log.path());
+        QVERIFY(text.find("sk-secret-123") == std::string::npos);
+        QVERIFY2(text.find("request with *** failed") != std::string::npos, text.c_str());
+    }
+
+    void fatal_signal_is_recorded_then_kills_data() {
+        QTest::addColumn<int>("signal_number");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("segmentation fault") << SIGSEGV << QStringLiteral("SIGSEGV");
+        QTest::newRow("abort") << SIGABRT << QStringLiteral("SIGABRT");
+        QTest::newRow("floating-point exception") << SIGFPE << QStringLiteral("SIGFPE");
+        QTest::newRow("bus error") << SIGBUS << QStringLiteral("SIGBUS");
+    }
+    void fatal_signal_is_recorded_then_kills() {
+        QFETCH(int, signal_number);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        static int chosen = 0;
+        chosen = signal_number;
+        const int status = run_child(dir.path(), [] { std::raise(chosen); });
+
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), signal_number);
+        const QString text =
+            QString::fromStdString(read_file(dir.path().toStdString() + "/crash.log"));
+        QVERIFY2(RECORD_START.match(text).hasMatch(), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Fatal signal ") + name), qPrintable(text));
+        QVERIFY(text.endsWith(QStringLiteral(")\n\n")));
+        QCOMPARE(text.count(RECORD_START), 1);
+    }
+
+    void uncaught_exception_is_recorded_once_and_ends_the_process() {
+        QTemporaryDir dir;
+        const int status = run_child(dir.path(), [] { call_without_catch(throw_logic_error); });
+
+        QVERIFY2(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0),
+                 qPrintable(QString::number(status)));
+        const QString text =
+            QString::fromStdString(read_file(dir.path().toStdString() + "/crash.log"));
+        QVERIFY2(text.contains(QStringLiteral("std::logic_error: nobody caught me\n\n")) &&
+                     !WIFEXITED(status),
+                 qPrintable(text));
+        QCOMPARE(text.count(QRegularExpression(QStringLiteral(R"(\[\d{4}-\d\d-\d\d )"))), 1);
+    }
+};
+
+int main(int argc, char** argv) {
+    QuillmereApplication app(argc, argv, app_log);
+    TestCrashLog test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_crash_log.moc"

@@ -1,0 +1,283 @@
+#include "app/quillmere.h"
+#include "app/version.h"
+#include "support/window_fixture.h"
+#include "ui/emoji_text.h"
+#include "ui/widget_style.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QtTest>
+
+using namespace quillmere;
+using namespace quillmere::testing;
+
+namespace {
+
+const char* const CONFIGURED =
+    R"({"username": "ada", "token": "sk-test-token", "spend_allocation": 20.0,
+        "current_balance": 20.0, "session_started": true})";
+
+// One panel in the central cell, the other hidden.
+void expect_only_panel(Quillmere& window, QWidget* shown) {
+    QWidget* hidden = shown == window.dash ? static_cast<QWidget*>(window.settings_frame)
+                                           : static_cast<QWidget*>(window.dash);
+    QVERIFY(shown->isVisible());
+    QVERIFY(!hidden->isVisible());
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+  private slots:
+    void unconfigured_start_shows_settings_then_welcome_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("no settings file") << QString();
+        QTest::newRow("username without token")
+            << QStringLiteral(R"({"username": "ada", "token": ""})");
+        QTest::newRow("token without username")
+            << QStringLiteral(R"({"username": "", "token": "sk-x"})");
+        QTest::newRow("username that is not text")
+            << QStringLiteral(R"({"username": 42, "token": "sk-x"})");
+    }
+    void unconfigured_start_shows_settings_then_welcome() {
+        QFETCH(QString, file);
+        WindowFixture fixture;
+        if (!file.isEmpty()) {
+            fixture.write_settings_file(file.toStdString());
+        }
+        Quillmere& window = fixture.start();
+
+        QCOMPARE(window._view, std::string("settings"));
+        QVERIFY(!window.is_verified);
+        expect_only_panel(window, window.settings_frame);
+        QVERIFY(window.back_btn->isVisible());
+        QVERIFY(window.back_btn->mapTo(&window, QPoint()).x() <
+                window._logo->mapTo(&window, QPoint()).x());
+        QCOMPARE(window.status_text->text(), QString());
+        QCOMPARE(window.verified_label->plain_text(), QString());
+
+        fixture.timers->advance(599);
+        QVERIFY(fixture.boxes->boxes.empty());
+        fixture.timers->advance(1);
+        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+        const auto& box = fixture.boxes->boxes.front();
+        QCOMPARE(box.kind, QStringLiteral("information"));
+        QCOMPARE(box.title, QStringLiteral("Welcome to Quillmere"));
+        QCOMPARE(box.text, QStringLiteral(
+                               "Enter your DeepSeek username and API token, then set Amount Bought "
+                               "to your total spend in $ (USD) or your currency.\n\nHit Save & "
+                               "Fetch Live Balance to begin tracking your usage."));
+
+        fixture.timers->advance(60'000);
+        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+        QVERIFY(fixture.service->tokens().empty());
+        QVERIFY(fixture.service->urls().empty());
+    }
+
+    void welcome_skipped_when_closed_or_verified_first_data() {
+        QTest::addColumn<bool>("close_first");
+        QTest::newRow("closed within 600 ms") << true;
+        QTest::newRow("verified within 600 ms") << false;
+    }
+    void welcome_skipped_when_closed_or_verified_first() {
+        QFETCH(bool, close_first);
+        WindowFixture fixture;
+        Quillmere& window = fixture.start();
+        fixture.timers->advance(300);
+        if (close_first) {
+            window.close();
+        } else {
+            window.is_verified = true;
+        }
+        fixture.timers->advance(1000);
+        QVERIFY(fixture.boxes->boxes.empty());
+    }
+
+    void configured_start_shows_dashboard_verified() {
+        WindowFixture fixture;
+        fixture.write_settings_file(CONFIGURED);
+        Quillmere& window = fixture.start();
+
+        QCOMPARE(window._view, std::string("dash"));
+        QVERIFY(window.is_verified);
+        expect_only_panel(window, window.dash);
+        QVERIFY(!window.back_btn->isVisible());
+        QCOMPARE(window.verified_label->plain_text(), QStringLiteral("✅ Verified"));
+        QCOMPARE(text_color(window.verified_label), QStringLiteral("#00ff88"));
+        QCOMPARE(window.status_text->text(), QStringLiteral("Active"));
+        QCOMPARE(text_color(window.status_text), QStringLiteral("#00ff88"));
+        QCOMPARE(window._alpha, 1.0);
+        QVERIFY(!window._needs_baseline);
+        QCOMPARE(window._hermes_sessions, -1LL);
+
+        fixture.timers->advance(5000);
+        QVERIFY(fixture.boxes->boxes.empty());
+    }
+
+    void header_status_follows_verification() {
+        WindowFixture fixture;
+        fixture.write_settings_file(CONFIGURED);
+        Quillmere& window = fixture.start();
+        window.is_verified = false;
+        window.update_header_status();
+        QCOMPARE(window.verified_label->plain_text(), QString());
+        QCOMPARE(window.status_text->text(), QStringLiteral("Inactive"));
+        QCOMPARE(text_color(window.status_text), QStringLiteral("#7eb3d9"));
+    }
+
+    void window_frame_matches_its_layout() {
+        WindowFixture fixture;
+        Quillmere& window = fixture.start();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Quillmere"));
+        QCOMPARE(window.size(), QSize(460, 560));
+        QCOMPARE(window.minimumSize(), QSize(430, 520));
+        // Status labels from the right edge: verified label, status text, alert dot.
+        window.verified_label->setText(QStringLiteral("x"));
+        window.status_text->setText(QStringLiteral("y"));
+        window.alert_dot->setText(QStringLiteral("z"));
+        QCoreApplication::processEvents();
+        const auto x_of = [&](QWidget* widget) { return widget->mapTo(&window, QPoint()).x(); };
+        QVERIFY(x_of(window.alert_dot) < x_of(window.status_text));
+        QVERIFY(x_of(window.status_text) < x_of(window.verified_label));
+    }
+
+    void closing_cancels_timers_and_saves() {
+        WindowFixture fixture;
+        fixture.write_settings_file(CONFIGURED);
+        Quillmere& window = fixture.start();
+
+        // Every timer field pending, each with a callback that must never run.
+        int late_calls = 0;
+        for (auto* slot : {&window._auto_after, &window._flash_after, &window._pulse_after,
+                           &window._recheck_after, &window._redraw_after}) {
+            if (*slot) {
+                fixture.timers->cancel(**slot);
+            }
+            *slot = fixture.timers->schedule(700, [&late_calls] { ++late_calls; });
+        }
+        QVERIFY(window._poll_after.has_value());
+        window.settings["current_balance"] = 12.5;
+
+        window.close();
+
+        QVERIFY(!window._running);
+        for (auto* slot : {&window._auto_after, &window._flash_after, &window._pulse_after,
+                           &window._recheck_after, &window._redraw_after, &window._poll_after}) {
+            QVERIFY(!slot->has_value());
+        }
+        QCOMPARE(fixture.timers->pending_count(), std::size_t{0});
+        fixture.timers->advance(120'000);
+        QCOMPARE(late_calls, 0);
+
+        const std::string saved = fixture.read_settings_file();
+        QVERIFY2(saved.find("\"current_balance\": 12.5") != std::string::npos, saved.c_str());
+        QVERIFY2(saved.find("\"token\": \"\"") != std::string::npos, saved.c_str());
+        QCOMPARE(fixture.credentials->token.value_or(""), std::string("sk-test-token"));
+    }
+
+    void drain_rearms_every_100_ms_until_closing() {
+        WindowFixture fixture;
+        Quillmere& window = fixture.start();
+        QVERIFY(window._poll_after.has_value());
+        QCOMPARE(fixture.timers->delay_of(*window._poll_after), std::optional<int>(100));
+        const auto first = *window._poll_after;
+        fixture.timers->advance(100);
+        QVERIFY(window._poll_after.has_value());
+        QVERIFY(*window._poll_after != first);
+        window.close();
+        fixture.timers->advance(1000);
+        QVERIFY(!window._poll_after.has_value());
+    }
+
+    void switching_views_keeps_panels_and_typed_text() {
+        WindowFixture fixture;
+        Quillmere& window = fixture.start();
+        auto* entry = new QLineEdit(window.settings_body);
+        window.settings_body->layout()->addWidget(entry);
+        QTest::keyClicks(entry, QStringLiteral("half-typed"));
+        QWidget* const dash = window.dash;
+        QWidget* const form = window.settings_frame;
+
+        for (int round = 0; round < 3; ++round) {
+            window.show_dashboard();
+            QCOMPARE(window._view, std::string("dash"));
+            expect_only_panel(window, window.dash);
+            QVERIFY(!window.back_btn->isVisible());
+            window.show_settings();
+            QCOMPARE(window._view, std::string("settings"));
+            expect_only_panel(window, window.settings_frame);
+            QVERIFY(window.back_btn->isVisible());
+        }
+        QCOMPARE(window.dash, dash);
+        QCOMPARE(window.settings_frame, form);
+        QCOMPARE(entry->text(), QStringLiteral("half-typed"));
+    }
+
+    void back_button_returns_to_dashboard() {
+        WindowFixture fixture;
+        Quillmere& window = fixture.start();
+        QTest::mouseClick(window.back_btn, Qt::LeftButton);
+        QCOMPARE(window._view, std::string("dash"));
+        expect_only_panel(window, window.dash);
+        // Not verified: the way back starts no refresh.
+        QVERIFY(!window.refreshing);
+        QVERIFY(fixture.service->tokens().empty());
+    }
+
+    void wheel_over_the_dashboard_fades_the_window() {
+        WindowFixture fixture;
+        fixture.write_settings_file(CONFIGURED);
+        Quillmere& window = fixture.start();
+        // An event delivered to a widget deep inside the panel reaches the window once.
+        QWidget* inner = window.footer_label;
+        QWheelEvent wheel(QPointF(5, 5), inner->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(inner, &wheel);
+        QVERIFY(qAbs(window._alpha - 0.95) < 1e-9);
+        QVERIFY(qAbs(window.windowOpacity() - 0.95) < 0.01 || window.windowOpacity() == 1.0);
+
+        window._on_wheel(0, 4);
+        QVERIFY(qAbs(window._alpha - 1.0) < 1e-9);
+    }
+
+    void wheel_over_settings_view_changes_nothing() {
+        WindowFixture fixture;
+        Quillmere& window = fixture.start();
+        window._on_wheel(-120, 0);
+        window._on_wheel(0, 5);
+        QCOMPARE(window._alpha, 1.0);
+    }
+
+    void footer_shows_version_and_opens_page_on_left_click() {
+        WindowFixture fixture;
+        Quillmere& window = fixture.start();
+        QVERIFY(window.footer_label->text().endsWith(QStringLiteral("  ·  v1.0.0")));
+        QTest::mouseClick(window.footer_label, Qt::RightButton);
+        QVERIFY(fixture.browser->opened.isEmpty());
+        QTest::mouseClick(window.footer_label, Qt::LeftButton);
+        QCOMPARE(fixture.browser->opened, QStringList{qstr(PROJECT_PAGE)});
+    }
+
+    void token_kept_in_memory_is_announced_once() {
+        WindowFixture fixture;
+        fixture.credentials->available = false;
+        Quillmere& window = fixture.start();
+        window.settings["username"] = "ada";
+        window.settings["token"] = "sk-typed-now";
+        window.save_settings();
+        window.save_settings();
+        const auto warnings =
+            std::count_if(fixture.boxes->boxes.begin(), fixture.boxes->boxes.end(),
+                          [](const auto& box) { return box.kind == QStringLiteral("warning"); });
+        QCOMPARE(warnings, 1);
+        QVERIFY(fixture.read_settings_file().find("sk-typed-now") == std::string::npos);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
