@@ -83,7 +83,7 @@ Quillmere::Quillmere(WindowSeams seams) : seams_(std::move(seams)) {
         });
     }
 
-    _poll_after = seams_.timers->schedule(DRAIN_PERIOD_MS, [this] { _poll_fetch_q(); });
+    arm_timer(_poll_after, DRAIN_PERIOD_MS, [this] { _poll_fetch_q(); });
     // Wheel events from anywhere over the window fade it; they are caught on their way in.
     qApp->installEventFilter(this);
 }
@@ -319,6 +319,14 @@ void Quillmere::cancel_timer(TimerSlot& slot) {
         seams_.timers->cancel(*slot);
         slot.reset();
     }
+}
+
+void Quillmere::arm_timer(TimerSlot& slot, int delay_ms, std::function<void()> callback) {
+    cancel_timer(slot);
+    slot = seams_.timers->schedule(delay_ms, [&slot, callback = std::move(callback)] {
+        slot.reset();
+        callback();
+    });
 }
 
 double Quillmere::now_seconds() const {

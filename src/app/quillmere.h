@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -139,6 +140,9 @@ class Quillmere : public QWidget {
   private:
     // Cancels the timer held in the slot, if any, and empties the slot.
     void cancel_timer(TimerSlot& slot);
+    // Replaces the slot's pending timer with a new one; the slot empties when it fires, before
+    // the callback runs (which may arm it again).
+    void arm_timer(TimerSlot& slot, int delay_ms, std::function<void()> callback);
     double now_seconds() const;
 
     WindowSeams seams_;

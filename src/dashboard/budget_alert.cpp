@@ -74,11 +74,7 @@ void Quillmere::dismiss_alert() {
 }
 
 void Quillmere::_schedule_recheck() {
-    cancel_timer(_recheck_after);
-    _recheck_after = seams().timers->schedule(RECHECK_DELAY_MS, [this] {
-        _recheck_after.reset();
-        _evaluate_alert(true);
-    });
+    arm_timer(_recheck_after, RECHECK_DELAY_MS, [this] { _evaluate_alert(true); });
 }
 
 void Quillmere::_fit_window() {
@@ -105,7 +101,7 @@ void Quillmere::_flash_dot(bool on) {
         return;
     }
     alert_dot->set_text(on ? QStringLiteral("🔴") : QString());
-    _flash_after = seams().timers->schedule(FLASH_STEP_MS, [this, on] { _flash_dot(!on); });
+    arm_timer(_flash_after, FLASH_STEP_MS, [this, on] { _flash_dot(!on); });
 }
 
 void Quillmere::_stop_flash() {

@@ -85,11 +85,7 @@ void Quillmere::draw_meter(double percent) {
 }
 
 void Quillmere::_on_meter_resize() {
-    cancel_timer(_redraw_after);
-    _redraw_after = seams().timers->schedule(REDRAW_DELAY_MS, [this] {
-        _redraw_after.reset();
-        draw_meter(_last_percent);
-    });
+    arm_timer(_redraw_after, REDRAW_DELAY_MS, [this] { draw_meter(_last_percent); });
 }
 
 void Quillmere::_start_pulse() {
@@ -106,7 +102,7 @@ void Quillmere::_pulse_border(bool on) {
         return;
     }
     meter_canvas->set_highlight(PULSE_BORDER, qstr(on ? ocean::alert_red : ocean::glass_border));
-    _pulse_after = seams().timers->schedule(PULSE_STEP_MS, [this, on] { _pulse_border(!on); });
+    arm_timer(_pulse_after, PULSE_STEP_MS, [this, on] { _pulse_border(!on); });
 }
 
 void Quillmere::_stop_pulse() {

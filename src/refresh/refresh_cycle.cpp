@@ -17,7 +17,7 @@ void Quillmere::_poll_fetch_q() {
     if (!_running) {
         return;
     }
-    _poll_after = seams_.timers->schedule(DRAIN_PERIOD_MS, [this] { _poll_fetch_q(); });
+    arm_timer(_poll_after, DRAIN_PERIOD_MS, [this] { _poll_fetch_q(); });
 }
 
 }  // namespace quillmere
