@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/window_seams.h"
+#include "refresh/fetch_queue.h"
 #include "settings/settings_map.h"
 #include "ui/ui_timers.h"
 
@@ -76,6 +77,7 @@ class Quillmere : public QWidget {
     long long _hermes_sessions = -1;
     TimerSlot _auto_after;
     TimerSlot _poll_after;
+    std::shared_ptr<FetchQueue> _fetch_q = std::make_shared<FetchQueue>();
 
     void refresh_balance(bool silent = false);
     void _schedule_auto_refresh();
