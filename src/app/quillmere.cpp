@@ -89,10 +89,7 @@ Quillmere::Quillmere(WindowSeams seams) : seams_(std::move(seams)) {
 }
 
 Quillmere::~Quillmere() {
-    for (TimerSlot* slot : {&_auto_after, &_flash_after, &_pulse_after, &_recheck_after,
-                            &_redraw_after, &_poll_after}) {
-        cancel_timer(*slot);
-    }
+    cancel_all_timers();
 }
 
 void Quillmere::save_settings() {
@@ -120,10 +117,7 @@ void Quillmere::_on_close() {
         return;
     }
     _running = false;
-    for (TimerSlot* slot : {&_auto_after, &_flash_after, &_pulse_after, &_recheck_after,
-                            &_redraw_after, &_poll_after}) {
-        cancel_timer(*slot);
-    }
+    cancel_all_timers();
     save_settings();
 }
 
@@ -327,6 +321,13 @@ void Quillmere::arm_timer(TimerSlot& slot, int delay_ms, std::function<void()> c
         slot.reset();
         callback();
     });
+}
+
+void Quillmere::cancel_all_timers() {
+    for (TimerSlot* slot : {&_auto_after, &_flash_after, &_pulse_after, &_recheck_after,
+                            &_redraw_after, &_poll_after}) {
+        cancel_timer(*slot);
+    }
 }
 
 double Quillmere::now_seconds() const {

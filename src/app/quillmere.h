@@ -145,6 +145,8 @@ class Quillmere : public QWidget {
     // Replaces the slot's pending timer with a new one; the slot empties when it fires, before
     // the callback runs (which may arm it again).
     void arm_timer(TimerSlot& slot, int delay_ms, std::function<void()> callback);
+    // The six timer fields, in the order closing cancels them.
+    void cancel_all_timers();
     double now_seconds() const;
 
     WindowSeams seams_;
