@@ -36,6 +36,11 @@ class TestDecimalNumber : public QObject {
         QTest::newRow("not a number") << QByteArray("nan") << false << 0.0;
         QTest::newRow("overflow") << QByteArray("1e999") << false << 0.0;
         QTest::newRow("negative overflow") << QByteArray("-1e999") << false << 0.0;
+        QTest::newRow("too small for a double reads as zero")
+            << QByteArray("1e-400") << true << 0.0;
+        QTest::newRow("tiny with many leading zeros") << QByteArray("0.0001e-320") << true << 0.0;
+        QTest::newRow("huge mantissa, small exponent")
+            << QByteArray("12345e-320") << true << 12345e-320;
         QTest::newRow("hexadecimal") << QByteArray("0x10") << false << 0.0;
         QTest::newRow("digit separator") << QByteArray("1_000") << false << 0.0;
     }
