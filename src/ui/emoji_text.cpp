@@ -82,10 +82,6 @@ void EmojiLabel::set_text(const QString& plain) {
 
 EmojiButton::EmojiButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
 
-QSize EmojiButton::sizeHint() const {
-    return QPushButton::sizeHint();
-}
-
 void EmojiButton::paintEvent(QPaintEvent* /*event*/) {
     QStylePainter painter(this);
     QStyleOptionButton option;

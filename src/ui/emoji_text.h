@@ -29,7 +29,6 @@ class EmojiButton : public QPushButton {
     Q_OBJECT
   public:
     explicit EmojiButton(const QString& text, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
