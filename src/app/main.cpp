@@ -25,9 +25,8 @@ int main(int argc, char** argv) {
     auto* window = new Quillmere();
     window->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<Quillmere> alive(window);
-    crash_log.set_secret_source([alive]() -> std::string {
-        return alive ? text_setting(alive->settings, "token") : std::string();
-    });
+    crash_log.set_secret_source(
+        [alive]() -> std::string { return alive ? alive->token() : std::string(); });
     window->show();
     return app.exec();
 }

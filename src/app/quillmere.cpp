@@ -83,13 +83,17 @@ Quillmere::Quillmere(WindowSeams seams) : seams_(std::move(seams)) {
         });
     }
 
-    arm_timer(_poll_after, DRAIN_PERIOD_MS, [this] { _poll_fetch_q(); });
+    _poll_after.arm(DRAIN_PERIOD_MS, [this] { _poll_fetch_q(); });
     // Wheel events from anywhere over the window fade it; they are caught on their way in.
     qApp->installEventFilter(this);
 }
 
 Quillmere::~Quillmere() {
     cancel_all_timers();
+}
+
+std::string Quillmere::token() const {
+    return text_setting(settings, "token");
 }
 
 void Quillmere::save_settings() {
@@ -308,25 +312,10 @@ bool Quillmere::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void Quillmere::cancel_timer(TimerSlot& slot) {
-    if (slot) {
-        seams_.timers->cancel(*slot);
-        slot.reset();
-    }
-}
-
-void Quillmere::arm_timer(TimerSlot& slot, int delay_ms, std::function<void()> callback) {
-    cancel_timer(slot);
-    slot = seams_.timers->schedule(delay_ms, [&slot, callback = std::move(callback)] {
-        slot.reset();
-        callback();
-    });
-}
-
 void Quillmere::cancel_all_timers() {
     for (TimerSlot* slot : {&_auto_after, &_flash_after, &_pulse_after, &_recheck_after,
                             &_redraw_after, &_poll_after}) {
-        cancel_timer(*slot);
+        slot->cancel();
     }
 }
 

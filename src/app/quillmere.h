@@ -3,14 +3,13 @@
 #include "app/window_seams.h"
 #include "refresh/fetch_queue.h"
 #include "settings/settings_map.h"
-#include "ui/ui_timers.h"
+#include "ui/timer_slot.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,26 +28,22 @@ class EmojiButton;
 class EmojiLabel;
 class MeterCanvas;
 
-// The one top-level window. It owns the settings, every widget, every UI timer handle and the
-// state flags; its operations are spread over the source folders of the subsystems they serve.
-// State is public so that tests can observe the window the way the user would not.
+namespace testing {
+class WindowProbe;
+}
+
+// The one top-level window. It owns the settings, every widget, every UI timer and the state
+// flags; its operations are spread over the source folders of the subsystems they serve. Tests
+// drive it through its operations and seams, find widgets by object name, and reach internal
+// state only through testing::WindowProbe.
 class Quillmere : public QWidget {
     Q_OBJECT
   public:
-    using TimerSlot = std::optional<UiTimers::Handle>;
-
     Quillmere();
     explicit Quillmere(WindowSeams seams);
     ~Quillmere() override;
 
     // ---- Application shell (src/app) ----
-    SettingsMap settings;
-    bool is_verified = false;
-    bool refreshing = false;
-    bool _running = true;
-    std::string _view;
-    double _alpha = 1.0;
-
     void save_settings();
     void _welcome_popup();
     void _on_close();
@@ -58,10 +53,48 @@ class Quillmere : public QWidget {
     void update_header_status();
     void _on_wheel(int delta, int button);
     void _set_alpha(double alpha);
+    // The stored API token, for the crash log to mask.
+    std::string token() const;
+
+    // ---- Refresh cycle (src/refresh) ----
+    void refresh_balance(bool silent = false);
+    void _schedule_auto_refresh();
+    void _poll_fetch_q();
+
+    // ---- Dashboard panel, meter and alert (src/dashboard) ----
+    void build_dashboard();
+    void update_dashboard_ui();
+    void draw_meter(double percent);
+    void check_alert();
+    void dismiss_alert();
+
+    // ---- Settings view (src/settings_view) ----
+    void build_settings();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    friend class testing::WindowProbe;
+
+    // ---- Application shell ----
     // Writes the header status text in a colour of the palette.
     void set_status(const QString& text, std::string_view color);
+    // The six timer fields, in the order closing cancels them.
+    void cancel_all_timers();
+    double now_seconds() const;
+
+    WindowSeams seams_;
+    SettingsMap settings;
+    bool is_verified = false;
+    bool refreshing = false;
+    bool _running = true;
+    std::string _view;
+    double _alpha = 1.0;
 
     QWidget* _logo = nullptr;
+    QWidget* back_slot_ = nullptr;  // holds back_btn and the gap behind it
     QPushButton* back_btn = nullptr;
     EmojiLabel* verified_label = nullptr;
     QLabel* status_text = nullptr;
@@ -71,19 +104,31 @@ class Quillmere : public QWidget {
     QWidget* settings_body = nullptr;  // the scrolling content of settings_frame
     QLabel* footer_label = nullptr;
 
-    // ---- Refresh cycle (src/refresh) ----
+    // ---- Refresh cycle ----
     bool _needs_baseline = true;
     bool _hermes_up = false;
     long long _hermes_sessions = -1;
-    TimerSlot _auto_after;
-    TimerSlot _poll_after;
+    TimerSlot _auto_after{seams_.timers};
+    TimerSlot _poll_after{seams_.timers};
     std::shared_ptr<FetchQueue> _fetch_q = std::make_shared<FetchQueue>();
 
-    void refresh_balance(bool silent = false);
-    void _schedule_auto_refresh();
-    void _poll_fetch_q();
+    // ---- Dashboard panel, meter and alert ----
+    void _stat_box(QWidget* parent, int row, int col, const std::string& title,
+                   const std::string& color, const std::string& prefix);
+    void _pill(double x0, double x1, const std::string& color, const std::string& outline = {});
+    void _on_meter_resize();
+    void _start_pulse();
+    void _stop_pulse();
+    void _pulse_border(bool on);
+    // The re-check comes 60 s after the last dismissal by construction, so it ends the hold
+    // whatever the wall clock says.
+    void _evaluate_alert(bool from_recheck);
+    void _schedule_recheck();
+    void _fit_window();
+    void _start_flash();
+    void _stop_flash();
+    void _flash_dot(bool on);
 
-    // ---- Dashboard panel, meter and alert (src/dashboard) ----
     std::map<std::string, std::pair<QLabel*, std::string>> stat_boxes;
     QGridLayout* dash_grid = nullptr;
     MeterCanvas* meter_canvas = nullptr;
@@ -98,59 +143,16 @@ class Quillmere : public QWidget {
     EmojiButton* new_session_btn = nullptr;
     EmojiButton* dash_settings_btn = nullptr;
 
-    TimerSlot _redraw_after;
-    TimerSlot _pulse_after;
+    TimerSlot _redraw_after{seams_.timers};
+    TimerSlot _pulse_after{seams_.timers};
 
     bool alert_active = false;
     bool _alert_shown = false;
     double alert_dismissed_at = 0.0;
-    TimerSlot _flash_after;
-    TimerSlot _recheck_after;
+    TimerSlot _flash_after{seams_.timers};
+    TimerSlot _recheck_after{seams_.timers};
 
-    void build_dashboard();
-    void _stat_box(QWidget* parent, int row, int col, const std::string& title,
-                   const std::string& color, const std::string& prefix);
-    void update_dashboard_ui();
-
-    void draw_meter(double percent);
-    void _pill(double x0, double x1, const std::string& color, const std::string& outline = {});
-    void _on_meter_resize();
-    void _start_pulse();
-    void _stop_pulse();
-    void _pulse_border(bool on);
-
-    void check_alert();
-    // The re-check comes 60 s after the last dismissal by construction, so it ends the hold
-    // whatever the wall clock says.
-    void _evaluate_alert(bool from_recheck);
-    void dismiss_alert();
-    void _schedule_recheck();
-    void _fit_window();
-    void _start_flash();
-    void _stop_flash();
-    void _flash_dot(bool on);
-
-    // ---- Settings view (src/settings_view) ----
-    void build_settings();
-
-    const WindowSeams& seams() const { return seams_; }
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
-    // Cancels the timer held in the slot, if any, and empties the slot.
-    void cancel_timer(TimerSlot& slot);
-    // Replaces the slot's pending timer with a new one; the slot empties when it fires, before
-    // the callback runs (which may arm it again).
-    void arm_timer(TimerSlot& slot, int delay_ms, std::function<void()> callback);
-    // The six timer fields, in the order closing cancels them.
-    void cancel_all_timers();
-    double now_seconds() const;
-
-    WindowSeams seams_;
-    QWidget* back_slot_ = nullptr;  // holds back_btn and the gap behind it
+    // ---- Settings view ----
 };
 
 }  // namespace quillmere

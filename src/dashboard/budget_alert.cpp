@@ -74,7 +74,7 @@ void Quillmere::dismiss_alert() {
 }
 
 void Quillmere::_schedule_recheck() {
-    arm_timer(_recheck_after, RECHECK_DELAY_MS, [this] { _evaluate_alert(true); });
+    _recheck_after.arm(RECHECK_DELAY_MS, [this] { _evaluate_alert(true); });
 }
 
 void Quillmere::_fit_window() {
@@ -97,15 +97,15 @@ void Quillmere::_start_flash() {
 void Quillmere::_flash_dot(bool on) {
     if (!alert_active) {
         alert_dot->set_text(QString());
-        _flash_after.reset();
+        _flash_after.cancel();
         return;
     }
     alert_dot->set_text(on ? QStringLiteral("🔴") : QString());
-    arm_timer(_flash_after, FLASH_STEP_MS, [this, on] { _flash_dot(!on); });
+    _flash_after.arm(FLASH_STEP_MS, [this, on] { _flash_dot(!on); });
 }
 
 void Quillmere::_stop_flash() {
-    cancel_timer(_flash_after);
+    _flash_after.cancel();
     alert_dot->set_text(QString());
 }
 

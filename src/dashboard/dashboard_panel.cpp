@@ -290,7 +290,7 @@ void Quillmere::update_dashboard_ui() {
 
     const QDateTime now =
         QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           seams().clock->now().time_since_epoch())
+                                           seams_.clock->now().time_since_epoch())
                                            .count());
     const std::string model = text_setting(settings, "model", "deepseek-v4-flash");
     last_update_label->setText(

@@ -85,11 +85,11 @@ void Quillmere::draw_meter(double percent) {
 }
 
 void Quillmere::_on_meter_resize() {
-    arm_timer(_redraw_after, REDRAW_DELAY_MS, [this] { draw_meter(_last_percent); });
+    _redraw_after.arm(REDRAW_DELAY_MS, [this] { draw_meter(_last_percent); });
 }
 
 void Quillmere::_start_pulse() {
-    if (_pulse_after) {
+    if (_pulse_after.pending()) {
         return;
     }
     _pulse_border(true);
@@ -98,15 +98,15 @@ void Quillmere::_start_pulse() {
 void Quillmere::_pulse_border(bool on) {
     if (usage(settings).percent < PULSE_FROM_PERCENT) {
         meter_canvas->set_highlight(0, meter_canvas->highlight_color());
-        _pulse_after.reset();
+        _pulse_after.cancel();
         return;
     }
     meter_canvas->set_highlight(PULSE_BORDER, qstr(on ? ocean::alert_red : ocean::glass_border));
-    arm_timer(_pulse_after, PULSE_STEP_MS, [this, on] { _pulse_border(!on); });
+    _pulse_after.arm(PULSE_STEP_MS, [this, on] { _pulse_border(!on); });
 }
 
 void Quillmere::_stop_pulse() {
-    cancel_timer(_pulse_after);
+    _pulse_after.cancel();
     meter_canvas->set_highlight(0, meter_canvas->highlight_color());
 }
 

@@ -10,14 +10,14 @@ constexpr int DRAIN_PERIOD_MS = 100;
 void Quillmere::refresh_balance(bool /*silent*/) {}
 
 void Quillmere::_schedule_auto_refresh() {
-    cancel_timer(_auto_after);
+    _auto_after.cancel();
 }
 
 void Quillmere::_poll_fetch_q() {
     if (!_running) {
         return;
     }
-    arm_timer(_poll_after, DRAIN_PERIOD_MS, [this] { _poll_fetch_q(); });
+    _poll_after.arm(DRAIN_PERIOD_MS, [this] { _poll_fetch_q(); });
 }
 
 }  // namespace quillmere

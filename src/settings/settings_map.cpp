@@ -1,6 +1,6 @@
 #include "settings/settings_map.h"
 
-#include "model/decimal_number.h"
+#include "settings/decimal_number.h"
 
 #include <cmath>
 

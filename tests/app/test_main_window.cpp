@@ -1,6 +1,7 @@
 #include "app/quillmere.h"
 #include "app/version.h"
 #include "support/window_fixture.h"
+#include "support/window_probe.h"
 #include "ui/emoji_text.h"
 #include "ui/widget_style.h"
 
@@ -23,8 +24,9 @@ const char* const CONFIGURED =
 
 // One panel in the central cell, the other hidden.
 void expect_only_panel(Quillmere& window, QWidget* shown) {
-    QWidget* hidden = shown == window.dash ? static_cast<QWidget*>(window.settings_frame)
-                                           : static_cast<QWidget*>(window.dash);
+    QWidget* hidden = shown == find<QFrame>(window, "dash")
+                          ? static_cast<QWidget*>(find<QScrollArea>(window, "settings_frame"))
+                          : static_cast<QWidget*>(find<QFrame>(window, "dash"));
     QVERIFY(shown->isVisible());
     QVERIFY(!hidden->isVisible());
 }
@@ -52,14 +54,14 @@ class TestMainWindow : public QObject {
         }
         Quillmere& window = fixture.start();
 
-        QCOMPARE(window._view, std::string("settings"));
-        QVERIFY(!window.is_verified);
-        expect_only_panel(window, window.settings_frame);
-        QVERIFY(window.back_btn->isVisible());
-        QVERIFY(window.back_btn->mapTo(&window, QPoint()).x() <
-                window._logo->mapTo(&window, QPoint()).x());
-        QCOMPARE(window.status_text->text(), QString());
-        QCOMPARE(window.verified_label->plain_text(), QString());
+        QCOMPARE(WindowProbe(window)._view(), std::string("settings"));
+        QVERIFY(!WindowProbe(window).is_verified());
+        expect_only_panel(window, find<QScrollArea>(window, "settings_frame"));
+        QVERIFY(find<QPushButton>(window, "back_btn")->isVisible());
+        QVERIFY(find<QPushButton>(window, "back_btn")->mapTo(&window, QPoint()).x() <
+                find<QWidget>(window, "logo")->mapTo(&window, QPoint()).x());
+        QCOMPARE(find<QLabel>(window, "status_text")->text(), QString());
+        QCOMPARE(find<EmojiLabel>(window, "verified_label")->plain_text(), QString());
 
         fixture.timers->advance(599);
         QVERIFY(fixture.boxes->boxes.empty());
@@ -92,7 +94,7 @@ class TestMainWindow : public QObject {
         if (close_first) {
             window.close();
         } else {
-            window.is_verified = true;
+            WindowProbe(window).is_verified() = true;
         }
         fixture.timers->advance(1000);
         QVERIFY(fixture.boxes->boxes.empty());
@@ -103,17 +105,18 @@ class TestMainWindow : public QObject {
         fixture.write_settings_file(CONFIGURED);
         Quillmere& window = fixture.start();
 
-        QCOMPARE(window._view, std::string("dash"));
-        QVERIFY(window.is_verified);
-        expect_only_panel(window, window.dash);
-        QVERIFY(!window.back_btn->isVisible());
-        QCOMPARE(window.verified_label->plain_text(), QStringLiteral("✅ Verified"));
-        QCOMPARE(text_color(window.verified_label), QStringLiteral("#00ff88"));
-        QCOMPARE(window.status_text->text(), QStringLiteral("Active"));
-        QCOMPARE(text_color(window.status_text), QStringLiteral("#00ff88"));
-        QCOMPARE(window._alpha, 1.0);
-        QVERIFY(!window._needs_baseline);
-        QCOMPARE(window._hermes_sessions, -1LL);
+        QCOMPARE(WindowProbe(window)._view(), std::string("dash"));
+        QVERIFY(WindowProbe(window).is_verified());
+        expect_only_panel(window, find<QFrame>(window, "dash"));
+        QVERIFY(!find<QPushButton>(window, "back_btn")->isVisible());
+        QCOMPARE(find<EmojiLabel>(window, "verified_label")->plain_text(),
+                 QStringLiteral("✅ Verified"));
+        QCOMPARE(text_color(find<EmojiLabel>(window, "verified_label")), QStringLiteral("#00ff88"));
+        QCOMPARE(find<QLabel>(window, "status_text")->text(), QStringLiteral("Active"));
+        QCOMPARE(text_color(find<QLabel>(window, "status_text")), QStringLiteral("#00ff88"));
+        QCOMPARE(WindowProbe(window)._alpha(), 1.0);
+        QVERIFY(!WindowProbe(window)._needs_baseline());
+        QCOMPARE(WindowProbe(window)._hermes_sessions(), -1LL);
 
         fixture.timers->advance(5000);
         QVERIFY(fixture.boxes->boxes.empty());
@@ -123,11 +126,11 @@ class TestMainWindow : public QObject {
         WindowFixture fixture;
         fixture.write_settings_file(CONFIGURED);
         Quillmere& window = fixture.start();
-        window.is_verified = false;
+        WindowProbe(window).is_verified() = false;
         window.update_header_status();
-        QCOMPARE(window.verified_label->plain_text(), QString());
-        QCOMPARE(window.status_text->text(), QStringLiteral("Inactive"));
-        QCOMPARE(text_color(window.status_text), QStringLiteral("#7eb3d9"));
+        QCOMPARE(find<EmojiLabel>(window, "verified_label")->plain_text(), QString());
+        QCOMPARE(find<QLabel>(window, "status_text")->text(), QStringLiteral("Inactive"));
+        QCOMPARE(text_color(find<QLabel>(window, "status_text")), QStringLiteral("#7eb3d9"));
     }
 
     void window_frame_matches_its_layout() {
@@ -137,42 +140,40 @@ class TestMainWindow : public QObject {
         QCOMPARE(window.size(), QSize(460, 560));
         QCOMPARE(window.minimumSize(), QSize(430, 520));
         // Status labels from the right edge: verified label, status text, alert dot.
-        window.verified_label->setText(QStringLiteral("x"));
-        window.status_text->setText(QStringLiteral("y"));
-        window.alert_dot->setText(QStringLiteral("z"));
+        find<EmojiLabel>(window, "verified_label")->setText(QStringLiteral("x"));
+        find<QLabel>(window, "status_text")->setText(QStringLiteral("y"));
+        find<EmojiLabel>(window, "alert_dot")->setText(QStringLiteral("z"));
         QCoreApplication::processEvents();
         const auto x_of = [&](QWidget* widget) { return widget->mapTo(&window, QPoint()).x(); };
-        QVERIFY(x_of(window.alert_dot) < x_of(window.status_text));
-        QVERIFY(x_of(window.status_text) < x_of(window.verified_label));
+        QVERIFY(x_of(find<EmojiLabel>(window, "alert_dot")) <
+                x_of(find<QLabel>(window, "status_text")));
+        QVERIFY(x_of(find<QLabel>(window, "status_text")) <
+                x_of(find<EmojiLabel>(window, "verified_label")));
     }
 
     void closing_cancels_timers_and_saves() {
         WindowFixture fixture;
-        fixture.write_settings_file(CONFIGURED);
+        // 90 % used: the alert dot flashes and the meter border pulses.
+        fixture.write_settings_file(
+            R"({"username": "ada", "token": "sk-test-token", "spend_allocation": 20.0,
+                "current_balance": 2.0, "session_started": true})");
         Quillmere& window = fixture.start();
-
-        // Every timer field pending, each with a callback that must never run.
-        int late_calls = 0;
-        for (auto* slot : {&window._auto_after, &window._flash_after, &window._pulse_after,
-                           &window._recheck_after, &window._redraw_after}) {
-            if (*slot) {
-                fixture.timers->cancel(**slot);
-            }
-            *slot = fixture.timers->schedule(700, [&late_calls] { ++late_calls; });
-        }
-        QVERIFY(window._poll_after.has_value());
-        window.settings["current_balance"] = 12.5;
+        window.resize(520, 620);  // a pending meter redraw
+        QCoreApplication::processEvents();
+        WindowProbe probe(window);
+        QVERIFY(probe._flash_after() && probe._pulse_after() && probe._redraw_after());
+        QVERIFY(probe._poll_after());
+        probe.settings()["current_balance"] = 12.5;
+        const QString dot = find<EmojiLabel>(window, "alert_dot")->plain_text();
 
         window.close();
 
-        QVERIFY(!window._running);
-        for (auto* slot : {&window._auto_after, &window._flash_after, &window._pulse_after,
-                           &window._recheck_after, &window._redraw_after, &window._poll_after}) {
-            QVERIFY(!slot->has_value());
-        }
+        QVERIFY(!probe._running());
+        QVERIFY(!probe._auto_after() && !probe._flash_after() && !probe._pulse_after());
+        QVERIFY(!probe._recheck_after() && !probe._redraw_after() && !probe._poll_after());
         QCOMPARE(fixture.timers->pending_count(), std::size_t{0});
         fixture.timers->advance(120'000);
-        QCOMPARE(late_calls, 0);
+        QCOMPARE(find<EmojiLabel>(window, "alert_dot")->plain_text(), dot);
 
         const std::string saved = fixture.read_settings_file();
         QVERIFY2(saved.find("\"current_balance\": 12.5") != std::string::npos, saved.c_str());
@@ -180,52 +181,64 @@ class TestMainWindow : public QObject {
         QCOMPARE(fixture.credentials->token.value_or(""), std::string("sk-test-token"));
     }
 
+    void a_second_close_saves_once() {
+        WindowFixture fixture;
+        fixture.write_settings_file(CONFIGURED);
+        Quillmere& window = fixture.start();
+        window.close();
+        fixture.write_settings_file("{}");  // a later save would overwrite this
+        window._on_close();
+        window.close();
+        QCOMPARE(fixture.read_settings_file(), std::string("{}"));
+    }
+
     void drain_rearms_every_100_ms_until_closing() {
         WindowFixture fixture;
         Quillmere& window = fixture.start();
-        QVERIFY(window._poll_after.has_value());
-        QCOMPARE(fixture.timers->delay_of(*window._poll_after), std::optional<int>(100));
-        const auto first = *window._poll_after;
+        QVERIFY(WindowProbe(window)._poll_after().has_value());
+        QCOMPARE(fixture.timers->delay_of(*WindowProbe(window)._poll_after()),
+                 std::optional<int>(100));
+        const auto first = *WindowProbe(window)._poll_after();
         fixture.timers->advance(100);
-        QVERIFY(window._poll_after.has_value());
-        QVERIFY(*window._poll_after != first);
+        QVERIFY(WindowProbe(window)._poll_after().has_value());
+        QVERIFY(*WindowProbe(window)._poll_after() != first);
         window.close();
         fixture.timers->advance(1000);
-        QVERIFY(!window._poll_after.has_value());
+        QVERIFY(!WindowProbe(window)._poll_after().has_value());
     }
 
     void switching_views_keeps_panels_and_typed_text() {
         WindowFixture fixture;
         Quillmere& window = fixture.start();
-        auto* entry = new QLineEdit(window.settings_body);
-        window.settings_body->layout()->addWidget(entry);
+        auto* entry = new QLineEdit(find<QWidget>(window, "settings_body"));
+        find<QWidget>(window, "settings_body")->layout()->addWidget(entry);
         QTest::keyClicks(entry, QStringLiteral("half-typed"));
-        QWidget* const dash = window.dash;
-        QWidget* const form = window.settings_frame;
+        QWidget* const dash = find<QFrame>(window, "dash");
+        QWidget* const form = find<QScrollArea>(window, "settings_frame");
 
         for (int round = 0; round < 3; ++round) {
             window.show_dashboard();
-            QCOMPARE(window._view, std::string("dash"));
-            expect_only_panel(window, window.dash);
-            QVERIFY(!window.back_btn->isVisible());
+            QCOMPARE(WindowProbe(window)._view(), std::string("dash"));
+            expect_only_panel(window, find<QFrame>(window, "dash"));
+            QVERIFY(!find<QPushButton>(window, "back_btn")->isVisible());
             window.show_settings();
-            QCOMPARE(window._view, std::string("settings"));
-            expect_only_panel(window, window.settings_frame);
-            QVERIFY(window.back_btn->isVisible());
+            QCOMPARE(WindowProbe(window)._view(), std::string("settings"));
+            expect_only_panel(window, find<QScrollArea>(window, "settings_frame"));
+            QVERIFY(find<QPushButton>(window, "back_btn")->isVisible());
         }
-        QCOMPARE(window.dash, dash);
-        QCOMPARE(window.settings_frame, form);
+        QCOMPARE(find<QFrame>(window, "dash"), dash);
+        QCOMPARE(find<QScrollArea>(window, "settings_frame"), form);
         QCOMPARE(entry->text(), QStringLiteral("half-typed"));
     }
 
     void back_button_returns_to_dashboard() {
         WindowFixture fixture;
         Quillmere& window = fixture.start();
-        QTest::mouseClick(window.back_btn, Qt::LeftButton);
-        QCOMPARE(window._view, std::string("dash"));
-        expect_only_panel(window, window.dash);
+        QTest::mouseClick(find<QPushButton>(window, "back_btn"), Qt::LeftButton);
+        QCOMPARE(WindowProbe(window)._view(), std::string("dash"));
+        expect_only_panel(window, find<QFrame>(window, "dash"));
         // Not verified: the way back starts no refresh.
-        QVERIFY(!window.refreshing);
+        QVERIFY(!WindowProbe(window).refreshing());
         QVERIFY(fixture.service->tokens().empty());
     }
 
@@ -234,15 +247,16 @@ class TestMainWindow : public QObject {
         fixture.write_settings_file(CONFIGURED);
         Quillmere& window = fixture.start();
         // An event delivered to a widget deep inside the panel reaches the window once.
-        QWidget* inner = window.footer_label;
+        QWidget* inner = stat_value(window, QStringLiteral("Live Balance"));
         QWheelEvent wheel(QPointF(5, 5), inner->mapToGlobal(QPointF(5, 5)), QPoint(),
                           QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(inner, &wheel);
-        QVERIFY(qAbs(window._alpha - 0.95) < 1e-9);
-        QVERIFY(qAbs(window.windowOpacity() - 0.95) < 0.01 || window.windowOpacity() == 1.0);
+        QVERIFY(qAbs(WindowProbe(window)._alpha() - 0.95) < 1e-9);
+        // Opacity is kept as an 8-bit level by the window system layer.
+        QVERIFY(qAbs(window.windowOpacity() - 0.95) < 0.01);
 
         window._on_wheel(0, 4);
-        QVERIFY(qAbs(window._alpha - 1.0) < 1e-9);
+        QVERIFY(qAbs(WindowProbe(window)._alpha() - 1.0) < 1e-9);
     }
 
     void wheel_over_settings_view_changes_nothing() {
@@ -250,16 +264,17 @@ class TestMainWindow : public QObject {
         Quillmere& window = fixture.start();
         window._on_wheel(-120, 0);
         window._on_wheel(0, 5);
-        QCOMPARE(window._alpha, 1.0);
+        QCOMPARE(WindowProbe(window)._alpha(), 1.0);
     }
 
     void footer_shows_version_and_opens_page_on_left_click() {
         WindowFixture fixture;
         Quillmere& window = fixture.start();
-        QVERIFY(window.footer_label->text().endsWith(QStringLiteral("  ·  v1.0.0")));
-        QTest::mouseClick(window.footer_label, Qt::RightButton);
+        QVERIFY(
+            find<QLabel>(window, "footer_label")->text().endsWith(QStringLiteral("  ·  v1.0.0")));
+        QTest::mouseClick(find<QLabel>(window, "footer_label"), Qt::RightButton);
         QVERIFY(fixture.browser->opened.isEmpty());
-        QTest::mouseClick(window.footer_label, Qt::LeftButton);
+        QTest::mouseClick(find<QLabel>(window, "footer_label"), Qt::LeftButton);
         QCOMPARE(fixture.browser->opened, QStringList{qstr(PROJECT_PAGE)});
     }
 
@@ -267,8 +282,8 @@ class TestMainWindow : public QObject {
         WindowFixture fixture;
         fixture.credentials->available = false;
         Quillmere& window = fixture.start();
-        window.settings["username"] = "ada";
-        window.settings["token"] = "sk-typed-now";
+        WindowProbe(window).settings()["username"] = "ada";
+        WindowProbe(window).settings()["token"] = "sk-typed-now";
         window.save_settings();
         window.save_settings();
         const auto warnings =

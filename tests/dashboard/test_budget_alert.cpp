@@ -11,6 +11,8 @@
 
 namespace quillmere {
 
+using namespace testing;
+
 using testing::open_dashboard;
 using testing::WindowFixture;
 
@@ -25,7 +27,9 @@ SettingsMap hundred_bought(double balance, const nlohmann::json& threshold = 80)
 }
 
 bool banner_in_layout(const Quillmere& window) {
-    return window.dash_grid->indexOf(window.alert_slot) >= 0 && window.alert_frame->isVisible();
+    return static_cast<QGridLayout*>(find<QFrame>(window, "dash")->layout())
+                   ->indexOf(find<QWidget>(window, "alert_slot")) >= 0 &&
+           find<QFrame>(window, "alert_frame")->isVisible();
 }
 
 }  // namespace
@@ -77,15 +81,15 @@ class TestBudgetAlert : public QObject {
         Quillmere& window = open_dashboard(
             fixture, hundred_bought(balance, nlohmann::json::parse(threshold.toStdString())));
 
-        QCOMPARE(window.alert_active, alert);
-        QCOMPARE(window._alert_shown, alert);
+        QCOMPARE(WindowProbe(window).alert_active(), alert);
+        QCOMPARE(WindowProbe(window)._alert_shown(), alert);
         QCOMPARE(banner_in_layout(window), alert);
-        QCOMPARE(window.status_text->text(), alert ? "Warning" : "Active");
-        QCOMPARE(text_color(window.status_text), alert ? "#ff4d4d" : "#00ff88");
-        QCOMPARE(window.alert_dot->plain_text(), alert ? "🔴" : "");
+        QCOMPARE(find<QLabel>(window, "status_text")->text(), alert ? "Warning" : "Active");
+        QCOMPARE(text_color(find<QLabel>(window, "status_text")), alert ? "#ff4d4d" : "#00ff88");
+        QCOMPARE(find<EmojiLabel>(window, "alert_dot")->plain_text(), alert ? "🔴" : "");
         if (alert) {
-            QCOMPARE(window.alert_text->plain_text(), title);
-            QCOMPARE(window.alert_sub->text(), text);
+            QCOMPARE(find<EmojiLabel>(window, "alert_text")->plain_text(), title);
+            QCOMPARE(find<QLabel>(window, "alert_sub")->text(), text);
         }
     }
 
@@ -110,38 +114,40 @@ class TestBudgetAlert : public QObject {
         QFETCH(QString, color);
         WindowFixture fixture;
         Quillmere& window = open_dashboard(fixture, hundred_bought(balance));
-        window.set_status(before, before == "Inactive" ? "#7eb3d9" : "#ff4d4d");
+        WindowProbe(window).set_status(before, before == "Inactive" ? "#7eb3d9" : "#ff4d4d");
         window.check_alert();
-        QCOMPARE(window.status_text->text(), after);
-        QCOMPARE(text_color(window.status_text), color);
+        QCOMPARE(find<QLabel>(window, "status_text")->text(), after);
+        QCOMPARE(text_color(find<QLabel>(window, "status_text")), color);
     }
 
     void dot_flashes_while_the_banner_shows() {
         WindowFixture fixture;
         Quillmere& window = open_dashboard(fixture, hundred_bought(20));
-        QCOMPARE(window.alert_dot->plain_text(), QStringLiteral("🔴"));
-        QCOMPARE(fixture.timers->delay_of(*window._flash_after), std::optional<int>(900));
+        QCOMPARE(find<EmojiLabel>(window, "alert_dot")->plain_text(), QStringLiteral("🔴"));
+        QCOMPARE(fixture.timers->delay_of(*WindowProbe(window)._flash_after()),
+                 std::optional<int>(900));
         fixture.timers->advance(900);
-        QCOMPARE(window.alert_dot->plain_text(), QString());
+        QCOMPARE(find<EmojiLabel>(window, "alert_dot")->plain_text(), QString());
         fixture.timers->advance(900);
-        QCOMPARE(window.alert_dot->plain_text(), QStringLiteral("🔴"));
+        QCOMPARE(find<EmojiLabel>(window, "alert_dot")->plain_text(), QStringLiteral("🔴"));
 
         // A later evaluation updates the texts but neither re-places the banner nor restarts
         // the dot.
         fixture.timers->advance(300);
-        const auto step = *window._flash_after;
-        window.settings["current_balance"] = 5;
+        const auto step = *WindowProbe(window)._flash_after();
+        WindowProbe(window).settings()["current_balance"] = 5;
         window.check_alert();
-        QCOMPARE(window.alert_text->plain_text(), QStringLiteral("⚠️ High Usage Warning"));
-        QCOMPARE(*window._flash_after, step);
+        QCOMPARE(find<EmojiLabel>(window, "alert_text")->plain_text(),
+                 QStringLiteral("⚠️ High Usage Warning"));
+        QCOMPARE(*WindowProbe(window)._flash_after(), step);
         QCOMPARE(fixture.timers->remaining_ms(step), std::optional<std::int64_t>(600));
 
         // Usage back under the threshold clears everything.
-        window.settings["current_balance"] = 50;
+        WindowProbe(window).settings()["current_balance"] = 50;
         window.check_alert();
         QVERIFY(!banner_in_layout(window));
-        QCOMPARE(window.alert_dot->plain_text(), QString());
-        QVERIFY(!window._flash_after);
+        QCOMPARE(find<EmojiLabel>(window, "alert_dot")->plain_text(), QString());
+        QVERIFY(!WindowProbe(window)._flash_after());
         QVERIFY(!fixture.timers->is_pending(step));
     }
 
@@ -150,24 +156,25 @@ class TestBudgetAlert : public QObject {
         Quillmere& window = open_dashboard(fixture, hundred_bought(20));
         const QSize size = window.size();
 
-        QTest::mouseClick(window.dismiss_btn, Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>(window, "dismiss_btn"), Qt::LeftButton);
         QVERIFY(!banner_in_layout(window));
-        QVERIFY(!window._alert_shown);
-        QVERIFY(window.alert_active);
-        QCOMPARE(window.status_text->text(), QStringLiteral("Warning"));
-        QCOMPARE(window.alert_dot->plain_text(), QString());
-        QVERIFY(!window._flash_after);
+        QVERIFY(!WindowProbe(window)._alert_shown());
+        QVERIFY(WindowProbe(window).alert_active());
+        QCOMPARE(find<QLabel>(window, "status_text")->text(), QStringLiteral("Warning"));
+        QCOMPARE(find<EmojiLabel>(window, "alert_dot")->plain_text(), QString());
+        QVERIFY(!WindowProbe(window)._flash_after());
         QCOMPARE(window.size(), size);
-        QCOMPARE(fixture.timers->remaining_ms(*window._recheck_after),
+        QCOMPARE(fixture.timers->remaining_ms(*WindowProbe(window)._recheck_after()),
                  std::optional<std::int64_t>(60000));
 
         // A refresh 30 s later: texts follow, the banner stays away, the re-check moves.
         fixture.timers->advance(30000);
-        window.settings["current_balance"] = 10;
+        WindowProbe(window).settings()["current_balance"] = 10;
         window.check_alert();
         QVERIFY(!banner_in_layout(window));
-        QCOMPARE(window.alert_text->plain_text(), QStringLiteral("⚠️ High Usage Warning"));
-        QCOMPARE(fixture.timers->remaining_ms(*window._recheck_after),
+        QCOMPARE(find<EmojiLabel>(window, "alert_text")->plain_text(),
+                 QStringLiteral("⚠️ High Usage Warning"));
+        QCOMPARE(fixture.timers->remaining_ms(*WindowProbe(window)._recheck_after()),
                  std::optional<std::int64_t>(60000));
 
         // Exactly 60 s after the dismissal is not yet more than 60 s.
@@ -178,8 +185,8 @@ class TestBudgetAlert : public QObject {
         fixture.timers->advance(10000);
         window.check_alert();
         QVERIFY(banner_in_layout(window));
-        QCOMPARE(window.alert_dot->plain_text(), QStringLiteral("🔴"));
-        QVERIFY(window._flash_after);
+        QCOMPARE(find<EmojiLabel>(window, "alert_dot")->plain_text(), QStringLiteral("🔴"));
+        QVERIFY(WindowProbe(window)._flash_after());
     }
 
     void recheck_brings_the_banner_back_by_itself() {
@@ -191,9 +198,9 @@ class TestBudgetAlert : public QObject {
         QVERIFY(!banner_in_layout(window));
         fixture.timers->advance(1);
         QVERIFY(banner_in_layout(window));
-        QVERIFY(window._alert_shown);
-        QCOMPARE(window.alert_dot->plain_text(), QStringLiteral("🔴"));
-        QVERIFY(!window._recheck_after);
+        QVERIFY(WindowProbe(window)._alert_shown());
+        QCOMPARE(find<EmojiLabel>(window, "alert_dot")->plain_text(), QStringLiteral("🔴"));
+        QVERIFY(!WindowProbe(window)._recheck_after());
     }
 
     void recheck_finds_usage_fallen_meanwhile() {
@@ -202,24 +209,24 @@ class TestBudgetAlert : public QObject {
         window.dismiss_alert();
 
         fixture.timers->advance(10000);
-        window.settings["current_balance"] = 50;
+        WindowProbe(window).settings()["current_balance"] = 50;
         window.check_alert();
-        QVERIFY(!window.alert_active);
-        QCOMPARE(window.status_text->text(), QStringLiteral("Active"));
-        QVERIFY(window._recheck_after);
+        QVERIFY(!WindowProbe(window).alert_active());
+        QCOMPARE(find<QLabel>(window, "status_text")->text(), QStringLiteral("Active"));
+        QVERIFY(WindowProbe(window)._recheck_after());
 
-        window.set_status(QStringLiteral("Offline"), "#ff4d4d");
+        WindowProbe(window).set_status(QStringLiteral("Offline"), "#ff4d4d");
         fixture.timers->advance(50000);
-        QVERIFY(!window._recheck_after);
+        QVERIFY(!WindowProbe(window)._recheck_after());
         QVERIFY(!banner_in_layout(window));
-        QCOMPARE(window.status_text->text(), QStringLiteral("Offline"));
+        QCOMPARE(find<QLabel>(window, "status_text")->text(), QStringLiteral("Offline"));
     }
 
     void banner_makes_the_window_tall_enough() {
         WindowFixture fixture;
         Quillmere& window = open_dashboard(fixture, hundred_bought(50));
         window.resize(600, 520);
-        window.settings["current_balance"] = 20;
+        WindowProbe(window).settings()["current_balance"] = 20;
         window.check_alert();
 
         QVERIFY(banner_in_layout(window));
@@ -228,14 +235,14 @@ class TestBudgetAlert : public QObject {
             window.height() >= window.sizeHint().height() || window.height() == 760,
             qPrintable(
                 QStringLiteral("%1 < %2").arg(window.height()).arg(window.sizeHint().height())));
-        QVERIFY(window.alert_frame->height() > 0);
+        QVERIFY(find<QFrame>(window, "alert_frame")->height() > 0);
     }
 
     void banner_leaves_a_tall_enough_window_alone() {
         WindowFixture fixture;
         Quillmere& window = open_dashboard(fixture, hundred_bought(50));
         window.resize(600, 760);
-        window.settings["current_balance"] = 20;
+        WindowProbe(window).settings()["current_balance"] = 20;
         window.check_alert();
         QVERIFY(banner_in_layout(window));
         QCOMPARE(window.size(), QSize(600, 760));

@@ -9,17 +9,19 @@
 
 namespace quillmere {
 
+using namespace testing;
+
 using testing::open_dashboard;
 using testing::WindowFixture;
 
 namespace {
 
 QString stat(const Quillmere& window, const char* title) {
-    return window.stat_boxes.at(title).first->text();
+    return stat_value(window, QString::fromUtf8(title))->text();
 }
 
 QString meter_text(const Quillmere& window) {
-    for (const CanvasShape& shape : window.meter_canvas->shapes()) {
+    for (const CanvasShape& shape : find<MeterCanvas>(window, "meter_canvas")->shapes()) {
         if (const auto* text = std::get_if<CanvasText>(&shape)) {
             return text->text;
         }
@@ -44,14 +46,15 @@ class TestDashboardPanel : public QObject {
             {"Est. Tokens Used This Session", "0"},
             {"Effective Rate", "$0"},
         };
-        QCOMPARE(window.stat_boxes.size(), std::size(expected));
+        QCOMPARE(window.findChildren<QLabel*>(QStringLiteral("stat_value")).size(),
+                 qsizetype(std::size(expected)));
         for (const auto& [title, value] : expected) {
-            QLabel* label = window.stat_boxes.at(title).first;
+            QLabel* label = stat_value(window, QString::fromUtf8(title));
             QCOMPARE(label->text(), QString::fromUtf8(value));
             QCOMPARE(label->accessibleName(), QString::fromUtf8(title));
         }
-        QVERIFY(window.last_update_label->text().isEmpty());
-        QVERIFY(window.meter_canvas->shapes().empty());
+        QVERIFY(find<QLabel>(window, "last_update_label")->text().isEmpty());
+        QVERIFY(find<MeterCanvas>(window, "meter_canvas")->shapes().empty());
     }
 
     void figures_data() {
@@ -115,10 +118,12 @@ class TestDashboardPanel : public QObject {
             QCOMPARE(stat(window, titles[i]), boxes[i]);
         }
         QCOMPARE(meter_text(window), meter);
-        QCOMPARE(window.meter_canvas->accessibleDescription(), meter);
-        QVERIFY2(window.last_update_label->text().endsWith(QStringLiteral("  |  ") + summary),
-                 qPrintable(window.last_update_label->text()));
-        QCOMPARE(window.meter_canvas->highlight_thickness(), pulses ? 2 : 0);
+        QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->accessibleDescription(), meter);
+        QVERIFY2(find<QLabel>(window, "last_update_label")
+                     ->text()
+                     .endsWith(QStringLiteral("  |  ") + summary),
+                 qPrintable(find<QLabel>(window, "last_update_label")->text()));
+        QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->highlight_thickness(), pulses ? 2 : 0);
     }
 
     void summary_starts_with_the_local_time_of_the_update() {
@@ -127,43 +132,46 @@ class TestDashboardPanel : public QObject {
         fixture.clock->set(std::chrono::system_clock::time_point(
             std::chrono::milliseconds(local.toMSecsSinceEpoch())));
         Quillmere& window = open_dashboard(fixture);
-        QVERIFY2(window.last_update_label->text().startsWith(
-                     QStringLiteral("Last updated: 09:05:07  |  session from $20.00")),
-                 qPrintable(window.last_update_label->text()));
+        QVERIFY2(find<QLabel>(window, "last_update_label")
+                     ->text()
+                     .startsWith(QStringLiteral("Last updated: 09:05:07  |  session from $20.00")),
+                 qPrintable(find<QLabel>(window, "last_update_label")->text()));
 
         // The time is that of the last update; it does not run on.
         fixture.timers->advance(5000);
-        QVERIFY(
-            window.last_update_label->text().startsWith(QStringLiteral("Last updated: 09:05:07")));
+        QVERIFY(find<QLabel>(window, "last_update_label")
+                    ->text()
+                    .startsWith(QStringLiteral("Last updated: 09:05:07")));
         window.update_dashboard_ui();
-        QVERIFY(
-            window.last_update_label->text().startsWith(QStringLiteral("Last updated: 09:05:12")));
+        QVERIFY(find<QLabel>(window, "last_update_label")
+                    ->text()
+                    .startsWith(QStringLiteral("Last updated: 09:05:12")));
     }
 
     void update_keeps_the_percent_for_later_redraws() {
         WindowFixture fixture;
         Quillmere& window = open_dashboard(fixture, {{"current_balance", 5}});
-        QCOMPARE(window._last_percent, 75.0);
-        window.settings["current_balance"] = 15;
+        QCOMPARE(WindowProbe(window)._last_percent(), 75.0);
+        WindowProbe(window).settings()["current_balance"] = 15;
         window.update_dashboard_ui();
-        QCOMPARE(window._last_percent, 25.0);
+        QCOMPARE(WindowProbe(window)._last_percent(), 25.0);
     }
 
     void settings_button_opens_the_settings_view() {
         WindowFixture fixture;
         Quillmere& window = open_dashboard(fixture);
-        QTest::mouseClick(window.dash_settings_btn, Qt::LeftButton);
-        QCOMPARE(window._view, std::string("settings"));
-        QVERIFY(!window.dash->isVisible());
+        QTest::mouseClick(find<EmojiButton>(window, "dash_settings_btn"), Qt::LeftButton);
+        QCOMPARE(WindowProbe(window)._view(), std::string("settings"));
+        QVERIFY(!find<QFrame>(window, "dash")->isVisible());
     }
 
     void meter_spans_the_panel_at_the_design_width() {
         WindowFixture fixture;
         Quillmere& window = open_dashboard(fixture);
         QCOMPARE(window.size(), QSize(460, 560));
-        QCOMPARE(window.meter_canvas->height(), 34);
+        QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->height(), 34);
         // 460 less 20 on each side of the panel and 15 on each side of the meter.
-        QCOMPARE(window.meter_canvas->width(), 390);
+        QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->width(), 390);
     }
 };
 

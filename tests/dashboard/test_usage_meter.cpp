@@ -7,6 +7,8 @@
 
 namespace quillmere {
 
+using namespace testing;
+
 using testing::open_dashboard;
 using testing::WindowFixture;
 
@@ -67,7 +69,7 @@ class TestUsageMeter : public QObject {
     void empty_meter_has_track_zones_separators_and_text() {
         WindowFixture fixture;
         Quillmere& window = open_dashboard(fixture);
-        QCOMPARE(window.meter_canvas->size(), QSize(390, 34));
+        QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->size(), QSize(390, 34));
         window.draw_meter(0.0);
 
         const QStringList expected{
@@ -91,9 +93,10 @@ class TestUsageMeter : public QObject {
             "line 292.500,2.000-292.500,32.000 #0a1628 2",
             "text 195.000,17.000 0.0% white",
         };
-        QCOMPARE(described(*window.meter_canvas), expected);
+        QCOMPARE(described(*find<MeterCanvas>(window, "meter_canvas")), expected);
 
-        const QFont font = std::get<CanvasText>(window.meter_canvas->shapes().back()).font;
+        const QFont font =
+            std::get<CanvasText>(find<MeterCanvas>(window, "meter_canvas")->shapes().back()).font;
         QCOMPARE(font.families().value(0), QStringLiteral("Segoe UI"));
         QCOMPARE(font.pixelSize(), 11);
         QVERIFY(font.bold());
@@ -155,50 +158,50 @@ class TestUsageMeter : public QObject {
         QFETCH(QString, text);
         WindowFixture fixture;
         Quillmere& window = open_dashboard(fixture);
-        QCOMPARE(window.meter_canvas->size(), QSize(390, 34));
+        QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->size(), QSize(390, 34));
 
         window.draw_meter(percent);
-        const QStringList shapes = described(*window.meter_canvas);
+        const QStringList shapes = described(*find<MeterCanvas>(window, "meter_canvas"));
         QCOMPARE(shapes.mid(BASE_SHAPES, shapes.size() - BASE_SHAPES - 1), fill);
         QCOMPARE(shapes.back(), "text 195.000,17.000 " + text + " white");
     }
 
     void redraw_waits_for_the_last_of_a_burst_of_resizes() {
         WindowFixture fixture;
-        Quillmere& window = open_dashboard(fixture);
+        Quillmere& window =
+            open_dashboard(fixture, {{"spend_allocation", 20.0}, {"current_balance", 15.0}});
         fixture.timers->advance(100);  // the redraw after the first layout
-        QVERIFY(!window._redraw_after);
-        QCOMPARE(drawn_width(*window.meter_canvas), 390.0);
+        QVERIFY(!WindowProbe(window)._redraw_after());
+        QCOMPARE(drawn_width(*find<MeterCanvas>(window, "meter_canvas")), 390.0);
 
         window.resize(560, 560);
-        QCOMPARE(window.meter_canvas->width(), 490);
-        QVERIFY(window._redraw_after);
-        const auto first = *window._redraw_after;
+        QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->width(), 490);
+        QVERIFY(WindowProbe(window)._redraw_after());
+        const auto first = *WindowProbe(window)._redraw_after();
         QCOMPARE(fixture.timers->delay_of(first), std::optional<int>(60));
 
         fixture.timers->advance(40);
         window.resize(600, 560);
         QVERIFY(!fixture.timers->is_pending(first));
-        QCOMPARE(fixture.timers->remaining_ms(*window._redraw_after),
+        QCOMPARE(fixture.timers->remaining_ms(*WindowProbe(window)._redraw_after()),
                  std::optional<std::int64_t>(60));
 
-        // An update after the resize gives the percent the redraw uses.
-        window._last_percent = 42.0;
         fixture.timers->advance(59);
-        QCOMPARE(drawn_width(*window.meter_canvas), 390.0);
+        QCOMPARE(drawn_width(*find<MeterCanvas>(window, "meter_canvas")), 390.0);
         fixture.timers->advance(1);
-        QCOMPARE(drawn_width(*window.meter_canvas), 530.0);
-        QCOMPARE(drawn_text(*window.meter_canvas), QStringLiteral("42.0%"));
-        QVERIFY(!window._redraw_after);
+        QCOMPARE(drawn_width(*find<MeterCanvas>(window, "meter_canvas")), 530.0);
+        QCOMPARE(drawn_text(*find<MeterCanvas>(window, "meter_canvas")), QStringLiteral("25.0%"));
+        QVERIFY(!WindowProbe(window)._redraw_after());
     }
 
     void pulse_alternates_from_red_and_keeps_its_phase() {
         WindowFixture fixture;
         Quillmere& window = open_dashboard(fixture, {{"current_balance", 5}});  // 75 %
-        MeterCanvas& canvas = *window.meter_canvas;
+        MeterCanvas& canvas = *find<MeterCanvas>(window, "meter_canvas");
         QCOMPARE(canvas.highlight_thickness(), 2);
         QCOMPARE(canvas.highlight_color(), QStringLiteral("#ff4d4d"));
-        QCOMPARE(fixture.timers->delay_of(*window._pulse_after), std::optional<int>(700));
+        QCOMPARE(fixture.timers->delay_of(*WindowProbe(window)._pulse_after()),
+                 std::optional<int>(700));
 
         fixture.timers->advance(700);
         QCOMPARE(canvas.highlight_color(), QStringLiteral("#1e3a5f"));
@@ -206,10 +209,10 @@ class TestUsageMeter : public QObject {
         QCOMPARE(canvas.highlight_color(), QStringLiteral("#ff4d4d"));
 
         fixture.timers->advance(300);
-        const auto step = *window._pulse_after;
-        window.settings["current_balance"] = 4;  // 80 %
+        const auto step = *WindowProbe(window)._pulse_after();
+        WindowProbe(window).settings()["current_balance"] = 4;  // 80 %
         window.update_dashboard_ui();
-        QCOMPARE(*window._pulse_after, step);
+        QCOMPARE(*WindowProbe(window)._pulse_after(), step);
         QCOMPARE(fixture.timers->remaining_ms(step), std::optional<std::int64_t>(400));
         QCOMPARE(canvas.highlight_color(), QStringLiteral("#ff4d4d"));
         QCOMPARE(canvas.highlight_thickness(), 2);
@@ -218,33 +221,34 @@ class TestUsageMeter : public QObject {
     void update_below_75_removes_the_border_at_once() {
         WindowFixture fixture;
         Quillmere& window = open_dashboard(fixture, {{"current_balance", 4}});
-        const auto step = *window._pulse_after;
-        window.settings["current_balance"] = 5.01;  // 74.95 %
+        const auto step = *WindowProbe(window)._pulse_after();
+        WindowProbe(window).settings()["current_balance"] = 5.01;  // 74.95 %
         window.update_dashboard_ui();
-        QCOMPARE(window.meter_canvas->highlight_thickness(), 0);
-        QVERIFY(!window._pulse_after);
+        QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->highlight_thickness(), 0);
+        QVERIFY(!WindowProbe(window)._pulse_after());
         QVERIFY(!fixture.timers->is_pending(step));
 
         // Back at 75 % the pulse starts over with red.
         fixture.timers->advance(350);
-        window.settings["current_balance"] = 5;
+        WindowProbe(window).settings()["current_balance"] = 5;
         window.update_dashboard_ui();
-        QCOMPARE(window.meter_canvas->highlight_color(), QStringLiteral("#ff4d4d"));
-        QCOMPARE(fixture.timers->remaining_ms(*window._pulse_after),
+        QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->highlight_color(),
+                 QStringLiteral("#ff4d4d"));
+        QCOMPARE(fixture.timers->remaining_ms(*WindowProbe(window)._pulse_after()),
                  std::optional<std::int64_t>(700));
     }
 
     void pulse_step_notices_a_drop_below_75_without_an_update() {
         WindowFixture fixture;
         Quillmere& window = open_dashboard(fixture, {{"current_balance", 2}});
-        window.settings["current_balance"] = 6;  // 70 %, not yet shown
-        QCOMPARE(window.meter_canvas->highlight_thickness(), 2);
+        WindowProbe(window).settings()["current_balance"] = 6;  // 70 %, not yet shown
+        QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->highlight_thickness(), 2);
 
         fixture.timers->advance(700);
-        QCOMPARE(window.meter_canvas->highlight_thickness(), 0);
-        QVERIFY(!window._pulse_after);
+        QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->highlight_thickness(), 0);
+        QVERIFY(!WindowProbe(window)._pulse_after());
         fixture.timers->advance(1400);
-        QCOMPARE(window.meter_canvas->highlight_thickness(), 0);
+        QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->highlight_thickness(), 0);
     }
 };
 

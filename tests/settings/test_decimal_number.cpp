@@ -1,4 +1,4 @@
-#include "model/decimal_number.h"
+#include "settings/decimal_number.h"
 
 #include <QtTest>
 

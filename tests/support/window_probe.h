@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/quillmere.h"
+
+#include <QLabel>
+
+#include <optional>
+#include <string>
+
+namespace quillmere::testing {
+
+// The one way for tests to read the window's internal state, and to set the little of it that
+// a test cannot reach through the window's operations and seams in reasonable time.
+class WindowProbe {
+  public:
+    explicit WindowProbe(Quillmere& window) : w_(window) {}
+
+    SettingsMap& settings() { return w_.settings; }
+    bool& is_verified() { return w_.is_verified; }
+    bool refreshing() const { return w_.refreshing; }
+    bool _running() const { return w_._running; }
+    const std::string& _view() const { return w_._view; }
+    double _alpha() const { return w_._alpha; }
+    bool _needs_baseline() const { return w_._needs_baseline; }
+    bool _hermes_up() const { return w_._hermes_up; }
+    long long _hermes_sessions() const { return w_._hermes_sessions; }
+    bool alert_active() const { return w_.alert_active; }
+    bool _alert_shown() const { return w_._alert_shown; }
+    double alert_dismissed_at() const { return w_.alert_dismissed_at; }
+    double _last_percent() const { return w_._last_percent; }
+
+    using Handle = std::optional<UiTimers::Handle>;
+    Handle _auto_after() const { return w_._auto_after.handle(); }
+    Handle _poll_after() const { return w_._poll_after.handle(); }
+    Handle _redraw_after() const { return w_._redraw_after.handle(); }
+    Handle _pulse_after() const { return w_._pulse_after.handle(); }
+    Handle _flash_after() const { return w_._flash_after.handle(); }
+    Handle _recheck_after() const { return w_._recheck_after.handle(); }
+
+    // Writes the header status as a refresh result would.
+    void set_status(const QString& text, std::string_view color) { w_.set_status(text, color); }
+
+  private:
+    Quillmere& w_;
+};
+
+// The window's widget of that object name; a missing one ends the test run at once.
+template <class W = QWidget>
+W* find(const QWidget& window, const char* name) {
+    auto* widget = window.findChild<W*>(QString::fromLatin1(name));
+    if (widget == nullptr) {
+        qFatal("no widget named %s", name);
+    }
+    return widget;
+}
+
+// The value label of the dashboard's stat box with that title.
+inline QLabel* stat_value(const QWidget& window, const QString& title) {
+    for (auto* label : window.findChildren<QLabel*>(QStringLiteral("stat_value"))) {
+        if (label->accessibleName() == title) {
+            return label;
+        }
+    }
+    qFatal("no stat box titled %s", qPrintable(title));
+}
+
+}  // namespace quillmere::testing
