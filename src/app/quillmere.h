@@ -153,6 +153,7 @@ class Quillmere : public QWidget {
     TimerSlot _recheck_after{seams_.timers};
 
     // ---- Settings view ----
+    QLabel* currency_label = nullptr;  // beside the amount entry; refresh results write it too
 };
 
 }  // namespace quillmere
