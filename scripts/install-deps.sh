@@ -12,6 +12,8 @@ PACKAGES=(
     # The xcb and offscreen platform plugins live in libqt6gui6 on Debian 12.
     libqt6gui6 libgl-dev
     fonts-noto-color-emoji fonts-dejavu-core
+    # The close-request test runs the real window under a private X server.
+    xvfb libxcb1-dev pkg-config
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <clocale>
+#include <memory>
 
 int main(int argc, char** argv) {
     using namespace quillmere;
@@ -22,11 +23,14 @@ int main(int argc, char** argv) {
     crash_log = CrashLog(app_dir());
     crash_log.install_process_handlers();
 
-    auto* window = new Quillmere();
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<Quillmere> alive(window);
+    // Destroyed once the event loop is over, not from inside it: a close request can arrive
+    // while a message box holds an operation of the window on the stack.
+    auto window = std::make_unique<Quillmere>();
+    QPointer<Quillmere> alive(window.get());
     crash_log.set_secret_source(
         [alive]() -> std::string { return alive ? alive->token() : std::string(); });
     window->show();
-    return app.exec();
+    const int status = app.exec();
+    window.reset();
+    return status;
 }

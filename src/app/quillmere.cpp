@@ -126,6 +126,9 @@ void Quillmere::_on_close() {
 }
 
 void Quillmere::closeEvent(QCloseEvent* event) {
+    // An open box would otherwise keep its caller waiting past the end of the program; whatever
+    // opened it sees that closing has begun and goes no further.
+    seams_.boxes->close_all();
     _on_close();
     event->accept();
 }

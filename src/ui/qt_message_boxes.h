@@ -2,14 +2,33 @@
 
 #include "ui/message_boxes.h"
 
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+
+#include <vector>
+
 namespace quillmere {
 
-// Real modal QMessageBoxes over the active window.
-class QtMessageBoxes : public MessageBoxes {
+// Message boxes that are modal for input but not for the window system. A box blocks keys,
+// clicks and the wheel everywhere else in the program while it waits; the main window's close
+// request still gets through, because Qt drops close requests for windows blocked by a modal
+// dialog, and closing must never be refused.
+class QtMessageBoxes : public QObject, public MessageBoxes {
+    Q_OBJECT
   public:
     void information(const QString& title, const QString& text) override;
     void warning(const QString& title, const QString& text) override;
     void error(const QString& title, const QString& text) override;
+    void close_all() override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void show_and_wait(QMessageBox::Icon icon, const QString& title, const QString& text);
+
+    std::vector<QPointer<QMessageBox>> open_;
 };
 
 }  // namespace quillmere

@@ -181,6 +181,27 @@ class TestMainWindow : public QObject {
         QCOMPARE(fixture.credentials->token.value_or(""), std::string("sk-test-token"));
     }
 
+    void close_while_the_welcome_box_is_open() {
+        WindowFixture fixture;
+        Quillmere& window = fixture.start();
+        std::string saved_while_open;
+        fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box&) {
+            window.close();
+            saved_while_open = fixture.read_settings_file();
+        };
+        fixture.timers->advance(600);
+
+        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+        QCOMPARE(fixture.boxes->closed_for_user, 1);
+        QVERIFY(!saved_while_open.empty());
+        QVERIFY(!window.isVisible());
+        QCOMPARE(fixture.timers->pending_count(), std::size_t{0});
+        // Nothing after the box saves again.
+        fixture.write_settings_file("{}");
+        fixture.timers->advance(60'000);
+        QCOMPARE(fixture.read_settings_file(), std::string("{}"));
+    }
+
     void a_second_close_saves_once() {
         WindowFixture fixture;
         fixture.write_settings_file(CONFIGURED);

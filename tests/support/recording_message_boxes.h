@@ -25,10 +25,14 @@ class RecordingMessageBoxes : public MessageBoxes {
         record("warning", title, text);
     }
     void error(const QString& title, const QString& text) override { record("error", title, text); }
+    // Records that the open boxes were closed for the user; a box the test still "holds" in
+    // while_open returns as soon as while_open does.
+    void close_all() override { ++closed_for_user; }
 
     std::vector<Box> boxes;
     // Runs while a box is open, as the user's actions would.
     std::function<void(const Box&)> while_open;
+    int closed_for_user = 0;
 
   private:
     void record(const QString& kind, const QString& title, const QString& text) {
