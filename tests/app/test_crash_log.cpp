@@ -1,5 +1,6 @@
 #include "app/crash_log.h"
 #include "app/quillmere_application.h"
+#include "app/throw_trace.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,6 +212,9 @@ class TestCrashLog : public QObject {
 };
 
 int main(int argc, char** argv) {
+    // The runner keeps its own terminate and signal handlers; only the throw traces are taken,
+    // as install_process_handlers takes them in the program.
+    CrashLog::set_trace_source(last_throw_trace);
     QuillmereApplication app(argc, argv, app_log);
     TestCrashLog test;
     return QTest::qExec(&test, argc, argv);
