@@ -1,36 +1,32 @@
 #include "app/crash_log.h"
 
-#include "app/throw_trace.h"
+#include "app/demangled_name.h"
 
+#if __has_include(<cxxabi.h>)
 #include <cxxabi.h>
-#include <execinfo.h>
-#include <fcntl.h>
-#include <link.h>
-#include <signal.h>
-#include <unistd.h>
+#endif
 
-#include <array>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
+#include <atomic>
+#include <fstream>
+#include <iostream>
 #include <typeinfo>
 
 namespace quillmere {
 namespace {
 
-// ---- Exceptions ----
+std::atomic<CrashLog::TraceSource> trace_source{nullptr};
 
-std::string demangle(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> readable(
-        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
-    return status == 0 && readable ? std::string(readable.get()) : std::string(name);
-}
-
-std::string current_exception_kind() {
-    const std::type_info* type = abi::__cxa_current_exception_type();
-    return type != nullptr ? demangle(type->name()) : std::string("unknown exception");
+// The type of the exception being handled, given as `error` where it is a std::exception.
+std::string current_exception_kind(const std::exception* error) {
+    if (error != nullptr) {
+        return demangled_name(typeid(*error).name());
+    }
+#if __has_include(<cxxabi.h>)
+    if (const std::type_info* type = abi::__cxa_current_exception_type(); type != nullptr) {
+        return demangled_name(type->name());
+    }
+#endif
+    return "unknown exception";
 }
 
 // Lines for the exceptions nested inside one (std::throw_with_nested), outermost first.
@@ -38,203 +34,31 @@ void describe_nested(const std::exception& outer, std::string& out) {
     try {
         std::rethrow_if_nested(outer);
     } catch (const std::exception& inner) {
-        out += "Raised while handling " + current_exception_kind() + ": " + inner.what() + "\n";
+        out +=
+            "Raised while handling " + current_exception_kind(&inner) + ": " + inner.what() + "\n";
         describe_nested(inner, out);
     } catch (...) {
-        out += "Raised while handling " + current_exception_kind() + "\n";
+        out += "Raised while handling " + current_exception_kind(nullptr) + "\n";
     }
 }
 
-void write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
-
-void append_to_file(const char* path, const char* data, std::size_t size) {
-    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return;
-    }
-    write_all(fd, data, size);
-    ::close(fd);
-}
-
-const CrashLog* process_log = nullptr;
-
-void on_terminate() {
-    if (process_log != nullptr && std::current_exception()) {
-        process_log->log_current_exception();
-    }
-    // The record is written; the abort that follows is not a second crash.
-    ::signal(SIGABRT, SIG_DFL);
-    std::abort();
-}
-
-// ---- Fatal signals: everything below runs inside a signal handler ----
-
-constexpr std::array<int, 5> FATAL_SIGNALS{SIGSEGV, SIGABRT, SIGBUS, SIGILL, SIGFPE};
-
-struct SignalContext {
-    char path[4096] = {};
-    long utc_offset_seconds = 0;
-    std::uintptr_t program_begin = 0;
-    std::uintptr_t program_end = 0;
-    std::uintptr_t program_base = 0;
-};
-
-SignalContext signal_context;
-
-class FixedBuffer {
-  public:
-    void add(const char* text) {
-        while (*text != '\0' && size_ < sizeof data_) {
-            data_[size_++] = *text++;
-        }
-    }
-    void add_number(unsigned long value, int width = 0, int base = 10) {
-        char digits[32];
-        int count = 0;
-        do {
-            const unsigned long digit = value % static_cast<unsigned long>(base);
-            digits[count++] = static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10);
-            value /= static_cast<unsigned long>(base);
-        } while (value != 0 && count < 32);
-        while (count < width && count < 32) {
-            digits[count++] = '0';
-        }
-        while (count > 0 && size_ < sizeof data_) {
-            data_[size_++] = digits[--count];
-        }
-    }
-    const char* data() const { return data_; }
-    std::size_t size() const { return size_; }
-
-  private:
-    char data_[8192];
-    std::size_t size_ = 0;
-};
-
-// Civil date from days since 1970-01-01 (proleptic Gregorian), without the C library.
-void civil_from_days(long days, long& year, unsigned& month, unsigned& day) {
-    days += 719468;
-    const long era = (days >= 0 ? days : days - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(days - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = doy - (153 * mp + 2) / 5 + 1;
-    month = mp < 10 ? mp + 3 : mp - 9;
-    year = static_cast<long>(yoe) + era * 400 + (month <= 2 ? 1 : 0);
-}
-
-void add_time_stamp(FixedBuffer& out) {
-    const long local = static_cast<long>(::time(nullptr)) + signal_context.utc_offset_seconds;
-    long days = local / 86400;
-    long seconds = local % 86400;
-    if (seconds < 0) {
-        seconds += 86400;
-        --days;
-    }
-    long year = 0;
-    unsigned month = 0;
-    unsigned day = 0;
-    civil_from_days(days, year, month, day);
-    out.add("[");
-    out.add_number(static_cast<unsigned long>(year), 4);
-    out.add("-");
-    out.add_number(month, 2);
-    out.add("-");
-    out.add_number(day, 2);
-    out.add(" ");
-    out.add_number(static_cast<unsigned long>(seconds / 3600), 2);
-    out.add(":");
-    out.add_number(static_cast<unsigned long>(seconds / 60 % 60), 2);
-    out.add(":");
-    out.add_number(static_cast<unsigned long>(seconds % 60), 2);
-    out.add("] ");
-}
-
-const char* signal_name(int sig) {
-    switch (sig) {
-        case SIGSEGV:
-            return "SIGSEGV (segmentation fault)";
-        case SIGABRT:
-            return "SIGABRT (abort)";
-        case SIGBUS:
-            return "SIGBUS (bus error)";
-        case SIGILL:
-            return "SIGILL (illegal instruction)";
-        case SIGFPE:
-            return "SIGFPE (floating-point exception)";
-        default:
-            return "unknown signal";
-    }
-}
-
-void on_fatal_signal(int sig) {
-    FixedBuffer record;
-    add_time_stamp(record);
-    const std::size_t trace_start = record.size();
-
-    void* frames[48];
-    const int count = ::backtrace(frames, 48);
-    record.add("Call trace (most recent call last):\n");
-    // Frame 0 is this handler; frame 1 is the signal trampoline.
-    for (int i = count - 1; i >= 1; --i) {
-        const auto address = reinterpret_cast<std::uintptr_t>(frames[i]);
-        record.add("  at 0x");
-        record.add_number(address, 0, 16);
-        if (address >= signal_context.program_begin && address < signal_context.program_end) {
-            record.add(" (");
-            record.add(program_invocation_short_name);
-            record.add(" +0x");
-            record.add_number(address - signal_context.program_base, 0, 16);
-            record.add(")");
-        }
-        record.add("\n");
-    }
-    record.add("Fatal signal ");
-    record.add(signal_name(sig));
-    record.add("\n");
-    const std::size_t trace_end = record.size();
-    record.add("\n");
-
-    append_to_file(signal_context.path, record.data(), record.size());
-    write_all(STDERR_FILENO, record.data() + trace_start, trace_end - trace_start);
-
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
-}
-
-int find_program_segments(dl_phdr_info* info, std::size_t, void*) {
-    // The first object listed is the program itself.
-    signal_context.program_base = info->dlpi_addr;
-    std::uintptr_t begin = UINTPTR_MAX;
-    std::uintptr_t end = 0;
-    for (int i = 0; i < info->dlpi_phnum; ++i) {
-        const auto& header = info->dlpi_phdr[i];
-        if (header.p_type == PT_LOAD) {
-            begin = std::min<std::uintptr_t>(begin, info->dlpi_addr + header.p_vaddr);
-            end = std::max<std::uintptr_t>(end, info->dlpi_addr + header.p_vaddr + header.p_memsz);
-        }
-    }
-    signal_context.program_begin = begin;
-    signal_context.program_end = end;
-    return 1;
+std::tm local_time(std::time_t when) {
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &when);
+#else
+    localtime_r(&when, &local);
+#endif
+    return local;
 }
 
 }  // namespace
 
 CrashLog::CrashLog(std::filesystem::path directory) : directory_(std::move(directory)) {}
+
+void CrashLog::set_trace_source(TraceSource source) {
+    trace_source = source;
+}
 
 std::string CrashLog::time_stamp(const std::tm& local) {
     char text[64];
@@ -264,16 +88,17 @@ void CrashLog::_crash_log(std::string_view kind, std::string_view value,
 }
 
 void CrashLog::log_current_exception() const {
-    const std::vector<std::string> trace = last_throw_trace();
-    const std::string kind = current_exception_kind();
+    const TraceSource source = trace_source;
+    const std::vector<std::string> trace =
+        source != nullptr ? source() : std::vector<std::string>();
     try {
         throw;
     } catch (const std::exception& error) {
         std::string causes;
         describe_nested(error, causes);
-        write_record(render_trace(kind, error.what(), trace, causes));
+        write_record(render_trace(current_exception_kind(&error), error.what(), trace, causes));
     } catch (...) {
-        write_record(render_trace(kind, {}, trace));
+        write_record(render_trace(current_exception_kind(nullptr), {}, trace));
     }
 }
 
@@ -297,43 +122,13 @@ void CrashLog::write_record(std::string trace_text) const {
         trace_text += '\n';
     }
     trace_text = masked(std::move(trace_text));
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const std::string record = time_stamp(local) + trace_text + "\n";
-    append_to_file(path().c_str(), record.data(), record.size());
-    write_all(STDERR_FILENO, trace_text.data(), trace_text.size());
-}
-
-void CrashLog::install_process_handlers() {
-    process_log = this;
-    std::set_terminate(on_terminate);
-
-    const std::string file = path().string();
-    std::strncpy(signal_context.path, file.c_str(), sizeof signal_context.path - 1);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    signal_context.utc_offset_seconds = local.tm_gmtoff;
-    dl_iterate_phdr(find_program_segments, nullptr);
-    // The first backtrace may load the unwinder, which is not safe inside a handler.
-    void* warm_up[2];
-    ::backtrace(warm_up, 2);
-
-    // A stack overflow leaves no stack to handle SIGSEGV on.
-    static std::array<char, 64 * 1024> alternate_stack;
-    stack_t stack{};
-    stack.ss_sp = alternate_stack.data();
-    stack.ss_size = alternate_stack.size();
-    ::sigaltstack(&stack, nullptr);
-
-    struct sigaction action {};
-    action.sa_handler = on_fatal_signal;
-    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (const int sig : FATAL_SIGNALS) {
-        ::sigaction(sig, &action, nullptr);
-    }
+    const std::string record = time_stamp(local_time(std::time(nullptr))) + trace_text + "\n";
+    // A folder that cannot be written leaves the file unopened: the record still reaches stderr.
+    std::ofstream file(path(), std::ios::binary | std::ios::app);
+    file.write(record.data(), static_cast<std::streamsize>(record.size()));
+    file.close();
+    std::cerr.write(trace_text.data(), static_cast<std::streamsize>(trace_text.size()));
+    std::cerr.flush();
 }
 
 }  // namespace quillmere

@@ -16,6 +16,9 @@ class CrashLog {
   public:
     static constexpr std::string_view FILE_NAME = "crash.log";
 
+    // The calls that led to the exception being handled, innermost first.
+    using TraceSource = std::vector<std::string> (*)();
+
     explicit CrashLog(std::filesystem::path directory);
 
     // Logs one uncaught exception: its kind, its message and the calls that led to it
@@ -32,9 +35,15 @@ class CrashLog {
     }
 
     // Makes this log the process-wide handler: of exceptions that reach std::terminate (the
-    // process then ends with a failure status) and of fatal signals (recorded with
-    // async-signal-safe code; the process then dies of the signal as it would have).
+    // process then ends through std::abort) and, where the platform allows, of fatal signals
+    // (recorded with async-signal-safe code; the process then dies of the signal as it would
+    // have). Also sets the trace source where throws are traced. Defined by the crash capture
+    // library, which only the program itself links.
     void install_process_handlers();
+
+    // Where log_current_exception takes its trace from, for every log in the process; without
+    // one, records carry no calls.
+    static void set_trace_source(TraceSource source);
 
     // The trace text of one exception: calls innermost last, then "kind: message", with the
     // exceptions it was raised from; every line ends in a line break.

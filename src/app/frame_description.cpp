@@ -1,22 +1,14 @@
 #include "app/frame_description.h"
 
-#include <cxxabi.h>
+#include "app/demangled_name.h"
+
 #include <dlfcn.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 
 namespace quillmere {
 namespace {
-
-std::string demangled(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> readable(
-        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
-    return status == 0 && readable ? std::string(readable.get()) : std::string(name);
-}
 
 std::string base_name(const char* path) {
     std::string text = path != nullptr ? path : "?";
@@ -34,7 +26,7 @@ std::vector<std::string> describe_frames(void* const* frames, int count) {
         std::string line;
         char offset[64];
         if (dladdr(frames[i], &info) != 0) {
-            line = info.dli_sname != nullptr ? demangled(info.dli_sname) : std::string("??");
+            line = info.dli_sname != nullptr ? demangled_name(info.dli_sname) : std::string("??");
             const auto from = reinterpret_cast<std::uintptr_t>(info.dli_fbase);
             std::snprintf(
                 offset, sizeof offset, "%#zx",

@@ -12,8 +12,8 @@
 int main(int argc, char** argv) {
     using namespace quillmere;
 
-    // The log needs the program directory, which Qt knows once the application exists; until
-    // then a crash is still caught by the process-wide handlers below.
+    // The log needs the program directory, which Qt knows once the application exists, so the
+    // process-wide handlers are installed only after that: a crash before then is not recorded.
     CrashLog crash_log{std::filesystem::path()};
     QuillmereApplication app(argc, argv, crash_log);
     // Figures are formatted with printf conversions, which must not take a comma decimal point

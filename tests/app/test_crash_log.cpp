@@ -1,5 +1,6 @@
 #include "app/crash_log.h"
 #include "app/quillmere_application.h"
+#include "app/throw_trace.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,7 +43,10 @@ std::string read_file(const std::filesystem::path& path) {
     return text.str();
 }
 
+// The time stamp that opens a record: at the start of the text, and at the start of any line.
 const QRegularExpression RECORD_START(QStringLiteral(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] )"));
+const QRegularExpression ANY_RECORD_START(RECORD_START.pattern(),
+                                          QRegularExpression::MultilineOption);
 
 [[gnu::noinline]] void throw_nested() {
     try {
@@ -83,13 +87,15 @@ class TestCrashLog : public QObject {
         log._crash_log("std::runtime_error", "disk on fire", {"inner()", "middle()", "outer()"});
 
         const QString text = QString::fromStdString(read_file(log.path()));
-        QVERIFY2(RECORD_START.match(text).hasMatch(), qPrintable(text));
-        const QString trace = text.mid(22);
-        QVERIFY2(trace.endsWith(QStringLiteral("std::runtime_error: disk on fire\n\n")),
-                 qPrintable(text));
-        // Innermost call last.
-        QVERIFY(trace.indexOf(QStringLiteral("outer()")) <
-                trace.indexOf(QStringLiteral("inner()")));
+        const QRegularExpressionMatch stamp = RECORD_START.match(text);
+        QVERIFY2(stamp.hasMatch(), qPrintable(text));
+        // Innermost call last, then an empty line that ends the record.
+        QCOMPARE(text.mid(stamp.capturedLength()),
+                 QStringLiteral("Call trace (most recent call last):\n"
+                                "  at outer()\n"
+                                "  at middle()\n"
+                                "  at inner()\n"
+                                "std::runtime_error: disk on fire\n\n"));
     }
 
     void time_stamp_format() {
@@ -172,10 +178,12 @@ class TestCrashLog : public QObject {
     void fatal_signal_is_recorded_then_kills_data() {
         QTest::addColumn<int>("signal_number");
         QTest::addColumn<QString>("name");
-        QTest::newRow("segmentation fault") << SIGSEGV << QStringLiteral("SIGSEGV");
-        QTest::newRow("abort") << SIGABRT << QStringLiteral("SIGABRT");
-        QTest::newRow("floating-point exception") << SIGFPE << QStringLiteral("SIGFPE");
-        QTest::newRow("bus error") << SIGBUS << QStringLiteral("SIGBUS");
+        QTest::newRow("segmentation fault")
+            << SIGSEGV << QStringLiteral("SIGSEGV (segmentation fault)");
+        QTest::newRow("abort") << SIGABRT << QStringLiteral("SIGABRT (abort)");
+        QTest::newRow("floating-point exception")
+            << SIGFPE << QStringLiteral("SIGFPE (floating-point exception)");
+        QTest::newRow("bus error") << SIGBUS << QStringLiteral("SIGBUS (bus error)");
     }
     void fatal_signal_is_recorded_then_kills() {
         QFETCH(int, signal_number);
@@ -190,27 +198,36 @@ class TestCrashLog : public QObject {
         const QString text =
             QString::fromStdString(read_file(dir.path().toStdString() + "/crash.log"));
         QVERIFY2(RECORD_START.match(text).hasMatch(), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Fatal signal ") + name), qPrintable(text));
-        QVERIFY(text.endsWith(QStringLiteral(")\n\n")));
-        QCOMPARE(text.count(RECORD_START), 1);
+        QVERIFY2(text.endsWith(QStringLiteral("Fatal signal ") + name + QStringLiteral("\n\n")),
+                 qPrintable(text));
+        // Frames inside the program carry their offset into it, for addr2line.
+        QVERIFY2(text.contains(QRegularExpression(
+                     QStringLiteral(R"(\n  at 0x[0-9a-f]+ \(test_crash_log \+0x[0-9a-f]+\)\n)"))),
+                 qPrintable(text));
+        QCOMPARE(text.count(ANY_RECORD_START), 1);
     }
 
     void uncaught_exception_is_recorded_once_and_ends_the_process() {
         QTemporaryDir dir;
         const int status = run_child(dir.path(), [] { call_without_catch(throw_logic_error); });
 
-        QVERIFY2(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0),
-                 qPrintable(QString::number(status)));
+        // std::terminate logs, then aborts; the abort itself is not recorded as a second crash.
+        QVERIFY2(WIFSIGNALED(status), qPrintable(QString::number(status)));
+        QCOMPARE(WTERMSIG(status), SIGABRT);
         const QString text =
             QString::fromStdString(read_file(dir.path().toStdString() + "/crash.log"));
-        QVERIFY2(text.contains(QStringLiteral("std::logic_error: nobody caught me\n\n")) &&
-                     !WIFEXITED(status),
+        QCOMPARE(text.count(ANY_RECORD_START), 1);
+        QVERIFY2(text.endsWith(QStringLiteral("std::logic_error: nobody caught me\n\n")),
                  qPrintable(text));
-        QCOMPARE(text.count(QRegularExpression(QStringLiteral(R"(\[\d{4}-\d\d-\d\d )"))), 1);
+        // The trace is the one taken at the throw, not at std::terminate.
+        QVERIFY2(text.contains(QStringLiteral("  at throw_logic_error()")), qPrintable(text));
     }
 };
 
 int main(int argc, char** argv) {
+    // The runner keeps its own terminate and signal handlers; only the throw traces are taken,
+    // as install_process_handlers takes them in the program.
+    CrashLog::set_trace_source(last_throw_trace);
     QuillmereApplication app(argc, argv, app_log);
     TestCrashLog test;
     return QTest::qExec(&test, argc, argv);
