@@ -7,10 +7,11 @@
 
 namespace quillmere {
 
-// The token's entry in the desktop's secret service, through QtKeychain. Every call waits for
-// its answer in a local event loop, but never longer than the time-out: a dead session bus then
-// reads as `unavailable` instead of hanging start-up or closing. The time-out is long enough for
-// the user to answer an unlock prompt. Needs the QCoreApplication to exist.
+// The token's entry in the desktop's secret service, through QtKeychain. Every call blocks the
+// calling thread until the answer comes, without handling that thread's events in the meantime
+// (the job runs on KeychainJobThread), but never longer than the time-out: a dead session bus
+// then reads as `unavailable` instead of hanging start-up or closing. The time-out is long enough
+// for the user to answer an unlock prompt. Needs the QCoreApplication to exist.
 class KeychainCredentialStore : public CredentialStore {
   public:
     static constexpr std::string_view DEFAULT_SERVICE = "Quillmere";

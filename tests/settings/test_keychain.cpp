@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -34,6 +35,9 @@ class TestKeychain : public QObject {
     void cleanup();
     void token_round_trip();
     void empty_token_removes_the_entry();
+    void call_runs_no_ui_timer_data();
+    void call_runs_no_ui_timer();
+    void late_answer_leaves_later_calls_alone();
     void settings_move_file_token_into_the_keyring();
 
   private:
@@ -79,6 +83,49 @@ void TestKeychain::empty_token_removes_the_entry() {
     QCOMPARE(store_.write_token(""), Status::ok);
     QCOMPARE(store_.read_token().status, Status::not_found);
     QCOMPARE(store_.write_token(""), Status::ok);  // nothing left to remove
+}
+
+void TestKeychain::call_runs_no_ui_timer_data() {
+    QTest::addColumn<QString>("call");
+    QTest::newRow("read") << "read";
+    QTest::newRow("write") << "write";
+    QTest::newRow("erase") << "erase";
+}
+
+// A zero timer runs on every pass of the thread's event loop, so it catches any event handling
+// inside the call, however short the call is.
+void TestKeychain::call_runs_no_ui_timer() {
+    QFETCH(QString, call);
+    QCOMPARE(store_.write_token("sk-before"), Status::ok);
+    int ticks = 0;
+    QTimer ui_timer;
+    ui_timer.setInterval(0);
+    connect(&ui_timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ui_timer.start();
+
+    if (call == "read") {
+        const auto read = store_.read_token();
+        QCOMPARE(read.status, Status::ok);
+        QCOMPARE(read.token, std::string("sk-before"));
+    } else {
+        QCOMPARE(store_.write_token(call == "write" ? "sk-after" : ""), Status::ok);
+    }
+
+    QCOMPARE(ticks, 0);
+    QTRY_VERIFY(ticks > 0);  // the timer was live all along
+}
+
+// A call that gave up before its answer came: the answer must neither crash the program nor
+// land in a later call.
+void TestKeychain::late_answer_leaves_later_calls_alone() {
+    KeychainCredentialStore impatient(test_service(), "deepseek-api-token",
+                                      std::chrono::milliseconds(0));
+    impatient.write_token("sk-late");
+    (void)impatient.read_token();
+    QCOMPARE(store_.write_token("sk-next"), Status::ok);
+    const auto read = store_.read_token();
+    QCOMPARE(read.status, Status::ok);
+    QCOMPARE(read.token, std::string("sk-next"));
 }
 
 void TestKeychain::settings_move_file_token_into_the_keyring() {

@@ -9,12 +9,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -26,7 +29,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto SHORT_TIMEOUT = 1500ms;
+constexpr auto SHORT_TIMEOUT = 400ms;
 
 // A session bus that offers no services at all, not even activatable ones.
 const char* BUS_CONFIG =
@@ -40,6 +43,8 @@ const char* BUS_CONFIG =
     "    <allow own=\"*\"/>\n"
     "  </policy>\n"
     "</busconfig>\n";
+
+QProcess* empty_bus = nullptr;  // see initTestCase
 
 // A socket that queues connections and never reads from them.
 int listen_silently(const QString& path) {
@@ -63,24 +68,26 @@ class TestKeychainWithoutService : public QObject {
     void initTestCase();
     void cleanupTestCase();
     void every_call_reports_unavailable_in_time();
+    void waiting_call_runs_no_ui_timer_data();
+    void waiting_call_runs_no_ui_timer();
     void settings_keep_working_without_the_store();
 
   private:
     QTemporaryDir dir_;
-    QProcess bus_;
+    QByteArray kind_;
     int silent_ = -1;
 };
 
 void TestKeychainWithoutService::initTestCase() {
     QVERIFY(dir_.isValid());
-    const QByteArray kind = qgetenv("QUILLMERE_TEST_BUS");
+    kind_ = qgetenv("QUILLMERE_TEST_BUS");
     const QString socket = dir_.filePath("bus");
     qunsetenv("DISPLAY");  // no autolaunch of a bus of its own
 
-    if (kind == "silent") {
+    if (kind_ == "silent") {
         silent_ = listen_silently(socket);
         QVERIFY(silent_ >= 0);
-    } else if (kind == "missing") {
+    } else if (kind_ == "missing") {
         // Nothing listens at the socket path.
     } else {
         const QString config_path = dir_.filePath("bus.conf");
@@ -88,18 +95,20 @@ void TestKeychainWithoutService::initTestCase() {
         QVERIFY(config.open(QIODevice::WriteOnly));
         config.write(QString::fromUtf8(BUS_CONFIG).arg(socket).toUtf8());
         config.close();
-        bus_.start("dbus-daemon", {"--nofork", "--config-file=" + config_path, "--print-address"});
-        QVERIFY(bus_.waitForStarted());
-        QVERIFY(bus_.waitForReadyRead(10000));
+        // GIO ends a process whose session bus closes, and the keychain thread would take that
+        // news at once; so the daemon must outlast every call. The kernel ends it with this
+        // process, and its QProcess is never deleted, as the destructor would stop it early.
+        empty_bus = new QProcess;
+        empty_bus->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        empty_bus->start("dbus-daemon",
+                         {"--nofork", "--config-file=" + config_path, "--print-address"});
+        QVERIFY(empty_bus->waitForStarted());
+        QVERIFY(empty_bus->waitForReadyRead(10000));
     }
     qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).toUtf8());
 }
 
 void TestKeychainWithoutService::cleanupTestCase() {
-    if (bus_.state() != QProcess::NotRunning) {
-        bus_.terminate();
-        bus_.waitForFinished(5000);
-    }
     if (silent_ >= 0) {
         close(silent_);
     }
@@ -114,6 +123,44 @@ void TestKeychainWithoutService::every_call_reports_unavailable_in_time() {
     QCOMPARE(store.write_token(""), Status::unavailable);
     // Three calls bounded by the short time-out, far below the default one.
     QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestKeychainWithoutService::waiting_call_runs_no_ui_timer_data() {
+    QTest::addColumn<QString>("call");
+    QTest::newRow("read") << "read";
+    QTest::newRow("write") << "write";
+    QTest::newRow("erase") << "erase";
+}
+
+// The window saves its settings from timer and result handlers; one of them running inside
+// another's save could overwrite newer settings with older ones.
+void TestKeychainWithoutService::waiting_call_runs_no_ui_timer() {
+    if (kind_ != "silent") {
+        QSKIP("only a bus that never answers holds a call for its whole time-out");
+    }
+    QFETCH(QString, call);
+    KeychainCredentialStore store("Quillmere test", "deepseek-api-token", SHORT_TIMEOUT);
+    int ticks = 0;
+    QTimer ui_timer;
+    ui_timer.setInterval(10ms);
+    connect(&ui_timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ui_timer.start();
+
+    QElapsedTimer clock;
+    clock.start();
+    Status status = Status::ok;
+    if (call == "read") {
+        status = store.read_token().status;
+    } else {
+        status = store.write_token(call == "write" ? "sk-1" : "");
+    }
+    const qint64 elapsed = clock.elapsed();
+
+    QCOMPARE(ticks, 0);
+    QCOMPARE(status, Status::unavailable);
+    QVERIFY2(elapsed >= SHORT_TIMEOUT.count() * 9 / 10 && elapsed < SHORT_TIMEOUT.count() + 1000,
+             qPrintable(QString::number(elapsed)));
+    QTRY_VERIFY(ticks > 0);  // the timer was live all along, and runs once the call is over
 }
 
 void TestKeychainWithoutService::settings_keep_working_without_the_store() {

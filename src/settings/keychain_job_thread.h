@@ -1,0 +1,46 @@
+#pragma once
+
+#include <qt6keychain/keychain.h>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace quillmere {
+
+// The thread on which the process runs its QtKeychain jobs, so that a caller can wait for a job
+// without handling its own thread's events: nothing else of the UI runs inside a store call.
+//
+// There is one such thread per process, started on first use and stopped when the
+// QCoreApplication is destroyed: QtKeychain queues all jobs through one executor that stays on
+// the thread of the first job.
+class KeychainJobThread {
+  public:
+    struct Outcome {
+        QKeychain::Error error = QKeychain::OtherError;
+        QString text;  // what a read job found
+    };
+    // Called on the keychain thread; the job it returns is started there and deletes itself.
+    using JobFactory = std::function<QKeychain::Job*()>;
+
+    // Blocks the calling thread, without handling its events, until the job finishes or
+    // `timeout` passes. No outcome on a time-out or without a QCoreApplication. A job that times
+    // out goes on running; its late answer reaches nothing of this call.
+    static std::optional<Outcome> run(JobFactory make_job, std::chrono::milliseconds timeout);
+
+  private:
+    KeychainJobThread();
+    ~KeychainJobThread();
+    KeychainJobThread(const KeychainJobThread&) = delete;
+    KeychainJobThread& operator=(const KeychainJobThread&) = delete;
+
+    static void stop();
+
+    QThread thread_;
+    QObject* anchor_;  // lives on thread_, so that work posted to it runs there
+};
+
+}  // namespace quillmere
