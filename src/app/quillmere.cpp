@@ -98,7 +98,8 @@ std::string Quillmere::token() const {
 
 void Quillmere::save_settings() {
     seams_.store->save_settings(settings);
-    if (seams_.store->take_token_not_remembered_notice()) {
+    // At closing the notice comes too late to help, and a box would hold the program open.
+    if (seams_.store->take_token_not_remembered_notice() && _running) {
         seams_.boxes->warning(QStringLiteral("Token not remembered"),
                               qstr(TOKEN_NOT_REMEMBERED_TEXT));
     }

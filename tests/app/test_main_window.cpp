@@ -299,6 +299,17 @@ class TestMainWindow : public QObject {
         QCOMPARE(fixture.browser->opened, QStringList{qstr(PROJECT_PAGE)});
     }
 
+    void no_token_notice_while_closing() {
+        WindowFixture fixture;
+        fixture.credentials->available = false;
+        Quillmere& window = fixture.start();
+        WindowProbe(window).settings()["username"] = "ada";
+        WindowProbe(window).settings()["token"] = "sk-typed-now";
+        window.close();
+        QVERIFY(fixture.boxes->boxes.empty());
+        QVERIFY(fixture.read_settings_file().find("sk-typed-now") == std::string::npos);
+    }
+
     void token_kept_in_memory_is_announced_once() {
         WindowFixture fixture;
         fixture.credentials->available = false;
