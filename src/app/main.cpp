@@ -1,10 +1,8 @@
 #include "app/crash_log.h"
-#include "app/quillmere.h"
+#include "app/main_window_run.h"
 #include "app/quillmere_application.h"
 #include "settings/app_dir.h"
 #include "ui/dark_theme.h"
-
-#include <QPointer>
 
 #include <clocale>
 
@@ -22,11 +20,5 @@ int main(int argc, char** argv) {
     crash_log = CrashLog(app_dir());
     crash_log.install_process_handlers();
 
-    auto* window = new Quillmere();
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<Quillmere> alive(window);
-    crash_log.set_secret_source(
-        [alive]() -> std::string { return alive ? alive->token() : std::string(); });
-    window->show();
-    return app.exec();
+    return run_main_window(crash_log, real_seams());
 }
