@@ -1,19 +1,16 @@
 #include "app/crash_log.h"
-#include "app/quillmere.h"
+#include "app/main_window_run.h"
 #include "app/quillmere_application.h"
 #include "settings/app_dir.h"
 #include "ui/dark_theme.h"
 
-#include <QPointer>
-
 #include <clocale>
-#include <memory>
 
 int main(int argc, char** argv) {
     using namespace quillmere;
 
-    // The log needs the program directory, which Qt knows once the application exists, so the
-    // process-wide handlers are installed only after that: a crash before then is not recorded.
+    // The log needs the program directory, which Qt knows once the application exists; until
+    // then a crash is still caught by the process-wide handlers below.
     CrashLog crash_log{std::filesystem::path()};
     QuillmereApplication app(argc, argv, crash_log);
     // Figures are formatted with printf conversions, which must not take a comma decimal point
@@ -23,14 +20,5 @@ int main(int argc, char** argv) {
     crash_log = CrashLog(app_dir());
     crash_log.install_process_handlers();
 
-    // Destroyed once the event loop is over, not from inside it: a close request can arrive
-    // while a message box holds an operation of the window on the stack.
-    auto window = std::make_unique<Quillmere>();
-    QPointer<Quillmere> alive(window.get());
-    crash_log.set_secret_source(
-        [alive]() -> std::string { return alive ? alive->token() : std::string(); });
-    window->show();
-    const int status = app.exec();
-    window.reset();
-    return status;
+    return run_main_window(crash_log, real_seams());
 }

@@ -29,7 +29,6 @@ namespace quillmere {
 namespace {
 
 constexpr int WELCOME_DELAY_MS = 600;
-constexpr int DRAIN_PERIOD_MS = 100;
 
 QLabel* make_label(const QString& text, int pixel_size, bool bold, std::string_view color,
                    QWidget* parent) {
@@ -83,7 +82,7 @@ Quillmere::Quillmere(WindowSeams seams) : seams_(std::move(seams)) {
         });
     }
 
-    _poll_after.arm(DRAIN_PERIOD_MS, [this] { _poll_fetch_q(); });
+    _arm_drain();
     // Wheel events from anywhere over the window fade it; they are caught on their way in.
     qApp->installEventFilter(this);
 }

@@ -60,6 +60,8 @@ class Quillmere : public QWidget {
     void refresh_balance(bool silent = false);
     void _schedule_auto_refresh();
     void _poll_fetch_q();
+    // The "New Session" button: a new tracking session from the last known balance.
+    void new_session();
 
     // ---- Dashboard panel, meter and alert (src/dashboard) ----
     void build_dashboard();
@@ -105,6 +107,14 @@ class Quillmere : public QWidget {
     QLabel* footer_label = nullptr;
 
     // ---- Refresh cycle ----
+    void _arm_drain();
+    // Applies one worker's result; called by the drain alone.
+    void _on_fetch(bool ok, const std::string& msg, double balance, const std::string& currency,
+                   bool silent, bool hermes_now, long long sessions_now);
+    void _hermes_rules(bool hermes_now, long long sessions_now);
+    void _baseline_rule(bool ok, double balance);
+    void _reset_session();
+
     bool _needs_baseline = true;
     bool _hermes_up = false;
     long long _hermes_sessions = -1;

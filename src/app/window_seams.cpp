@@ -1,6 +1,7 @@
 #include "app/window_seams.h"
 
 #include "net/network_service_client.h"
+#include "refresh/refresh_workers.h"
 #include "settings/app_dir.h"
 #include "settings/keychain_credential_store.h"
 #include "settings/settings_store.h"
@@ -20,6 +21,7 @@ WindowSeams real_seams() {
     seams.service = std::make_shared<NetworkServiceClient>();
     seams.store =
         std::make_shared<SettingsStore>(app_dir(), std::make_shared<KeychainCredentialStore>());
+    seams.workers = std::make_shared<RefreshWorkers>();
     return seams;
 }
 

@@ -10,6 +10,7 @@ class WallClock;
 class BrowserOpener;
 class ServiceClient;
 class SettingsStore;
+class RefreshWorkers;
 
 // Everything the window takes from outside itself. The shipped program uses real_seams();
 // tests pass doubles.
@@ -21,6 +22,8 @@ struct WindowSeams {
     // Shared with refresh workers, which may outlive the window.
     std::shared_ptr<ServiceClient> service;
     std::shared_ptr<SettingsStore> store;
+    // Where refresh workers run; the end of the process waits for them, the window never does.
+    std::shared_ptr<RefreshWorkers> workers;
 };
 
 WindowSeams real_seams();

@@ -211,6 +211,7 @@ void Quillmere::build_dashboard() {
     new_session_btn->setCursor(Qt::PointingHandCursor);
     new_session_btn->setStyleSheet(
         button_style("transparent", ocean::glass_border, ocean::accent, ocean::glass_border, 10));
+    connect(new_session_btn, &QPushButton::clicked, this, [this] { new_session(); });
     buttons->addWidget(new_session_btn, 0);
     dash_grid->addWidget(button_row, 5, 0, 1, DASH_COLUMNS);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillmere {
@@ -15,7 +16,7 @@ BalanceResult refused(std::string message) {
 }
 
 BalanceResult network_error() {
-    return refused("Network error - check your internet connection");
+    return refused(std::string(NETWORK_ERROR_MESSAGE));
 }
 
 bool is_header_safe_token(std::string_view token) {
@@ -32,7 +33,8 @@ BalanceResult fetch_balance(const std::string& token) {
     return fetch_balance(token, DeepSeekEndpoint{});
 }
 
-BalanceResult fetch_balance(const std::string& token, const DeepSeekEndpoint& endpoint) {
+BalanceResult fetch_balance(const std::string& token, const DeepSeekEndpoint& endpoint,
+                            std::stop_token stop) {
     try {
         if (!is_header_safe_token(token)) {
             return network_error();
@@ -40,7 +42,7 @@ BalanceResult fetch_balance(const std::string& token, const DeepSeekEndpoint& en
         // One session for both calls: the balance read rides on the check's connection.
         HttpSession session(endpoint.timeout,
                             {"Authorization: Bearer " + token, "Accept: application/json"},
-                            endpoint.ca_bundle);
+                            endpoint.ca_bundle, std::move(stop));
         const auto check = session.get(endpoint.base_url + "/v1/models", false);
         if (!check) {
             return network_error();

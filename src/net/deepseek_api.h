@@ -3,6 +3,7 @@
 #include "net/service_results.h"
 
 #include <chrono>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,10 @@ struct DeepSeekEndpoint {
 };
 
 // Checks the token against the API and reads the account's balance. Blocks; never throws;
-// safe to call from several threads at once.
+// safe to call from several threads at once. A stop request on `stop` ends the call within about
+// a second with the network-error result.
 BalanceResult fetch_balance(const std::string& token);
-BalanceResult fetch_balance(const std::string& token, const DeepSeekEndpoint& endpoint);
+BalanceResult fetch_balance(const std::string& token, const DeepSeekEndpoint& endpoint,
+                            std::stop_token stop = {});
 
 }  // namespace quillmere

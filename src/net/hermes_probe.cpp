@@ -3,6 +3,8 @@
 #include "net/http_session.h"
 #include "net/status_body_reader.h"
 
+#include <utility>
+
 namespace quillmere {
 namespace {
 
@@ -19,13 +21,14 @@ HermesStatus hermes_probe(const std::string& url) {
     return hermes_probe(url, HERMES_TIMEOUT);
 }
 
-HermesStatus hermes_probe(const std::string& url, std::chrono::milliseconds timeout) {
+HermesStatus hermes_probe(const std::string& url, std::chrono::milliseconds timeout,
+                          std::stop_token stop) {
     try {
         if (url.empty()) {
             return {};
         }
         // No headers of our own: nothing the user did not type goes to this address.
-        HttpSession session(timeout, {});
+        HttpSession session(timeout, {}, {}, std::move(stop));
         const auto answer = session.get(status_address(url), true);
         if (!answer || answer->status != 200) {
             return {};

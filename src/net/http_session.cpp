@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace quillmere {
 namespace {
@@ -33,6 +34,11 @@ size_t collect_body(char* data, size_t size, size_t count, void* user) {
     }
     sink->body->append(data, bytes);
     return bytes;
+}
+
+// Returning non-zero makes libcurl abandon the transfer.
+int abort_when_stopped(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::stop_token*>(user)->stop_requested() ? 1 : 0;
 }
 
 struct UrlDeleter {
@@ -75,7 +81,8 @@ void HttpSession::HeaderListDeleter::operator()(curl_slist* list) const {
 }
 
 HttpSession::HttpSession(std::chrono::milliseconds timeout, const std::vector<std::string>& headers,
-                         const std::string& ca_bundle) {
+                         const std::string& ca_bundle, std::stop_token stop)
+    : stop_(std::move(stop)) {
     ensure_curl_initialised();
     handle_.reset(curl_easy_init());
     if (!handle_) {
@@ -105,13 +112,18 @@ HttpSession::HttpSession(std::chrono::milliseconds timeout, const std::vector<st
     if (!ca_bundle.empty()) {
         set_option(handle, CURLOPT_CAINFO, ca_bundle.c_str());
     }
+    if (stop_.stop_possible()) {
+        set_option(handle, CURLOPT_XFERINFOFUNCTION, abort_when_stopped);
+        set_option(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&stop_));
+        set_option(handle, CURLOPT_NOPROGRESS, 0L);
+    }
 }
 
 HttpSession::~HttpSession() = default;
 
 std::optional<HttpAnswer> HttpSession::get(const std::string& url, bool keep_body) {
     const UrlHandle address = parse_web_address(url);
-    if (!address) {
+    if (!address || stop_.stop_requested()) {
         return std::nullopt;
     }
     HttpAnswer answer;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct HttpAnswer {
 // One libcurl easy handle for a run of GET requests to the same server, so that they share one
 // connection. Certificate and host-name checks are always on, redirects are never followed and
 // only http:// and https:// addresses are accepted. Not shared between threads.
+//
+// A stop request on `stop` ends a request in progress within about a second (libcurl looks at it
+// between waits of at most one second) and fails every later one at once.
 class HttpSession {
   public:
     // Bodies larger than this are not kept: the answer comes back with an empty body.
@@ -28,7 +32,7 @@ class HttpSession {
 
     // `ca_bundle` empty means the system's trust store.
     HttpSession(std::chrono::milliseconds timeout, const std::vector<std::string>& headers,
-                const std::string& ca_bundle = {});
+                const std::string& ca_bundle = {}, std::stop_token stop = {});
     ~HttpSession();
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
@@ -44,6 +48,7 @@ class HttpSession {
         void operator()(curl_slist* list) const;
     };
 
+    std::stop_token stop_;  // libcurl's progress callback reads it through a pointer
     std::unique_ptr<CURL, HandleDeleter> handle_;
     std::unique_ptr<curl_slist, HeaderListDeleter> headers_;
 };

@@ -1,16 +1,24 @@
 #include "net/network_service_client.h"
 
-#include "net/deepseek_api.h"
 #include "net/hermes_probe.h"
+
+#include <utility>
 
 namespace quillmere {
 
+NetworkServiceClient::NetworkServiceClient(DeepSeekEndpoint endpoint)
+    : endpoint_(std::move(endpoint)) {}
+
 BalanceResult NetworkServiceClient::fetch_balance(const std::string& token) {
-    return quillmere::fetch_balance(token);
+    return quillmere::fetch_balance(token, endpoint_, abort_.get_token());
 }
 
 HermesStatus NetworkServiceClient::hermes_probe(const std::string& url) {
-    return quillmere::hermes_probe(url);
+    return quillmere::hermes_probe(url, HERMES_TIMEOUT, abort_.get_token());
+}
+
+void NetworkServiceClient::abort_transfers() {
+    abort_.request_stop();
 }
 
 }  // namespace quillmere

@@ -13,6 +13,9 @@ class ServiceClient {
     virtual ~ServiceClient() = default;
     virtual BalanceResult fetch_balance(const std::string& token) = 0;
     virtual HermesStatus hermes_probe(const std::string& url) = 0;
+    // Ends every call in progress within about a second and makes every later call fail at once,
+    // each with its failure result. For the end of the process: no call may outlive it.
+    virtual void abort_transfers() = 0;
 };
 
 }  // namespace quillmere

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace quillmere {
+
+// The message of every call to the service that could not be completed.
+inline constexpr std::string_view NETWORK_ERROR_MESSAGE =
+    "Network error - check your internet connection";
 
 // Outcome of verifying a token and reading the balance; every failure is one of these too.
 struct BalanceResult {

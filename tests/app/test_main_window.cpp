@@ -162,7 +162,7 @@ class TestMainWindow : public QObject {
         QCoreApplication::processEvents();
         WindowProbe probe(window);
         QVERIFY(probe._flash_after() && probe._pulse_after() && probe._redraw_after());
-        QVERIFY(probe._poll_after());
+        QVERIFY(probe._auto_after() && probe._poll_after());
         probe.settings()["current_balance"] = 12.5;
         const QString dot = find<EmojiLabel>(window, "alert_dot")->plain_text();
 

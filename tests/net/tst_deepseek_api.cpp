@@ -1,4 +1,5 @@
 #include "net/deepseek_api.h"
+#include "net/hermes_probe.h"
 #include "net/loopback_http_server.h"
 #include "net/network_service_client.h"
 #include "net/test_certificate_authority.h"
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,6 +210,46 @@ class DeepSeekApiTest : public QObject {
         QCOMPARE(result.balance, 0.0);
         QCOMPARE(text(result.currency), QString("USD"));
         QCOMPARE(server.requests().size(), 2u);
+    }
+
+    void stop_request_ends_a_stalled_call() {
+        LoopbackHttpServer server(trusted_);
+        server.answer("/v1/models", {200, "{}", 10min});
+        std::stop_source stop;
+        BalanceResult result;
+        std::thread caller([&] {
+            result = fetch_balance("sk-test", endpoint_for(server, 60s), stop.get_token());
+        });
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (server.requests().empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        QCOMPARE(server.requests().size(), 1u);
+
+        const auto stopped_at = std::chrono::steady_clock::now();
+        stop.request_stop();
+        caller.join();
+
+        QVERIFY(!result.ok);
+        QCOMPARE(text(result.message), NETWORK_ERROR);
+        // Far from the call's own time-out of a minute.
+        QVERIFY(std::chrono::steady_clock::now() - stopped_at < 10s);
+    }
+
+    void stopped_calls_send_nothing() {
+        LoopbackHttpServer server(trusted_);
+        answer_valid_token(server);
+        std::stop_source stop;
+        stop.request_stop();
+
+        const BalanceResult result =
+            fetch_balance("sk-test", endpoint_for(server), stop.get_token());
+        const auto probe = quillmere::hermes_probe(server.base_url(), 1500ms, stop.get_token());
+
+        QVERIFY(!result.ok);
+        QCOMPARE(text(result.message), NETWORK_ERROR);
+        QVERIFY(!probe.up);
+        QCOMPARE(server.settled_connection_count(), 0);
     }
 
     void nothing_listening_is_a_network_error() {

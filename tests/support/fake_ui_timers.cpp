@@ -38,10 +38,14 @@ void FakeUiTimers::advance(std::int64_t ms) {
         pending_.erase(next);
         callback();
     }
-    if (clock_ != nullptr) {
-        clock_->advance_ms(target - now_ms_);
+    // A callback may have advanced time itself (as a box's event loop would); time never goes
+    // back.
+    if (now_ms_ < target) {
+        if (clock_ != nullptr) {
+            clock_->advance_ms(target - now_ms_);
+        }
+        now_ms_ = target;
     }
-    now_ms_ = target;
 }
 
 std::optional<int> FakeUiTimers::delay_of(Handle handle) const {

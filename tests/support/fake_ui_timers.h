@@ -20,7 +20,7 @@ class FakeUiTimers : public UiTimers {
     void cancel(Handle handle) override;
 
     // Moves time forward by ms, running every callback that falls due on the way; the wall clock
-    // given at construction moves along.
+    // given at construction moves along. A callback may call advance itself.
     void advance(std::int64_t ms);
 
     std::int64_t now_ms() const { return now_ms_; }

@@ -2,13 +2,27 @@
 
 #include "settings/settings_store.h"
 
+#include <QtGlobal>
+
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
 namespace quillmere::testing {
 
 WindowFixture::WindowFixture() = default;
-WindowFixture::~WindowFixture() = default;
+WindowFixture::~WindowFixture() {
+    // As at the end of the program: the window goes first, then the workers are let go.
+    window_.reset();
+    service->abort_transfers();
+}
+
+void WindowFixture::finish_refreshes() {
+    if (!workers->join_all_for(std::chrono::seconds(10))) {
+        qFatal("a refresh worker did not end; is a call still held?");
+    }
+    timers->advance(100);
+}
 
 void WindowFixture::write_settings_file(const std::string& text) {
     std::ofstream out(std::filesystem::path(dir.path().toStdString()) / SETTINGS_FILE,
@@ -36,6 +50,7 @@ Quillmere& WindowFixture::start() {
     seams.browser = browser;
     seams.service = service;
     seams.store = std::make_shared<SettingsStore>(dir.path().toStdString(), credentials);
+    seams.workers = workers;
     window_ = std::make_unique<Quillmere>(std::move(seams));
     window_->show();
     return *window_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/quillmere.h"
+#include "refresh/refresh_workers.h"
 #include "support/fake_browser_opener.h"
 #include "support/fake_service_client.h"
 #include "support/fake_ui_timers.h"
@@ -30,12 +31,17 @@ class WindowFixture {
     Quillmere& start();
     Quillmere& window() { return *window_; }
 
+    // Waits until every refresh worker has posted its result, then lets 100 ms pass so that one
+    // drain applies the results. Complete held calls first.
+    void finish_refreshes();
+
     std::shared_ptr<FakeWallClock> clock = std::make_shared<FakeWallClock>();
     std::shared_ptr<FakeUiTimers> timers = std::make_shared<FakeUiTimers>(clock.get());
     std::shared_ptr<RecordingMessageBoxes> boxes = std::make_shared<RecordingMessageBoxes>();
     std::shared_ptr<FakeBrowserOpener> browser = std::make_shared<FakeBrowserOpener>();
     std::shared_ptr<FakeServiceClient> service = std::make_shared<FakeServiceClient>();
     std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
+    std::shared_ptr<RefreshWorkers> workers = std::make_shared<RefreshWorkers>();
     QTemporaryDir dir;
 
   private:

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/window_seams.h"
+
+namespace quillmere {
+
+class CrashLog;
+
+// Shows the one main window over `seams` and runs the event loop until the window has closed,
+// then ends the refresh workers that are still out. Returns the exit status of the process; a
+// worker that cannot be ended makes the process end inside this call. Needs the application
+// object.
+int run_main_window(CrashLog& crash_log, WindowSeams seams);
+
+}  // namespace quillmere

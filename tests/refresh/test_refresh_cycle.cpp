@@ -1,0 +1,397 @@
+#include "refresh/refresh_test_settings.h"
+#include "support/window_fixture.h"
+#include "support/window_probe.h"
+#include "ui/emoji_text.h"
+#include "ui/widget_style.h"
+
+#include <QLabel>
+#include <QtTest>
+
+using namespace quillmere;
+using namespace quillmere::testing;
+
+namespace {
+
+const QString NETWORK_ERROR = QStringLiteral("Network error - check your internet connection");
+const QString REFRESH_TEXT = QStringLiteral("🔄 Refresh Live Balance");
+
+EmojiButton* refresh_button(const Quillmere& window) {
+    return find<EmojiButton>(window, "refresh_btn");
+}
+
+QString status_of(const Quillmere& window) {
+    return find<QLabel>(window, "status_text")->text();
+}
+
+QString live_balance(const Quillmere& window) {
+    return stat_value(window, QStringLiteral("Live Balance"))->text();
+}
+
+std::int64_t auto_refresh_due_in(WindowFixture& fixture) {
+    const auto handle = WindowProbe(fixture.window())._auto_after();
+    return handle ? fixture.timers->remaining_ms(*handle).value_or(-1) : -1;
+}
+
+}  // namespace
+
+class TestRefreshCycle : public QObject {
+    Q_OBJECT
+  private slots:
+    void configured_start_runs_one_silent_refresh() {
+        WindowFixture fixture;
+        fixture.write_settings_file(configured_settings().dump());
+        fixture.service->hold_calls();
+        Quillmere& window = fixture.start();
+
+        QVERIFY(fixture.service->wait_for_held());
+        QVERIFY(WindowProbe(window).refreshing());
+        QCOMPARE(refresh_button(window)->text(), QStringLiteral("Refreshing..."));
+        QVERIFY(!refresh_button(window)->isEnabled());
+        QCOMPARE(fixture.service->tokens(), std::vector<std::string>{"sk-test-token"});
+
+        // A token that stopped working: the header says so, no box opens.
+        fixture.service->set_balance({false, "Invalid or expired API key"});
+        QVERIFY(fixture.service->complete_call());
+        fixture.finish_refreshes();
+
+        QCOMPARE(status_of(window), QStringLiteral("Offline"));
+        QVERIFY(fixture.boxes->boxes.empty());
+        QVERIFY(!WindowProbe(window).refreshing());
+        QCOMPARE(refresh_button(window)->text(), REFRESH_TEXT);
+        QVERIFY(refresh_button(window)->isEnabled());
+        QCOMPARE(fixture.service->tokens().size(), std::size_t{1});
+        QCOMPARE(fixture.service->urls(), std::vector<std::string>{"http://127.0.0.1:9119"});
+    }
+
+    void unconfigured_start_never_refreshes() {
+        WindowFixture fixture;
+        Quillmere& window = fixture.start();
+        window.refresh_balance(false);
+        QTest::mouseClick(find<QPushButton>(window, "back_btn"), Qt::LeftButton);
+        QTest::mouseClick(refresh_button(window), Qt::LeftButton);
+        fixture.timers->advance(61'000);
+
+        QVERIFY(!WindowProbe(window).refreshing());
+        QVERIFY(!WindowProbe(window)._auto_after());
+        QCOMPARE(refresh_button(window)->text(), REFRESH_TEXT);
+        QVERIFY(fixture.workers->join_all_for(std::chrono::seconds(5)));
+        QVERIFY(fixture.service->tokens().empty());
+        QVERIFY(fixture.service->urls().empty());
+    }
+
+    void requests_while_in_flight_are_dropped() {
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        fixture.service->hold_calls();
+
+        QTest::mouseClick(refresh_button(window), Qt::LeftButton);
+        QVERIFY(fixture.service->wait_for_held());
+        QCOMPARE(refresh_button(window)->text(), QStringLiteral("Refreshing..."));
+        QVERIFY(!refresh_button(window)->isEnabled());
+        window.refresh_balance(false);
+        window.show_dashboard();  // a silent one
+        // The periodic refresh falls due meanwhile.
+        fixture.timers->advance(30'000);
+        QVERIFY(!WindowProbe(window)._auto_after());
+
+        fixture.service->set_balance({true, "Valid", 11.0, "USD"});
+        QVERIFY(fixture.service->complete_call());
+        fixture.finish_refreshes();
+
+        QCOMPARE(fixture.service->tokens().size(), std::size_t{2});  // start-up and the button
+        QCOMPARE(live_balance(window), QStringLiteral("$11.00"));
+        QCOMPARE(refresh_button(window)->text(), REFRESH_TEXT);
+        // The result of the one in flight armed the next.
+        QCOMPARE(auto_refresh_due_in(fixture), 30'000);
+    }
+
+    void failed_result_changes_only_the_status_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<bool>("throws");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused token, button") << false << false << "Invalid or expired API key";
+        QTest::newRow("refused token, silent") << true << false << "Invalid or expired API key";
+        QTest::newRow("server error, button") << false << false << "API error: HTTP 500";
+        QTest::newRow("network down, button") << false << false << NETWORK_ERROR;
+        QTest::newRow("network down, silent") << true << false << NETWORK_ERROR;
+        QTest::newRow("worker failure, button") << false << true << NETWORK_ERROR;
+        QTest::newRow("worker failure, silent") << true << true << NETWORK_ERROR;
+    }
+    void failed_result_changes_only_the_status() {
+        QFETCH(bool, silent);
+        QFETCH(bool, throws);
+        QFETCH(QString, message);
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        const std::string file_before = fixture.read_settings_file();
+        fixture.service->set_balance({false, message.toStdString()});
+        fixture.service->set_throws(throws);
+
+        if (silent) {
+            window.show_settings();
+            window.show_dashboard();
+        } else {
+            QTest::mouseClick(refresh_button(window), Qt::LeftButton);
+        }
+        fixture.finish_refreshes();
+
+        QCOMPARE(status_of(window), QStringLiteral("Offline"));
+        QCOMPARE(text_color(find<QLabel>(window, "status_text")), QStringLiteral("#ff4d4d"));
+        if (silent) {
+            QVERIFY(fixture.boxes->boxes.empty());
+        } else {
+            QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+            QCOMPARE(fixture.boxes->boxes[0].kind, QStringLiteral("error"));
+            QCOMPARE(fixture.boxes->boxes[0].title, QStringLiteral("Error"));
+            QCOMPARE(fixture.boxes->boxes[0].text, message);
+        }
+        QVERIFY(WindowProbe(window).is_verified());
+        QCOMPARE(find<EmojiLabel>(window, "verified_label")->plain_text(),
+                 QStringLiteral("✅ Verified"));
+        QCOMPARE(live_balance(window), QStringLiteral("$12.50"));
+        QCOMPARE(_num(WindowProbe(window).settings(), "current_balance", 0.0), 12.5);
+        QCOMPARE(fixture.read_settings_file(), file_before);
+        QVERIFY(refresh_button(window)->isEnabled());
+        // The refreshes go on.
+        QCOMPARE(auto_refresh_due_in(fixture), 30'000);
+    }
+
+    void balance_not_above_zero_stores_nothing_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<double>("balance");
+        QTest::newRow("zero, button") << false << "Valid" << 0.0;
+        QTest::newRow("zero, silent") << true << "Valid" << 0.0;
+        QTest::newRow("below zero, button") << false << "Valid" << -4.2;
+        QTest::newRow("no balance info, button") << false << "Key valid (no balance info)" << 0.0;
+        QTest::newRow("balance fetch failed, silent")
+            << true << "Key valid (balance fetch failed)" << 0.0;
+    }
+    void balance_not_above_zero_stores_nothing() {
+        QFETCH(bool, silent);
+        QFETCH(QString, message);
+        QFETCH(double, balance);
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        WindowProbe(window).set_status(QStringLiteral("Offline"), "#ff4d4d");
+        const std::string file_before = fixture.read_settings_file();
+        fixture.service->set_balance({true, message.toStdString(), balance, "CNY"});
+
+        if (silent) {
+            window.show_settings();
+            window.show_dashboard();
+        } else {
+            QTest::mouseClick(refresh_button(window), Qt::LeftButton);
+        }
+        fixture.finish_refreshes();
+
+        if (silent) {
+            QVERIFY(fixture.boxes->boxes.empty());
+        } else {
+            QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+            QCOMPARE(fixture.boxes->boxes[0].kind, QStringLiteral("warning"));
+            QCOMPARE(fixture.boxes->boxes[0].title, QStringLiteral("Balance"));
+            QCOMPARE(fixture.boxes->boxes[0].text, message);
+        }
+        QCOMPARE(_num(WindowProbe(window).settings(), "current_balance", 0.0), 12.5);
+        QCOMPARE(text_setting(WindowProbe(window).settings(), "currency"), std::string("USD"));
+        QCOMPARE(fixture.read_settings_file(), file_before);
+        QCOMPARE(live_balance(window), QStringLiteral("$12.50"));
+        QCOMPARE(status_of(window), QStringLiteral("Active"));
+    }
+
+    void good_result_verifies_the_token_again() {
+        // A failed "Save & Fetch" marked the token unverified while an older refresh was out.
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        fixture.service->hold_calls();
+        QTest::mouseClick(refresh_button(window), Qt::LeftButton);
+        QVERIFY(fixture.service->wait_for_held());
+        WindowProbe(window).is_verified() = false;
+        window.update_header_status();
+
+        fixture.service->set_balance({true, "Key valid (no balance info)"});
+        QVERIFY(fixture.service->complete_call());
+        fixture.finish_refreshes();
+
+        QVERIFY(WindowProbe(window).is_verified());
+        QCOMPARE(find<EmojiLabel>(window, "verified_label")->plain_text(),
+                 QStringLiteral("✅ Verified"));
+        QCOMPARE(status_of(window), QStringLiteral("Active"));
+        QCOMPARE(auto_refresh_due_in(fixture), 30'000);
+    }
+
+    void balance_in_another_currency_is_stored_and_saved() {
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        fixture.service->set_balance({true, "Valid", 110.0, "CNY"});
+        QTest::mouseClick(refresh_button(window), Qt::LeftButton);
+        fixture.finish_refreshes();
+
+        QCOMPARE(text_setting(WindowProbe(window).settings(), "currency"), std::string("CNY"));
+        const SettingsMap saved = saved_settings(fixture);
+        QCOMPARE(text_setting(saved, "currency"), std::string("CNY"));
+        QCOMPARE(_num(saved, "current_balance", 0.0), 110.0);
+        QCOMPARE(live_balance(window), QStringLiteral("$110.00"));
+        QVERIFY(fixture.boxes->boxes.empty());
+    }
+
+    void offline_gives_way_to_the_warning() {
+        WindowFixture fixture;
+        // 90 % of 100 used: the alert shows.
+        Quillmere& window =
+            start_idle(fixture, {{"spend_allocation", 100.0}, {"current_balance", 10.0}});
+        QCOMPARE(status_of(window), QStringLiteral("Warning"));
+
+        fixture.service->set_balance({false, NETWORK_ERROR.toStdString()});
+        QTest::mouseClick(refresh_button(window), Qt::LeftButton);
+        fixture.finish_refreshes();
+        QCOMPARE(status_of(window), QStringLiteral("Offline"));
+
+        fixture.service->set_balance({true, "Valid", 10.0, "USD"});
+        QTest::mouseClick(refresh_button(window), Qt::LeftButton);
+        fixture.finish_refreshes();
+        QCOMPARE(status_of(window), QStringLiteral("Warning"));
+        QCOMPARE(text_color(find<QLabel>(window, "status_text")), QStringLiteral("#ff4d4d"));
+    }
+
+    void periodic_refresh_comes_30_s_after_each_applied_result() {
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        QCOMPARE(auto_refresh_due_in(fixture), 30'000);
+        QCOMPARE(fixture.timers->delay_of(*WindowProbe(window)._auto_after()),
+                 std::optional<int>(30'000));
+
+        // The network goes down: the periodic refresh is not silent, and the next one is armed
+        // only once its box has been closed.
+        fixture.service->set_balance({false, NETWORK_ERROR.toStdString()});
+        bool armed_while_open = true;
+        bool button_ready_while_open = false;
+        fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box&) {
+            armed_while_open = WindowProbe(window)._auto_after().has_value();
+            button_ready_while_open = refresh_button(window)->isEnabled() &&
+                                      refresh_button(window)->text() == REFRESH_TEXT &&
+                                      !WindowProbe(window).refreshing();
+        };
+        fixture.service->hold_calls();
+        fixture.timers->advance(29'999);
+        QCOMPARE(fixture.service->tokens().size(), std::size_t{1});
+        fixture.timers->advance(1);
+        QVERIFY(fixture.service->complete_call());
+        fixture.finish_refreshes();
+
+        QCOMPARE(fixture.service->tokens().size(), std::size_t{2});
+        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+        QCOMPARE(fixture.boxes->boxes[0].text, NETWORK_ERROR);
+        QVERIFY(!armed_while_open);
+        QVERIFY(button_ready_while_open);
+        QCOMPARE(auto_refresh_due_in(fixture), 30'000);
+    }
+
+    void settings_view_lets_the_pending_refresh_fire_once() {
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        fixture.timers->advance(10'000);
+        window.show_settings();
+        fixture.service->set_balance({false, NETWORK_ERROR.toStdString()});
+
+        fixture.timers->advance(19'999);
+        QCOMPARE(fixture.service->tokens().size(), std::size_t{1});
+        fixture.timers->advance(1);
+        fixture.finish_refreshes();
+        QCOMPARE(fixture.service->tokens().size(), std::size_t{2});
+        // Not silent, over the settings view.
+        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+        QCOMPARE(fixture.boxes->boxes[0].title, QStringLiteral("Error"));
+        QVERIFY(!WindowProbe(window)._auto_after());
+
+        fixture.timers->advance(120'000);
+        QCOMPARE(fixture.service->tokens().size(), std::size_t{2});
+
+        fixture.service->set_balance({true, "Valid", 12.5, "USD"});
+        window.show_dashboard();
+        fixture.finish_refreshes();
+        QCOMPARE(fixture.service->tokens().size(), std::size_t{3});
+        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});  // that one was silent
+        QCOMPARE(auto_refresh_due_in(fixture), 30'000);
+    }
+
+    void a_box_of_the_drain_runs_no_second_drain() {
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        // The periodic refresh is due 30 s after start-up's result; the button's runs first.
+        fixture.timers->advance(29'000);
+        fixture.service->set_balance({false, NETWORK_ERROR.toStdString()});
+        QTest::mouseClick(refresh_button(window), Qt::LeftButton);
+        QVERIFY(fixture.workers->join_all_for(std::chrono::seconds(10)));
+
+        bool drain_pending_while_open = true;
+        bool second_result_applied_while_open = true;
+        QString balance_while_open;
+        fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box& box) {
+            if (box.text != NETWORK_ERROR) {
+                return;
+            }
+            // Other timers run while the box is open: the periodic refresh fires and its
+            // worker posts a result.
+            fixture.service->set_balance({true, "Valid", 11.0, "USD"});
+            fixture.timers->advance(2'000);
+            QVERIFY(fixture.workers->join_all_for(std::chrono::seconds(10)));
+            fixture.timers->advance(2'000);
+            drain_pending_while_open = WindowProbe(window)._poll_after().has_value();
+            second_result_applied_while_open = !WindowProbe(window).refreshing();
+            balance_while_open = live_balance(window);
+        };
+        fixture.timers->advance(100);
+
+        QCOMPARE(fixture.service->tokens().size(), std::size_t{3});
+        QVERIFY(!drain_pending_while_open);
+        QVERIFY(!second_result_applied_while_open);
+        QCOMPARE(balance_while_open, QStringLiteral("$12.50"));
+        // The same drain applied it once the box was closed.
+        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+        QVERIFY(!WindowProbe(window).refreshing());
+        QCOMPARE(live_balance(window), QStringLiteral("$11.00"));
+        QCOMPARE(status_of(window), QStringLiteral("Active"));
+        QVERIFY(WindowProbe(window)._poll_after());
+    }
+
+    void result_after_closing_is_never_applied() {
+        WindowFixture fixture;
+        fixture.write_settings_file(configured_settings().dump());
+        fixture.service->hold_calls();
+        Quillmere& window = fixture.start();
+        QVERIFY(fixture.service->wait_for_held());
+
+        window.close();
+        const std::string saved = fixture.read_settings_file();
+        fixture.service->set_balance({true, "Valid", 9.0, "USD"});
+        QVERIFY(fixture.service->complete_call());
+        QVERIFY(fixture.workers->join_all_for(std::chrono::seconds(10)));
+        fixture.timers->advance(1'000);
+
+        QCOMPARE(_num(saved_settings(fixture), "current_balance", 0.0), 12.5);
+        QCOMPARE(fixture.read_settings_file(), saved);
+        QCOMPARE(live_balance(window), QStringLiteral("$12.50"));
+        QCOMPARE(fixture.timers->pending_count(), std::size_t{0});
+    }
+
+    void closing_while_its_box_is_open_ends_the_result_there() {
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        fixture.service->set_balance({false, NETWORK_ERROR.toStdString()});
+        fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box&) {
+            window.close();
+            fixture.write_settings_file("{}");  // anything saved after closing would show here
+        };
+        QTest::mouseClick(refresh_button(window), Qt::LeftButton);
+        fixture.finish_refreshes();
+
+        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+        QCOMPARE(fixture.read_settings_file(), std::string("{}"));
+        QCOMPARE(fixture.timers->pending_count(), std::size_t{0});
+    }
+};
+
+QTEST_MAIN(TestRefreshCycle)
+#include "test_refresh_cycle.moc"
