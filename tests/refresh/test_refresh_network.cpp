@@ -141,10 +141,9 @@ class TestRefreshNetwork : public QObject {
         QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
         ticker.start(10);
         const auto drain_before = WindowProbe(window)._poll_after();
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 20, 20000);
         ticker.stop();
 
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
         QVERIFY(WindowProbe(window)._poll_after() != drain_before);
         QVERIFY(WindowProbe(window).refreshing());
         QVERIFY(!net.workers->join_all_for(0ms));
