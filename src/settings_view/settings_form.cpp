@@ -29,8 +29,6 @@ constexpr int from_panel_edge(int padding) {
     return padding - 1;
 }
 constexpr int SIDE = from_panel_edge(15);
-// Narrowest an inline entry becomes in a narrow panel: room for a few digits.
-constexpr int MIN_ENTRY_WIDTH = 56;
 
 QGridLayout* form_grid(QWidget* body) {
     return static_cast<QGridLayout*>(body->layout());
@@ -103,15 +101,14 @@ QGridLayout* inline_row(QWidget* body, int row, const char* name, const QMargins
 }
 
 // A caption and an entry of the given width in two columns of an inline row; the spare width
-// of the entry's column stays empty to its right. Where the panel is too narrow for the row
-// (the calibration row at the window's usual width), the caption wraps and the entry narrows
-// rather than running past the panel's edge.
+// of the entry's column stays empty to its right. The calibration row is wider than the panel
+// at the window's usual width, so the captions wrap rather than push the entries past the
+// panel's edge.
 void add_labelled_entry(QGridLayout* grid, int column, const QString& caption, FormEntry* entry,
                         int width) {
     auto* label = wrapping(make_label(caption, ocean::text_dim, grid->parentWidget()));
     grid->addWidget(label, 0, column);
-    entry->setMaximumWidth(width);
-    entry->setMinimumWidth(MIN_ENTRY_WIDTH);
+    entry->setFixedWidth(width);
     grid->addWidget(holder_of(padded(entry, {8, 0, 14, 0}, Qt::AlignLeft)), 0, column + 1);
     grid->setColumnStretch(column + 1, 1);
 }

@@ -257,11 +257,16 @@ class TestSettingsForm : public QObject {
         };
         QCOMPARE(top_of("cache_hit_share_entry"), top_of("output_share_entry"));
         QCOMPARE(top_of("calib_topups_entry"), top_of("calib_tokens_entry"));
-        // Nothing runs past the panel at the window's usual width.
-        for (auto* child : body->findChildren<QWidget*>()) {
-            if (child->isVisible()) {
-                const QRect area(child->mapTo(body, QPoint()), child->size());
-                QVERIFY2(area.right() < body->width(), qPrintable(child->objectName()));
+        // Nothing runs past the panel, at the window's first size and at its smallest.
+        for (const QSize size : {QSize(460, 560), QSize(430, 520)}) {
+            window.resize(size);
+            QCoreApplication::processEvents();
+            QVERIFY(body->width() <= find<QScrollArea>(window, "settings_frame")->width());
+            for (auto* child : body->findChildren<QWidget*>()) {
+                if (child->isVisible()) {
+                    const QRect area(child->mapTo(body, QPoint()), child->size());
+                    QVERIFY2(area.right() < body->width(), qPrintable(child->objectName()));
+                }
             }
         }
     }
