@@ -14,7 +14,8 @@ bool opens_menu(Qt::MouseButton button) {
 
 }  // namespace
 
-EntryMenu::EntryMenu(FormEntry* entry, QWidget* owner) : QMenu(owner), entry_(entry) {
+EntryMenu::EntryMenu(FormEntry* entry, QWidget* owner)
+    : QMenu(owner), target_(entry), entry_(entry) {
     setObjectName(entry->objectName() + QStringLiteral("_menu"));
     addAction(QStringLiteral("Cut"), this, [this] {
         if (entry_) {
@@ -39,7 +40,7 @@ void EntryMenu::popup_at(const QPoint& global_position) {
 }
 
 bool EntryMenu::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != entry_) {
+    if (watched != target_) {
         return QMenu::eventFilter(watched, event);
     }
     switch (event->type()) {
@@ -63,8 +64,9 @@ bool EntryMenu::eventFilter(QObject* watched, QEvent* event) {
             // insertion cursor.
             auto* request = static_cast<QContextMenuEvent*>(event);
             if (request->reason() != QContextMenuEvent::Mouse) {
-                const QRect cursor = entry_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-                popup_at(entry_->mapToGlobal(cursor.bottomLeft()));
+                auto* entry = static_cast<QWidget*>(watched);
+                const QRect cursor = entry->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+                popup_at(entry->mapToGlobal(cursor.bottomLeft()));
             }
             return true;
         }

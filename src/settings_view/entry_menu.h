@@ -22,6 +22,9 @@ class EntryMenu : public QMenu {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Compared by address only: the filter also sees the entry's last events while it is being
+    // destroyed, when it is no longer a FormEntry.
+    const QObject* target_;
     QPointer<FormEntry> entry_;
 };
 

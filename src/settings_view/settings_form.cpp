@@ -36,19 +36,14 @@ QGridLayout* form_grid(QWidget* body) {
 
 // A transparent holder that keeps padding around one widget, as a grid cell's padding would.
 // Without an alignment the widget stretches across the holder.
-template <class W>
-W* padded(W* content, const QMargins& padding, Qt::Alignment alignment = {}) {
+QWidget* padded(QWidget* content, const QMargins& padding, Qt::Alignment alignment = {}) {
     auto* holder = new QWidget(content->parentWidget());
     auto* box = new QHBoxLayout(holder);
     box->setContentsMargins(padding);
     box->setSpacing(0);
     content->setParent(holder);
     box->addWidget(content, 0, alignment);
-    return content;
-}
-
-QWidget* holder_of(QWidget* content) {
-    return content->parentWidget();
+    return holder;
 }
 
 QLabel* make_label(const QString& text, std::string_view color, QWidget* parent) {
@@ -76,7 +71,7 @@ void place_caption(QWidget* body, int row, const QString& text) {
     auto* caption = wrapping(make_label(text, ocean::text_dim, body));
     caption->setObjectName(QStringLiteral("caption"));
     const int top = row == 0 ? from_panel_edge(14) : 14;
-    form_grid(body)->addWidget(holder_of(padded(caption, {SIDE, top, SIDE, 4})), row, 0);
+    form_grid(body)->addWidget(padded(caption, {SIDE, top, SIDE, 4}), row, 0);
 }
 
 FormEntry* new_entry(QWidget* parent, const char* name, const QString& caption, const QString& text,
@@ -109,7 +104,7 @@ void add_labelled_entry(QGridLayout* grid, int column, const QString& caption, F
     auto* label = wrapping(make_label(caption, ocean::text_dim, grid->parentWidget()));
     grid->addWidget(label, 0, column);
     entry->setFixedWidth(width);
-    grid->addWidget(holder_of(padded(entry, {8, 0, 14, 0}, Qt::AlignLeft)), 0, column + 1);
+    grid->addWidget(padded(entry, {8, 0, 14, 0}, Qt::AlignLeft), 0, column + 1);
     grid->setColumnStretch(column + 1, 1);
 }
 
@@ -167,7 +162,7 @@ QString stored_text(const SettingsMap& settings, std::string_view key) {
 FormEntry* Quillmere::field(int row, const QString& caption, QChar mask, const QString& text) {
     place_caption(settings_body, row, caption);
     FormEntry* entry = new_entry(settings_body, "", caption, text, mask);
-    form_grid(settings_body)->addWidget(holder_of(padded(entry, {SIDE, 0, SIDE, 4})), row + 1, 0);
+    form_grid(settings_body)->addWidget(padded(entry, {SIDE, 0, SIDE, 4}), row + 1, 0);
     return entry;
 }
 
@@ -198,7 +193,7 @@ void Quillmere::build_settings() {
     budget_entry =
         new_entry(settings_body, "budget_entry", QStringLiteral("Amount Bought"),
                   is_verified ? QString::fromStdString(amount_text(settings)) : QString());
-    amount_row->addWidget(holder_of(padded(budget_entry, {6, 0, 6, 0})), 0, 1);
+    amount_row->addWidget(padded(budget_entry, {6, 0, 6, 0}), 0, 1);
     currency_label =
         sized_label(text_of(settings, "currency", "USD"), 12, true, ocean::accent, settings_body);
     currency_label->setObjectName(QStringLiteral("currency_label"));
@@ -234,10 +229,10 @@ void Quillmere::build_settings() {
     // Rows 8 and 9: the rate preview's notes.
     rate_note = wrapping(sized_label(QString(), 10, false, ocean::accent, settings_body));
     rate_note->setObjectName(QStringLiteral("rate_note"));
-    grid->addWidget(holder_of(padded(rate_note, {SIDE, 6, SIDE, 0})), 8, 0);
+    grid->addWidget(padded(rate_note, {SIDE, 6, SIDE, 0}), 8, 0);
     docs_note = wrapping(sized_label(QString(), 9, false, ocean::text_dim, settings_body));
     docs_note->setObjectName(QStringLiteral("docs_note"));
-    grid->addWidget(holder_of(padded(docs_note, {SIDE, 0, SIDE, 2})), 9, 0);
+    grid->addWidget(padded(docs_note, {SIDE, 0, SIDE, 2}), 9, 0);
 
     // Before the calibration entries exist, so that it reads the stored figures.
     _update_rate_note();
@@ -264,14 +259,14 @@ void Quillmere::build_settings() {
     threshold_menu = new_option_menu(threshold_choices(), "threshold_menu",
                                      QStringLiteral("Alert Threshold"), 140, settings_body);
     threshold_menu->set_value(QString::fromStdString(threshold_text(settings)));
-    grid->addWidget(holder_of(padded(threshold_menu, {SIDE, 0, SIDE, 6}, Qt::AlignLeft)), 13, 0);
+    grid->addWidget(padded(threshold_menu, {SIDE, 0, SIDE, 6}, Qt::AlignLeft), 13, 0);
 
     // Rows 14 and 15: the Hermes dashboard.
     const QString hermes_caption = QStringLiteral("Hermes Dashboard URL (blank = off)");
     place_caption(settings_body, 14, hermes_caption);
     hermes_entry =
         new_entry(settings_body, "hermes_entry", hermes_caption, text_of(settings, "hermes_url"));
-    grid->addWidget(holder_of(padded(hermes_entry, {SIDE, 0, SIDE, 4})), 15, 0);
+    grid->addWidget(padded(hermes_entry, {SIDE, 0, SIDE, 4}), 15, 0);
     _add_entry_menu(hermes_entry);
 
     // Rows 16 and 17: fixed notes.
@@ -281,7 +276,7 @@ void Quillmere::build_settings() {
                        "ends, or via New Session."),
         10, false, ocean::text_dim, settings_body));
     meter_note->setObjectName(QStringLiteral("meter_note"));
-    grid->addWidget(holder_of(padded(meter_note, {SIDE, 2, SIDE, 2})), 16, 0);
+    grid->addWidget(padded(meter_note, {SIDE, 2, SIDE, 2}), 16, 0);
     auto* wheel_note = wrapping(new EmojiLabel(
         QStringLiteral(
             "💡 Scroll the mouse wheel over the dashboard to adjust transparency (35-100%)."),
@@ -289,7 +284,7 @@ void Quillmere::build_settings() {
     wheel_note->setObjectName(QStringLiteral("wheel_note"));
     wheel_note->setFont(ui_font(10));
     set_text_color(wheel_note, ocean::text_dim);
-    grid->addWidget(holder_of(padded(wheel_note, {SIDE, 2, SIDE, 2})), 17, 0);
+    grid->addWidget(padded(wheel_note, {SIDE, 2, SIDE, 2}), 17, 0);
 
     // Rows 18 to 20: the buttons.
     save_btn = new_button(QStringLiteral("💾 Save & Fetch Live Balance"), "save_btn",
@@ -299,18 +294,18 @@ void Quillmere::build_settings() {
     bold_default.setBold(true);
     save_btn->setFont(bold_default);
     connect(save_btn, &QPushButton::clicked, this, [this] { save_and_activate(); });
-    grid->addWidget(holder_of(padded(save_btn, {SIDE, 14, SIDE, 8})), 18, 0);
+    grid->addWidget(padded(save_btn, {SIDE, 14, SIDE, 8}), 18, 0);
     auto* browser_btn = new_button(QStringLiteral("🌐 Check Balance in Browser"), "browser_btn",
                                    QStringLiteral("Check Balance in Browser"),
                                    outline_button_style(ocean::accent), settings_body);
     connect(browser_btn, &QPushButton::clicked, this,
             [this] { seams_.browser->open(qstr(BALANCE_PAGE)); });
-    grid->addWidget(holder_of(padded(browser_btn, {SIDE, 6, SIDE, 6})), 19, 0);
+    grid->addWidget(padded(browser_btn, {SIDE, 6, SIDE, 6}), 19, 0);
     auto* dash_back_btn = new_button(QStringLiteral("← Back to Dashboard"), "dash_back_btn",
                                      QStringLiteral("Back to Dashboard"),
                                      outline_button_style(ocean::text_dim), settings_body);
     connect(dash_back_btn, &QPushButton::clicked, this, [this] { show_dashboard(); });
-    grid->addWidget(holder_of(padded(dash_back_btn, {SIDE, 6, SIDE, from_panel_edge(16)})), 20, 0);
+    grid->addWidget(padded(dash_back_btn, {SIDE, 6, SIDE, from_panel_edge(16)}), 20, 0);
     // The rows keep their natural heights at the top of a panel taller than the form.
     grid->setRowStretch(21, 1);
 
