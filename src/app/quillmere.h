@@ -26,7 +26,9 @@ namespace quillmere {
 
 class EmojiButton;
 class EmojiLabel;
+class FormEntry;
 class MeterCanvas;
+class OptionMenu;
 
 namespace testing {
 class WindowProbe;
@@ -72,6 +74,8 @@ class Quillmere : public QWidget {
 
     // ---- Settings view (src/settings_view) ----
     void build_settings();
+    void _update_rate_note();
+    void save_and_activate();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -163,7 +167,25 @@ class Quillmere : public QWidget {
     TimerSlot _recheck_after{seams_.timers};
 
     // ---- Settings view ----
+    // A caption in `row` and an entry below it, filled with `text`; masked when `mask` is set.
+    FormEntry* field(int row, const QString& caption, QChar mask, const QString& text);
+    void _add_entry_menu(FormEntry* entry);
+
+    FormEntry* user_entry = nullptr;
+    FormEntry* token_entry = nullptr;
+    FormEntry* budget_entry = nullptr;
     QLabel* currency_label = nullptr;  // beside the amount entry; refresh results write it too
+    OptionMenu* model_menu = nullptr;  // its value is the model id
+    FormEntry* output_share_entry = nullptr;
+    FormEntry* cache_hit_share_entry = nullptr;
+    QLabel* rate_note = nullptr;
+    QLabel* docs_note = nullptr;
+    // Built after the first rate preview, which reads the stored figures while they are null.
+    FormEntry* calib_tokens_entry = nullptr;
+    FormEntry* calib_topups_entry = nullptr;
+    OptionMenu* threshold_menu = nullptr;  // its value is the threshold text, such as "80%"
+    FormEntry* hermes_entry = nullptr;
+    EmojiButton* save_btn = nullptr;
 };
 
 }  // namespace quillmere

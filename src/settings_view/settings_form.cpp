@@ -1,8 +1,330 @@
 #include "app/quillmere.h"
 
-namespace quillmere {
+#include "model/pricing.h"
+#include "settings_view/entry_menu.h"
+#include "settings_view/form_entry.h"
+#include "settings_view/form_style.h"
+#include "settings_view/form_texts.h"
+#include "settings_view/masked_entry.h"
+#include "settings_view/option_menu.h"
+#include "ui/browser_opener.h"
+#include "ui/emoji_text.h"
+#include "ui/fonts.h"
+#include "ui/ocean.h"
+#include "ui/widget_style.h"
 
-// The settings form lands with the settings view; the scrolling panel stays empty until then.
-void Quillmere::build_settings() {}
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <vector>
+
+namespace quillmere {
+namespace {
+
+constexpr std::string_view BALANCE_PAGE = "https://platform.deepseek.com/usage";
+
+// Paddings are measured from the panel's outer edge, but the form lies inside its 1 px border.
+constexpr int from_panel_edge(int padding) {
+    return padding - 1;
+}
+constexpr int SIDE = from_panel_edge(15);
+
+QGridLayout* form_grid(QWidget* body) {
+    return static_cast<QGridLayout*>(body->layout());
+}
+
+// A transparent holder that keeps padding around one widget, as a grid cell's padding would.
+// Without an alignment the widget stretches across the holder.
+QWidget* padded(QWidget* content, const QMargins& padding, Qt::Alignment alignment = {}) {
+    auto* holder = new QWidget(content->parentWidget());
+    auto* box = new QHBoxLayout(holder);
+    box->setContentsMargins(padding);
+    box->setSpacing(0);
+    content->setParent(holder);
+    box->addWidget(content, 0, alignment);
+    return holder;
+}
+
+QLabel* make_label(const QString& text, std::string_view color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    set_text_color(label, color);
+    return label;
+}
+
+QLabel* sized_label(const QString& text, int pixel_size, bool bold, std::string_view color,
+                    QWidget* parent) {
+    auto* label = make_label(text, color, parent);
+    label->setFont(ui_font(pixel_size, bold));
+    return label;
+}
+
+// Notes and captions wrap at the panel's width rather than being cut off by it.
+template <class L>
+L* wrapping(L* label) {
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+void place_caption(QWidget* body, int row, const QString& text) {
+    auto* caption = wrapping(make_label(text, ocean::text_dim, body));
+    caption->setObjectName(QStringLiteral("caption"));
+    const int top = row == 0 ? from_panel_edge(14) : 14;
+    form_grid(body)->addWidget(padded(caption, {SIDE, top, SIDE, 4}), row, 0);
+}
+
+FormEntry* new_entry(QWidget* parent, const char* name, const QString& caption, const QString& text,
+                     QChar mask = {}) {
+    FormEntry* entry = mask.isNull() ? new FormEntry(parent) : new MaskedEntry(mask, parent);
+    entry->setObjectName(QLatin1String(name));
+    entry->setAccessibleName(caption);
+    entry->setStyleSheet(mask.isNull() ? entry_style() : masked_entry_style(mask));
+    entry->setText(text);
+    return entry;
+}
+
+// An inline row: a transparent panel laying out its children on a grid of its own.
+QGridLayout* inline_row(QWidget* body, int row, const char* name, const QMargins& padding) {
+    auto* panel = new QWidget(body);
+    panel->setObjectName(QLatin1String(name));
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(padding);
+    grid->setSpacing(0);
+    form_grid(body)->addWidget(panel, row, 0);
+    return grid;
+}
+
+// A caption and an entry of the given width in two columns of an inline row; the spare width
+// of the entry's column stays empty to its right. The calibration row is wider than the panel
+// at the window's usual width, so the captions wrap rather than push the entries past the
+// panel's edge.
+void add_labelled_entry(QGridLayout* grid, int column, const QString& caption, FormEntry* entry,
+                        int width) {
+    auto* label = wrapping(make_label(caption, ocean::text_dim, grid->parentWidget()));
+    grid->addWidget(label, 0, column);
+    entry->setFixedWidth(width);
+    grid->addWidget(padded(entry, {8, 0, 14, 0}, Qt::AlignLeft), 0, column + 1);
+    grid->setColumnStretch(column + 1, 1);
+}
+
+QStringList model_ids() {
+    QStringList ids;
+    for (const PricedModel& model : PRICING) {
+        ids.append(qstr(model.id));
+    }
+    return ids;
+}
+
+QStringList threshold_choices() {
+    QStringList choices;
+    for (const std::string_view choice : THRESHOLD_CHOICES) {
+        choices.append(qstr(choice));
+    }
+    return choices;
+}
+
+OptionMenu* new_option_menu(const QStringList& choices, const char* name, const QString& caption,
+                            int width, QWidget* parent) {
+    auto* menu = new OptionMenu(choices, parent);
+    menu->setObjectName(QLatin1String(name));
+    menu->setAccessibleName(caption);
+    menu->setFixedWidth(width);
+    menu->setStyleSheet(option_menu_style());
+    // A stored value outside the list is drawn as the placeholder; it must not look dimmed.
+    QPalette palette = menu->palette();
+    palette.setColor(QPalette::PlaceholderText, QColor(qstr(ocean::text_main)));
+    menu->setPalette(palette);
+    return menu;
+}
+
+EmojiButton* new_button(const QString& text, const char* name, const QString& caption,
+                        const QString& style, QWidget* parent) {
+    auto* button = new EmojiButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAccessibleName(caption);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(style);
+    return button;
+}
+
+QString text_of(const SettingsMap& settings, std::string_view key, std::string_view fallback = {}) {
+    return QString::fromStdString(text_setting(settings, key, fallback));
+}
+
+QString stored_text(const SettingsMap& settings, std::string_view key) {
+    return QString::fromStdString(
+        stored_value_text(settings, key, DEFAULTS().at(std::string(key))));
+}
+
+}  // namespace
+
+FormEntry* Quillmere::field(int row, const QString& caption, QChar mask, const QString& text) {
+    place_caption(settings_body, row, caption);
+    FormEntry* entry = new_entry(settings_body, "", caption, text, mask);
+    form_grid(settings_body)->addWidget(padded(entry, {SIDE, 0, SIDE, 4}), row + 1, 0);
+    return entry;
+}
+
+void Quillmere::_add_entry_menu(FormEntry* entry) {
+    new EntryMenu(entry, this);
+}
+
+void Quillmere::build_settings() {
+    QGridLayout* grid = form_grid(settings_body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+
+    // Rows 0 to 3: username and token.
+    user_entry = field(0, QStringLiteral("Username"), {}, text_of(settings, "username"));
+    user_entry->setObjectName(QStringLiteral("user_entry"));
+    token_entry =
+        field(2, QStringLiteral("API Token"), QLatin1Char('*'), text_of(settings, "token"));
+    token_entry->setObjectName(QStringLiteral("token_entry"));
+    _add_entry_menu(user_entry);
+    _add_entry_menu(token_entry);
+
+    // Rows 4 and 5: the amount, shown only for credentials stored at start-up.
+    place_caption(settings_body, 4, QStringLiteral("Amount Bought"));
+    QGridLayout* amount_row = inline_row(settings_body, 5, "amount_row", {SIDE, 0, SIDE, 4});
+    amount_row->setColumnStretch(1, 1);
+    auto* dollar = sized_label(QStringLiteral("$"), 16, false, ocean::text_main, settings_body);
+    amount_row->addWidget(dollar, 0, 0, Qt::AlignCenter);
+    budget_entry =
+        new_entry(settings_body, "budget_entry", QStringLiteral("Amount Bought"),
+                  is_verified ? QString::fromStdString(amount_text(settings)) : QString());
+    amount_row->addWidget(padded(budget_entry, {6, 0, 6, 0}), 0, 1);
+    currency_label =
+        sized_label(text_of(settings, "currency", "USD"), 12, true, ocean::accent, settings_body);
+    currency_label->setObjectName(QStringLiteral("currency_label"));
+    currency_label->setAccessibleName(QStringLiteral("Currency"));
+    amount_row->addWidget(currency_label, 0, 2, Qt::AlignCenter);
+    _add_entry_menu(budget_entry);
+
+    // Row 6: the model, which may be an id the menu does not list.
+    QGridLayout* model_row = inline_row(settings_body, 6, "model_row", {SIDE, 14, SIDE, 2});
+    model_row->setColumnStretch(1, 1);
+    model_row->addWidget(make_label(QStringLiteral("Model"), ocean::text_dim, settings_body), 0, 0,
+                         Qt::AlignLeft | Qt::AlignVCenter);
+    model_menu =
+        new_option_menu(model_ids(), "model_menu", QStringLiteral("Model"), 210, settings_body);
+    model_menu->set_value(text_of(settings, "model", FALLBACK_MODEL));
+    model_row->addWidget(model_menu, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+    connect(model_menu, &QComboBox::activated, this, [this] { _update_rate_note(); });
+
+    // Row 7: the traffic mix.
+    QGridLayout* mix_row = inline_row(settings_body, 7, "mix_row", {SIDE, 6, SIDE, 0});
+    output_share_entry = new_entry(settings_body, "output_share_entry", QStringLiteral("Output %"),
+                                   stored_text(settings, "output_share"));
+    add_labelled_entry(mix_row, 0, QStringLiteral("Output %"), output_share_entry, 72);
+    cache_hit_share_entry =
+        new_entry(settings_body, "cache_hit_share_entry", QStringLiteral("Cache Hit %"),
+                  stored_text(settings, "cache_hit_share"));
+    add_labelled_entry(mix_row, 2, QStringLiteral("Cache Hit %"), cache_hit_share_entry, 72);
+    for (FormEntry* entry : {output_share_entry, cache_hit_share_entry}) {
+        connect(entry, &FormEntry::key_released, this, [this] { _update_rate_note(); });
+        _add_entry_menu(entry);
+    }
+
+    // Rows 8 and 9: the rate preview's notes.
+    rate_note = wrapping(sized_label(QString(), 10, false, ocean::accent, settings_body));
+    rate_note->setObjectName(QStringLiteral("rate_note"));
+    grid->addWidget(padded(rate_note, {SIDE, 6, SIDE, 0}), 8, 0);
+    docs_note = wrapping(sized_label(QString(), 9, false, ocean::text_dim, settings_body));
+    docs_note->setObjectName(QStringLiteral("docs_note"));
+    grid->addWidget(padded(docs_note, {SIDE, 0, SIDE, 2}), 9, 0);
+
+    // Before the calibration entries exist, so that it reads the stored figures.
+    _update_rate_note();
+
+    // Rows 10 and 11: calibration against the DeepSeek dashboard.
+    place_caption(settings_body, 10,
+                  QStringLiteral("Calibration (optional) — match your DeepSeek dashboard"));
+    QGridLayout* calib_row = inline_row(settings_body, 11, "calib_row", {SIDE, 0, SIDE, 2});
+    calib_tokens_entry =
+        new_entry(settings_body, "calib_tokens_entry", QStringLiteral("Dashboard Tokens"),
+                  stored_text(settings, "calib_tokens"));
+    add_labelled_entry(calib_row, 0, QStringLiteral("Dashboard Tokens"), calib_tokens_entry, 110);
+    calib_topups_entry =
+        new_entry(settings_body, "calib_topups_entry", QStringLiteral("Total Top-ups ($)"),
+                  stored_text(settings, "calib_topups"));
+    add_labelled_entry(calib_row, 2, QStringLiteral("Total Top-ups ($)"), calib_topups_entry, 90);
+    for (FormEntry* entry : {calib_tokens_entry, calib_topups_entry}) {
+        connect(entry, &FormEntry::key_released, this, [this] { _update_rate_note(); });
+        _add_entry_menu(entry);
+    }
+
+    // Rows 12 and 13: the alert threshold, which may be a value the menu does not list.
+    place_caption(settings_body, 12, QStringLiteral("Alert Threshold"));
+    threshold_menu = new_option_menu(threshold_choices(), "threshold_menu",
+                                     QStringLiteral("Alert Threshold"), 140, settings_body);
+    threshold_menu->set_value(QString::fromStdString(threshold_text(settings)));
+    grid->addWidget(padded(threshold_menu, {SIDE, 0, SIDE, 6}, Qt::AlignLeft), 13, 0);
+
+    // Rows 14 and 15: the Hermes dashboard.
+    const QString hermes_caption = QStringLiteral("Hermes Dashboard URL (blank = off)");
+    place_caption(settings_body, 14, hermes_caption);
+    hermes_entry =
+        new_entry(settings_body, "hermes_entry", hermes_caption, text_of(settings, "hermes_url"));
+    grid->addWidget(padded(hermes_entry, {SIDE, 0, SIDE, 4}), 15, 0);
+    _add_entry_menu(hermes_entry);
+
+    // Rows 16 and 17: fixed notes.
+    auto* meter_note = wrapping(sized_label(
+        QStringLiteral("Bar = % of Amount Bought consumed (bought − live). Session metrics restore "
+                       "after a widget restart; they reset when Hermes shuts down, its session "
+                       "ends, or via New Session."),
+        10, false, ocean::text_dim, settings_body));
+    meter_note->setObjectName(QStringLiteral("meter_note"));
+    grid->addWidget(padded(meter_note, {SIDE, 2, SIDE, 2}), 16, 0);
+    auto* wheel_note = wrapping(new EmojiLabel(
+        QStringLiteral(
+            "💡 Scroll the mouse wheel over the dashboard to adjust transparency (35-100%)."),
+        settings_body));
+    wheel_note->setObjectName(QStringLiteral("wheel_note"));
+    wheel_note->setFont(ui_font(10));
+    set_text_color(wheel_note, ocean::text_dim);
+    grid->addWidget(padded(wheel_note, {SIDE, 2, SIDE, 2}), 17, 0);
+
+    // Rows 18 to 20: the buttons.
+    save_btn = new_button(QStringLiteral("💾 Save & Fetch Live Balance"), "save_btn",
+                          QStringLiteral("Save & Fetch Live Balance"), primary_button_style(),
+                          settings_body);
+    QFont bold_default = save_btn->font();
+    bold_default.setBold(true);
+    save_btn->setFont(bold_default);
+    connect(save_btn, &QPushButton::clicked, this, [this] { save_and_activate(); });
+    grid->addWidget(padded(save_btn, {SIDE, 14, SIDE, 8}), 18, 0);
+    auto* browser_btn = new_button(QStringLiteral("🌐 Check Balance in Browser"), "browser_btn",
+                                   QStringLiteral("Check Balance in Browser"),
+                                   outline_button_style(ocean::accent), settings_body);
+    connect(browser_btn, &QPushButton::clicked, this,
+            [this] { seams_.browser->open(qstr(BALANCE_PAGE)); });
+    grid->addWidget(padded(browser_btn, {SIDE, 6, SIDE, 6}), 19, 0);
+    auto* dash_back_btn = new_button(QStringLiteral("← Back to Dashboard"), "dash_back_btn",
+                                     QStringLiteral("Back to Dashboard"),
+                                     outline_button_style(ocean::text_dim), settings_body);
+    connect(dash_back_btn, &QPushButton::clicked, this, [this] { show_dashboard(); });
+    grid->addWidget(padded(dash_back_btn, {SIDE, 6, SIDE, from_panel_edge(16)}), 20, 0);
+    // The rows keep their natural heights at the top of a panel taller than the form.
+    grid->setRowStretch(21, 1);
+
+    const std::vector<FormEntry*> entries{
+        user_entry,         token_entry,           budget_entry,
+        output_share_entry, cache_hit_share_entry, calib_tokens_entry,
+        calib_topups_entry, hermes_entry};
+    // Return anywhere in the form saves, so that it can be filled without a mouse.
+    for (FormEntry* entry : entries) {
+        connect(entry, &QLineEdit::returnPressed, this, [this] { save_and_activate(); });
+    }
+    const std::vector<QWidget*> tab_order{
+        user_entry,         token_entry,           budget_entry,       model_menu,
+        output_share_entry, cache_hit_share_entry, calib_tokens_entry, calib_topups_entry,
+        threshold_menu,     hermes_entry,          save_btn,           browser_btn,
+        dash_back_btn};
+    for (std::size_t i = 1; i < tab_order.size(); ++i) {
+        QWidget::setTabOrder(tab_order[i - 1], tab_order[i]);
+    }
+}
 
 }  // namespace quillmere

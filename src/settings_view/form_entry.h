@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace quillmere {
+
+// A text entry of the settings form. It reports every key release, which the rate preview
+// follows, and offers the cut and copy that its pop-up menu runs.
+class FormEntry : public QLineEdit {
+    Q_OBJECT
+  public:
+    explicit FormEntry(QWidget* parent = nullptr);
+
+    virtual void cut_selection();
+    virtual void copy_selection();
+
+  signals:
+    void key_released();
+
+  protected:
+    void keyReleaseEvent(QKeyEvent* event) override;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,62 @@
+#include "settings_view/rate_preview.h"
+
+#include "model/pricing.h"
+#include "model/usage.h"
+#include "settings_view/calibration_rate.h"
+#include "settings_view/entry_number.h"
+#include "settings_view/fixed_decimals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace quillmere {
+namespace {
+
+constexpr double DEFAULT_SHARE = 50;
+
+// A figure from its entry when the entry exists, else from the stored settings.
+double calibration_figure(const std::optional<std::string>& typed, const SettingsMap& settings,
+                          std::string_view key) {
+    return typed ? val(*typed, 0) : _num(settings, key, 0);
+}
+
+// Whole tokens for the count shown in the note; absurd counts stay within the integer type.
+std::int64_t whole_tokens(double tokens) {
+    constexpr double limit = 9223372036854774784.0;  // largest double below 2^63
+    return static_cast<std::int64_t>(std::clamp(std::trunc(tokens), 0.0, limit));
+}
+
+}  // namespace
+
+RatePreview preview_rate(const RatePreviewForm& form, const SettingsMap& settings) {
+    const ModelPrices prices = prices_for(form.model_id);
+    const std::string short_name(short_name_for(form.model_id));
+    const double tokens = calibration_figure(form.calib_tokens, settings, "calib_tokens");
+    const double topups = calibration_figure(form.calib_topups, settings, "calib_topups");
+    const double balance = std::max(_num(settings, "current_balance", 0), 0.0);
+
+    if (const auto rate = calibration_rate(tokens, topups, balance)) {
+        RatePreview preview;
+        if (_num(settings, "calib_rate", 0) <= 0) {
+            preview.rate_to_lock = *rate;
+        }
+        preview.rate_note = "Calibrated rate: $" + fixed_decimals(*rate, 4) +
+                            "/M \u2014 locked (matches your dashboard)";
+        preview.docs_note = fmt_tokens(whole_tokens(tokens)) + " tokens \u00b7 $" +
+                            fixed_decimals(topups, 2) +
+                            " top-ups \u00b7 Overall tracks your dashboard live";
+        return preview;
+    }
+
+    const double rate = blended_rate(prices, val(form.cache_hit_share, DEFAULT_SHARE),
+                                     val(form.output_share, DEFAULT_SHARE));
+    RatePreview preview;
+    preview.rate_note = "Effective rate: $" + fixed_decimals(rate, 3) + "/M (per your shares)";
+    preview.docs_note = short_name + " docs (off-peak): in $" + fixed_decimals(prices.in_miss, 2) +
+                        " \u00b7 hit $" + fixed_decimals(prices.in_hit, 3) + " \u00b7 out $" +
+                        fixed_decimals(prices.out, 2) + " \u00b7 peak 2x";
+    return preview;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,89 @@
+#include "settings_view/save_form.h"
+
+#include "settings/decimal_number.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace quillmere {
+namespace {
+
+constexpr double DEFAULT_SHARE = 50;
+// The largest double below 2^63: token counts beyond it do not fit the stored integer type.
+constexpr double MAX_WHOLE_TOKENS = 9223372036854774784.0;
+
+std::string trimmed(std::string_view text) {
+    return std::string(trim_blanks(text));
+}
+
+// A decimal number; an empty text gives the value for empty.
+std::optional<double> number_or(std::string_view text, double empty_value) {
+    if (text.empty()) {
+        return empty_value;
+    }
+    return parse_decimal(text);
+}
+
+// Only a sign and digits: the menu's texts are whole percentages.
+std::optional<double> whole_number(std::string_view text) {
+    const std::string_view digits =
+        !text.empty() && (text.front() == '+' || text.front() == '-') ? text.substr(1) : text;
+    if (digits.empty() ||
+        !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return parse_decimal(text);
+}
+
+bool within(double value, double low, double high) {
+    return value >= low && value <= high;
+}
+
+}  // namespace
+
+SaveFormCheck check_save_form(const SaveFormTexts& texts) {
+    const std::string amount_text = trimmed(texts.amount);
+    if (amount_text.empty()) {
+        return SaveFormProblem::amount_missing;
+    }
+
+    std::string threshold_text = texts.threshold;
+    std::erase(threshold_text, '%');
+    std::string tokens_text = texts.calib_tokens;
+    std::erase(tokens_text, ',');
+
+    const auto amount = parse_decimal(amount_text);
+    const auto output = number_or(trimmed(texts.output_share), DEFAULT_SHARE);
+    const auto cache_hit = number_or(trimmed(texts.cache_hit_share), DEFAULT_SHARE);
+    const auto threshold = whole_number(trimmed(threshold_text));
+    const auto tokens = number_or(trimmed(tokens_text), 0);
+    const auto topups = number_or(trimmed(texts.calib_topups), 0);
+    if (!amount || !output || !cache_hit || !threshold || !tokens || !topups) {
+        return SaveFormProblem::bad_number;
+    }
+    const double whole_tokens = std::trunc(*tokens);
+    if (!(*amount > 0) || !within(*output, 0, 100) || !within(*cache_hit, 0, 100) ||
+        !within(*threshold, 0, 100) || !within(whole_tokens, 0, MAX_WHOLE_TOKENS) ||
+        !(*topups >= 0)) {
+        return SaveFormProblem::bad_number;
+    }
+
+    SaveFormValues values;
+    values.username = trimmed(texts.username);
+    values.token = trimmed(texts.token);
+    if (values.username.empty() || values.token.empty()) {
+        return SaveFormProblem::credentials_missing;
+    }
+    values.amount = *amount;
+    values.output_share = *output;
+    values.cache_hit_share = *cache_hit;
+    values.alert_threshold = static_cast<std::int64_t>(*threshold);
+    values.calib_tokens = static_cast<std::int64_t>(whole_tokens);
+    values.calib_topups = *topups;
+    values.model = texts.model;
+    values.hermes_url = trimmed(texts.hermes_url);
+    return values;
+}
+
+}  // namespace quillmere

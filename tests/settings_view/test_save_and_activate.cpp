@@ -1,0 +1,366 @@
+#include "app/quillmere.h"
+#include "settings_view/settings_window.h"
+#include "support/window_fixture.h"
+#include "support/window_probe.h"
+#include "ui/emoji_text.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace quillmere;
+using namespace quillmere::testing;
+
+namespace {
+
+const QString AMOUNT_WARNING = QStringLiteral(
+    "warning|Amount Bought|Remember to enter your total spend in the Amount Bought field for full "
+    "setup.\n\nUse $ (USD) or your own currency, e.g. 15.00.");
+const QString RANGE_ERROR = QStringLiteral(
+    "error|Error|Amount Bought must be positive; Output/Cache shares and threshold must be "
+    "0-100.");
+const QString CREDENTIALS_ERROR = QStringLiteral("error|Error|Username and Token are required.");
+const QString BALANCE_WARNING = QStringLiteral(
+    "warning|Balance|Key valid, but the live balance could not be fetched. Starting from your "
+    "allocation.");
+const QString SAVE_TEXT = QStringLiteral("💾 Save & Fetch Live Balance");
+// Every key as a save from a first start with the defaults writes it.
+const QString FIRST_SAVE = QStringLiteral(
+    R"({"username": "ada", "token": "", "spend_allocation": 20.0, "current_balance": 20.0,)"
+    R"( "starting_balance": 20.0, "currency": "USD", "alert_threshold": 80,)"
+    R"( "model": "deepseek-v4-flash", "output_share": 50.0, "cache_hit_share": 50.0,)"
+    R"( "hermes_url": "http://127.0.0.1:9119", "session_started": true,)"
+    R"( "hermes_sessions": 0, "calib_tokens": 0, "calib_topups": 0.0, "calib_rate": 0.0})");
+
+// A fake service that lets the test look at the window while the verification blocks.
+class ObservingService : public FakeServiceClient {
+  public:
+    BalanceResult fetch_balance(const std::string& token) override {
+        if (during_fetch) {
+            during_fetch();
+        }
+        return FakeServiceClient::fetch_balance(token);
+    }
+    std::function<void()> during_fetch;
+};
+
+// Records the text of a button each time it is painted.
+class PaintRecorder : public QObject {
+  public:
+    explicit PaintRecorder(QPushButton* button) : button_(button) {
+        button->installEventFilter(this);
+    }
+    QStringList painted;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == button_ && event->type() == QEvent::Paint) {
+            painted.append(button_->text());
+        }
+        return false;
+    }
+
+  private:
+    QPushButton* button_;
+};
+
+void fill(Quillmere& window, const QStringList& steps) {
+    for (const QString& step : steps) {
+        const QString name = step.section('=', 0, 0);
+        const QString text = step.section('=', 1);
+        if (name == "threshold_menu") {
+            auto* menu = find<QComboBox>(window, "threshold_menu");
+            menu->setCurrentIndex(menu->findText(text));
+        } else {
+            type_into(find<QLineEdit>(window, name.toLatin1().constData()), text);
+        }
+    }
+}
+
+const QStringList VALID_FORM{"user_entry=ada", "token_entry=sk-test", "budget_entry=20"};
+
+void save(Quillmere& window) {
+    QTest::mouseClick(find<QPushButton>(window, "save_btn"), Qt::LeftButton);
+}
+
+nlohmann::json file_json(const WindowFixture& fixture) {
+    return nlohmann::json::parse(fixture.read_settings_file());
+}
+
+// Each expected key as the file writes it: 15.0 and 15 differ.
+void expect_in_file(const WindowFixture& fixture, const QString& expected_text) {
+    const auto file = file_json(fixture);
+    const auto expected = nlohmann::json::parse(expected_text.toStdString());
+    for (const auto& [key, value] : expected.items()) {
+        QVERIFY2(file.contains(key), key.c_str());
+        QCOMPARE(QString::fromStdString(key + ": " + file.at(key).dump()),
+                 QString::fromStdString(key + ": " + value.dump()));
+    }
+}
+
+}  // namespace
+
+class TestSaveAndActivate : public QObject {
+    Q_OBJECT
+  private slots:
+    void form_outcomes_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("boxes");
+        // The keys the file must hold after a save; empty when nothing may be written.
+        QTest::addColumn<QString>("written");
+
+        const QStringList none;
+        QTest::newRow("every field empty")
+            << "" << QStringList{"user_entry=", "token_entry=", "budget_entry="}
+            << QStringList{AMOUNT_WARNING} << "";
+        QTest::newRow("amount 0") << "" << QStringList{"budget_entry=0"} << QStringList{RANGE_ERROR}
+                                  << "";
+        QTest::newRow("amount -5")
+            << "" << QStringList{"budget_entry=-5"} << QStringList{RANGE_ERROR} << "";
+        QTest::newRow("amount 1,000")
+            << "" << QStringList{"budget_entry=1,000"} << QStringList{RANGE_ERROR} << "";
+        QTest::newRow("amount $15")
+            << "" << QStringList{"budget_entry=$15"} << QStringList{RANGE_ERROR} << "";
+        QTest::newRow("amount 15")
+            << "" << QStringList{"budget_entry=15"} << none << R"({"spend_allocation": 15.0})";
+        QTest::newRow("output 50%")
+            << "" << QStringList{"output_share_entry=50%"} << QStringList{RANGE_ERROR} << "";
+        QTest::newRow("output 1,00")
+            << "" << QStringList{"output_share_entry=1,00"} << QStringList{RANGE_ERROR} << "";
+        QTest::newRow("output empty")
+            << "" << QStringList{"output_share_entry="} << none << R"({"output_share": 50.0})";
+        QTest::newRow("output 100, cache hit 0")
+            << "" << QStringList{"output_share_entry=100", "cache_hit_share_entry=0"} << none
+            << R"({"output_share": 100.0, "cache_hit_share": 0.0})";
+        QTest::newRow("output 100.5")
+            << "" << QStringList{"output_share_entry=100.5"} << QStringList{RANGE_ERROR} << "";
+        QTest::newRow("threshold 150% stored")
+            << R"({"alert_threshold": 150})" << none << QStringList{RANGE_ERROR} << "";
+        QTest::newRow("threshold 150% stored, then 90% chosen")
+            << R"({"alert_threshold": 150})" << QStringList{"threshold_menu=90%"} << none
+            << R"({"alert_threshold": 90})";
+        QTest::newRow("threshold 85% stored")
+            << R"({"alert_threshold": 85})" << none << none << R"({"alert_threshold": 85})";
+        QTest::newRow("tokens 1,234,567.9") << "" << QStringList{"calib_tokens_entry=1,234,567.9"}
+                                            << none << R"({"calib_tokens": 1234567})";
+        QTest::newRow("tokens -0.5")
+            << "" << QStringList{"calib_tokens_entry=-0.5"} << none << R"({"calib_tokens": 0})";
+        QTest::newRow("tokens -1")
+            << "" << QStringList{"calib_tokens_entry=-1"} << QStringList{RANGE_ERROR} << "";
+        QTest::newRow("top-ups -1")
+            << "" << QStringList{"calib_topups_entry=-1"} << QStringList{RANGE_ERROR} << "";
+        QTest::newRow("token empty")
+            << "" << QStringList{"token_entry="} << QStringList{CREDENTIALS_ERROR} << "";
+        QTest::newRow("unknown model saved again")
+            << R"({"model": "deepseek-v9"})" << none << none << R"({"model": "deepseek-v9"})";
+        QTest::newRow("texts trimmed, Hermes off")
+            << "" << QStringList{"user_entry=  ada  ", "hermes_entry= "} << none
+            << R"({"username": "ada", "hermes_url": ""})";
+        QTest::newRow("first start saved") << "" << none << none << FIRST_SAVE;
+    }
+    void form_outcomes() {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, written);
+        WindowFixture fixture;
+        if (!stored.isEmpty()) {
+            fixture.write_settings_file(stored.toStdString());
+        }
+        Quillmere& window = fixture.start();
+        const std::string file_before = fixture.read_settings_file();
+        fill(window, VALID_FORM);
+        fill(window, steps);
+
+        save(window);
+
+        QCOMPARE(box_list(*fixture.boxes), boxes);
+        if (written.isEmpty()) {
+            QCOMPARE(fixture.read_settings_file(), file_before);
+            QCOMPARE(fixture.settings_file_exists(), !stored.isEmpty());
+            QCOMPARE(WindowProbe(window)._view(), std::string("settings"));
+            QVERIFY(!WindowProbe(window).is_verified());
+        } else {
+            expect_in_file(fixture, written);
+            QCOMPARE(WindowProbe(window)._view(), std::string("dash"));
+        }
+        // The form keeps what was typed, whatever the outcome.
+        for (const QString& step : steps) {
+            const QString name = step.section('=', 0, 0);
+            if (name != "threshold_menu") {
+                QCOMPARE(find<QLineEdit>(window, name.toLatin1().constData())->text(),
+                         step.section('=', 1));
+            }
+        }
+    }
+
+    void refused_token_changes_nothing() {
+        WindowFixture fixture;
+        fixture.write_settings_file(
+            R"({"username": "ada", "token": "sk-old", "spend_allocation": 20.0,
+                "current_balance": 18.0, "session_started": true})");
+        Quillmere& window = fixture.start();
+        WindowProbe probe(window);
+        QTest::mouseClick(find<QPushButton>(window, "dash_settings_btn"), Qt::LeftButton);
+        const std::string file_before = fixture.read_settings_file();
+        const std::string settings_before = probe.settings().dump();
+        fixture.service->set_balance({false, "Invalid or expired API key"});
+
+        fill(window, {"token_entry=sk-new", "budget_entry=30"});
+        save(window);
+
+        QCOMPARE(box_list(*fixture.boxes),
+                 QStringList({"error|API Key Error|Invalid or expired API key"}));
+        QCOMPARE(fixture.service->tokens(), std::vector<std::string>({"sk-new"}));
+        QCOMPARE(fixture.read_settings_file(), file_before);
+        QCOMPARE(probe.settings().dump(), settings_before);
+        QVERIFY(!fixture.credentials->token.has_value());
+        QVERIFY(!probe.is_verified());
+        QCOMPARE(find<EmojiLabel>(window, "verified_label")->plain_text(), QString());
+        QCOMPARE(find<QLabel>(window, "status_text")->text(), QStringLiteral("Inactive"));
+        QCOMPARE(probe._view(), std::string("settings"));
+        auto* button = find<QPushButton>(window, "save_btn");
+        QCOMPARE(button->text(), SAVE_TEXT);
+        QVERIFY(button->isEnabled());
+    }
+
+    void valid_token_starts_tracking() {
+        WindowFixture fixture;
+        auto service = std::make_shared<ObservingService>();
+        fixture.service = service;
+        service->set_balance({true, "Valid", 12.5, "CNY"});
+        Quillmere& window = fixture.start();
+        auto* button = find<QPushButton>(window, "save_btn");
+        PaintRecorder recorder(button);
+        bool checked_while_verifying = false;
+        service->during_fetch = [&] {
+            checked_while_verifying = true;
+            QCOMPARE(button->text(), QStringLiteral("Verifying..."));
+            QVERIFY(!button->isEnabled());
+            // The label was drawn before the blocking call began.
+            QVERIFY(recorder.painted.contains(QStringLiteral("Verifying...")));
+            QVERIFY(!fixture.settings_file_exists());
+        };
+
+        fill(window, {"user_entry=ada", "token_entry= sk-live ", "budget_entry=20"});
+        save(window);
+
+        QVERIFY(checked_while_verifying);
+        QCOMPARE(service->tokens(), std::vector<std::string>({"sk-live"}));
+        QVERIFY(fixture.boxes->boxes.empty());
+        WindowProbe probe(window);
+        QCOMPARE(probe._view(), std::string("dash"));
+        QVERIFY(probe.is_verified());
+        QVERIFY(!probe._needs_baseline());
+        QCOMPARE(find<EmojiLabel>(window, "verified_label")->plain_text(),
+                 QStringLiteral("✅ Verified"));
+        QCOMPARE(find<QLabel>(window, "status_text")->text(), QStringLiteral("Active"));
+        QCOMPARE(find<QLabel>(window, "currency_label")->text(), QStringLiteral("CNY"));
+        QCOMPARE(stat_value(window, "Live Balance")->text(), QStringLiteral("$12.50"));
+        QCOMPARE(button->text(), SAVE_TEXT);
+        QVERIFY(button->isEnabled());
+        expect_in_file(fixture, R"({"current_balance": 12.5, "starting_balance": 12.5,
+                                    "currency": "CNY", "session_started": true, "token": ""})");
+        QCOMPARE(fixture.credentials->token.value_or(""), std::string("sk-live"));
+        QVERIFY(fixture.read_settings_file().find("sk-live") == std::string::npos);
+    }
+
+    void unreadable_balance_starts_from_the_amount() {
+        WindowFixture fixture;
+        fixture.service->set_balance({true, "Key valid (balance fetch failed)", 0.0, "USD"});
+        Quillmere& window = fixture.start();
+        bool dashboard_under_box = false;
+        fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box&) {
+            dashboard_under_box = WindowProbe(window)._view() == "dash" &&
+                                  find<QFrame>(window, "dash")->isVisible() &&
+                                  !find<QScrollArea>(window, "settings_frame")->isVisible();
+            // Everything is saved before the box opens.
+            expect_in_file(fixture, R"({"current_balance": 15.0, "starting_balance": 15.0})");
+        };
+
+        fill(window, {"user_entry=ada", "token_entry=sk-test", "budget_entry=15"});
+        save(window);
+
+        QCOMPARE(box_list(*fixture.boxes), QStringList{BALANCE_WARNING});
+        QVERIFY(dashboard_under_box);
+        expect_in_file(fixture, R"({"spend_allocation": 15.0, "current_balance": 15.0,
+                                    "starting_balance": 15.0, "currency": "USD"})");
+        QCOMPARE(stat_value(window, "Live Balance")->text(), QStringLiteral("$15.00"));
+    }
+
+    void calibration_rate_from_the_fetched_balance_data() {
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<double>("rate");
+        QTest::newRow("balance 5") << 5.0 << 0.375;
+        QTest::newRow("balance above the top-ups") << 25.0 << 0.0;
+        QTest::newRow("balance not readable") << 0.0 << 0.5;
+        QTest::newRow("balance below 0") << -4.0 << 0.6;
+    }
+    void calibration_rate_from_the_fetched_balance() {
+        QFETCH(double, balance);
+        QFETCH(double, rate);
+        WindowFixture fixture;
+        fixture.service->set_balance({true, "Valid", balance, "USD"});
+        Quillmere& window = fixture.start();
+        fill(window, VALID_FORM);
+        fill(window, {"calib_tokens_entry=40000000", "calib_topups_entry=20"});
+
+        save(window);
+
+        QCOMPARE(file_json(fixture).at("calib_rate").get<double>(), rate);
+        QCOMPARE(_num(WindowProbe(window).settings(), "calib_rate", -1), rate);
+    }
+
+    void save_clears_a_rate_locked_by_the_preview() {
+        WindowFixture fixture;
+        fixture.write_settings_file(R"({"current_balance": 5})");
+        Quillmere& window = fixture.start();
+        fill(window, VALID_FORM);
+        fill(window, {"calib_tokens_entry=40000000", "calib_topups_entry=20"});
+        QCOMPARE(file_json(fixture).at("calib_rate").get<double>(), 0.375);
+
+        fill(window, {"calib_tokens_entry=0"});
+        save(window);
+
+        expect_in_file(fixture, R"({"calib_tokens": 0, "calib_topups": 20.0,
+                                    "calib_rate": 0.0})");
+    }
+
+    void each_save_takes_a_new_baseline() {
+        WindowFixture fixture;
+        fixture.service->set_balance({true, "Valid", 12.5, "USD"});
+        Quillmere& window = fixture.start();
+        WindowProbe probe(window);
+        fill(window, VALID_FORM);
+        save(window);
+        expect_in_file(fixture, R"({"current_balance": 12.5, "starting_balance": 12.5})");
+
+        // Some spend later, as a refresh would record it.
+        probe.settings()["current_balance"] = 10.0;
+        window.update_dashboard_ui();
+        QCOMPARE(stat_value(window, "Amount Used This Session")->text(), QStringLiteral("$2.50"));
+
+        QTest::mouseClick(find<QPushButton>(window, "dash_settings_btn"), Qt::LeftButton);
+        fixture.service->set_balance({true, "Valid", 10.0, "USD"});
+        save(window);
+
+        QCOMPARE(probe._view(), std::string("dash"));
+        QVERIFY(!probe._needs_baseline());
+        expect_in_file(fixture, R"({"current_balance": 10.0, "starting_balance": 10.0,
+                                    "session_started": true})");
+        QCOMPARE(stat_value(window, "Amount Used This Session")->text(), QStringLiteral("$0.00"));
+        QCOMPARE(stat_value(window, "Est. Tokens Used This Session")->text(), QStringLiteral("0"));
+        QVERIFY(fixture.boxes->boxes.empty());
+    }
+};
+
+QTEST_MAIN(TestSaveAndActivate)
+#include "test_save_and_activate.moc"
