@@ -51,7 +51,8 @@ void run_refresh_worker(ServiceClient& service, FetchQueue& queue, const std::st
 }  // namespace
 
 void Quillmere::refresh_balance(bool silent) {
-    if (refreshing || !is_verified) {
+    // Once closing has begun no worker is started: its result would never be applied.
+    if (refreshing || !is_verified || !_running) {
         return;
     }
     refreshing = true;

@@ -65,6 +65,10 @@ void Quillmere::save_and_activate() {
     save_btn->setEnabled(false);
     save_btn->repaint();
     QCoreApplication::processEvents();
+    // A close request handled just now has saved the settings as they were; nothing more.
+    if (!_running) {
+        return;
+    }
     const BalanceResult result = seams_.service->fetch_balance(values.token);
     save_btn->setText(SAVE_TEXT);
     save_btn->setEnabled(true);
@@ -106,6 +110,10 @@ void Quillmere::save_and_activate() {
     show_dashboard();
     if (result.balance == 0) {
         seams_.boxes->warning(qstr(NO_BALANCE_TITLE), qstr(NO_BALANCE_TEXT));
+        // Closed while the box was open: the program is ending.
+        if (!_running) {
+            return;
+        }
     }
     refresh_balance(true);
 }

@@ -376,10 +376,20 @@ class TestRefreshCycle : public QObject {
         QCOMPARE(fixture.timers->pending_count(), std::size_t{0});
     }
 
+    void closing_while_its_box_is_open_ends_the_result_there_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("Error box") << false;
+        QTest::newRow("Balance box") << true;
+    }
     void closing_while_its_box_is_open_ends_the_result_there() {
+        QFETCH(bool, ok);
         WindowFixture fixture;
+        fixture.service->set_hermes({true, 2});
         Quillmere& window = start_idle(fixture);
-        fixture.service->set_balance({false, NETWORK_ERROR.toStdString()});
+        // Hermes goes away: its reset would save, were any step after the box applied.
+        fixture.service->set_hermes({false, 0});
+        fixture.service->set_balance(ok ? BalanceResult{true, "Valid", 0.0, "USD"}
+                                        : BalanceResult{false, NETWORK_ERROR.toStdString()});
         fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box&) {
             window.close();
             fixture.write_settings_file("{}");  // anything saved after closing would show here
@@ -388,6 +398,9 @@ class TestRefreshCycle : public QObject {
         fixture.finish_refreshes();
 
         QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+        QCOMPARE(fixture.boxes->boxes.front().title,
+                 ok ? QStringLiteral("Balance") : QStringLiteral("Error"));
+        QCOMPARE(fixture.boxes->closed_for_user, 1);
         QCOMPARE(fixture.read_settings_file(), std::string("{}"));
         QCOMPARE(fixture.timers->pending_count(), std::size_t{0});
     }

@@ -23,6 +23,7 @@ inline WindowSeams fixture_seams(WindowFixture& fixture,
     seams.clock = fixture.clock;
     seams.browser = fixture.browser;
     seams.service = service ? std::move(service) : fixture.service;
+    seams.workers = fixture.workers;
     seams.store =
         std::make_shared<SettingsStore>(fixture.dir.path().toStdString(), fixture.credentials);
     return seams;

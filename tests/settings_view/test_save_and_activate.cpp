@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QThread>
 #include <QtTest>
 
 #include <functional>
@@ -208,6 +209,7 @@ class TestSaveAndActivate : public QObject {
             R"({"username": "ada", "token": "sk-old", "spend_allocation": 20.0,
                 "current_balance": 18.0, "session_started": true})");
         Quillmere& window = fixture.start();
+        fixture.finish_refreshes();  // the start-up refresh with the stored token
         WindowProbe probe(window);
         QTest::mouseClick(find<QPushButton>(window, "dash_settings_btn"), Qt::LeftButton);
         const std::string file_before = fixture.read_settings_file();
@@ -219,10 +221,10 @@ class TestSaveAndActivate : public QObject {
 
         QCOMPARE(box_list(*fixture.boxes),
                  QStringList({"error|API Key Error|Invalid or expired API key"}));
-        QCOMPARE(fixture.service->tokens(), std::vector<std::string>({"sk-new"}));
+        QCOMPARE(fixture.service->tokens(), std::vector<std::string>({"sk-old", "sk-new"}));
         QCOMPARE(fixture.read_settings_file(), file_before);
         QCOMPARE(probe.settings().dump(), settings_before);
-        QVERIFY(!fixture.credentials->token.has_value());
+        QCOMPARE(fixture.credentials->token.value_or(""), std::string("sk-old"));
         QVERIFY(!probe.is_verified());
         QCOMPARE(find<EmojiLabel>(window, "verified_label")->plain_text(), QString());
         QCOMPARE(find<QLabel>(window, "status_text")->text(), QStringLiteral("Inactive"));
@@ -242,6 +244,10 @@ class TestSaveAndActivate : public QObject {
         PaintRecorder recorder(button);
         bool checked_while_verifying = false;
         service->during_fetch = [&] {
+            // Only the save's own call runs on the UI thread; refreshes run on workers.
+            if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+                return;
+            }
             checked_while_verifying = true;
             QCOMPARE(button->text(), QStringLiteral("Verifying..."));
             QVERIFY(!button->isEnabled());
@@ -294,6 +300,31 @@ class TestSaveAndActivate : public QObject {
         expect_in_file(fixture, R"({"spend_allocation": 15.0, "current_balance": 15.0,
                                     "starting_balance": 15.0, "currency": "USD"})");
         QCOMPARE(stat_value(window, "Live Balance")->text(), QStringLiteral("$15.00"));
+    }
+
+    void closing_at_the_balance_box_starts_no_refresh() {
+        WindowFixture fixture;
+        fixture.service->set_balance({true, "Key valid (no balance info)", 0.0, "USD"});
+        Quillmere& window = fixture.start();
+        std::string saved_at_close;
+        fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box&) {
+            // The dashboard's own refresh comes back while the box is open, then the user
+            // closes the window.
+            fixture.finish_refreshes();
+            window.close();
+            saved_at_close = fixture.read_settings_file();
+        };
+
+        fill(window, VALID_FORM);
+        save(window);
+        fixture.finish_refreshes();
+
+        QCOMPARE(box_list(*fixture.boxes), QStringList{BALANCE_WARNING});
+        QCOMPARE(fixture.boxes->closed_for_user, 1);
+        // The save's verification and the dashboard's refresh; none after the box.
+        QCOMPARE(fixture.service->tokens().size(), std::size_t{2});
+        QCOMPARE(fixture.read_settings_file(), saved_at_close);
+        QVERIFY(!WindowProbe(window)._auto_after() && !WindowProbe(window)._poll_after());
     }
 
     void calibration_rate_from_the_fetched_balance_data() {
