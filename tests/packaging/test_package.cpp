@@ -15,7 +15,6 @@
 #include <QtTest>
 
 #include <grp.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
