@@ -14,6 +14,9 @@ PACKAGES=(
     fonts-noto-color-emoji fonts-dejavu-core
     # The close-request test runs the real window under a private X server.
     xvfb libxcb1-dev pkg-config
+    # The icon's renders, the Debian package's dependencies (dpkg-shlibdeps), and the
+    # validators of the desktop entry and the metainfo.
+    librsvg2-bin dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

@@ -4,20 +4,43 @@
 #include "settings/app_dir.h"
 #include "ui/dark_theme.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+
 #include <clocale>
+
+namespace {
+
+// Every rendered size, so that task bars and window switchers each find a sharp one.
+QIcon app_icon() {
+    QIcon icon;
+    for (const QFileInfo& size : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
+        icon.addFile(size.filePath());
+    }
+    return icon;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace quillmere;
 
-    // The log needs the program directory, which Qt knows once the application exists; until
-    // then a crash is still caught by the process-wide handlers below.
+    // The log needs the settings folder, which Qt knows once the application exists, so the
+    // process-wide handlers are installed only after that: a crash before then is not recorded.
     CrashLog crash_log{std::filesystem::path()};
     QuillmereApplication app(argc, argv, crash_log);
     // Figures are formatted with printf conversions, which must not take a comma decimal point
     // from the user's locale (Qt adopts it at start-up).
     std::setlocale(LC_NUMERIC, "C");
     apply_dark_theme(app);
-    crash_log = CrashLog(app_dir());
+    // The name gives the per-user settings folder (~/.config/Quillmere) and the window's class,
+    // which the desktop entry's StartupWMClass names; the desktop file name ties the window to
+    // that entry and its icon where the class is not used.
+    QApplication::setApplicationName(QStringLiteral("Quillmere"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMERE_APP_ID));
+    QApplication::setWindowIcon(app_icon());
+    crash_log = CrashLog(settings_dir());
     crash_log.install_process_handlers();
 
     return run_main_window(crash_log, real_seams());

@@ -19,8 +19,8 @@ WindowSeams real_seams() {
     seams.clock = std::make_shared<SystemWallClock>();
     seams.browser = std::make_shared<DesktopBrowserOpener>();
     seams.service = std::make_shared<NetworkServiceClient>();
-    seams.store =
-        std::make_shared<SettingsStore>(app_dir(), std::make_shared<KeychainCredentialStore>());
+    seams.store = std::make_shared<SettingsStore>(settings_dir(),
+                                                  std::make_shared<KeychainCredentialStore>());
     seams.workers = std::make_shared<RefreshWorkers>();
     return seams;
 }

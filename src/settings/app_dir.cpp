@@ -1,14 +1,59 @@
 #include "settings/app_dir.h"
 
+#include "settings/settings_map.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace quillmere {
+namespace {
+
+QString qt_path(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+std::filesystem::path std_path(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// Tried rather than read from the permission bits: root ignores them, while a read-only mount
+// or an immutable folder stops everyone.
+bool can_make_files_in(const std::filesystem::path& folder) {
+    QTemporaryFile probe(qt_path(folder / ".quillmere-XXXXXX"));
+    return probe.open();
+}
+
+// Opened for appending, which neither truncates nor touches the file.
+bool can_rewrite_existing(const std::filesystem::path& file) {
+    QFile existing(qt_path(file));
+    return existing.exists() && existing.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+}  // namespace
 
 std::filesystem::path app_dir() {
-    const QString directory = QDir(QCoreApplication::applicationDirPath()).absolutePath();
-    return std::filesystem::path(QFile::encodeName(directory).toStdString());
+    return std_path(QDir(QCoreApplication::applicationDirPath()).absolutePath());
+}
+
+std::filesystem::path settings_dir(const std::filesystem::path& program_folder,
+                                   const std::filesystem::path& user_folder) {
+    // Without a per-user folder the program folder stays: a relative path would put the files
+    // in the working directory.
+    if (user_folder.empty() || can_make_files_in(program_folder) ||
+        can_rewrite_existing(program_folder / SETTINGS_FILE)) {
+        return program_folder;
+    }
+    // A failure here is left to the saves, which fail silently as everywhere else.
+    QDir().mkpath(qt_path(user_folder));
+    return user_folder;
+}
+
+std::filesystem::path settings_dir() {
+    return settings_dir(
+        app_dir(), std_path(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)));
 }
 
 }  // namespace quillmere

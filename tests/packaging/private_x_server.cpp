@@ -1,0 +1,123 @@
+#include "private_x_server.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+}  // namespace
+
+PrivateXServer::~PrivateXServer() {
+    connection_.reset();
+    if (server_.state() != QProcess::NotRunning) {
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+}
+
+bool PrivateXServer::start() {
+    for (int number = 70; number < 110 && display_.isEmpty(); ++number) {
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) &&
+            !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) {
+            display_ = QStringLiteral(":%1").arg(number);
+        }
+    }
+    if (display_.isEmpty()) {
+        return false;
+    }
+    server_.start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"),
+                                           QStringLiteral("1280x900x24"),
+                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!server_.waitForStarted(5000)) {
+        return false;
+    }
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X") + display_.mid(1);
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(socket) && waited.elapsed() < 10000) {
+        QThread::msleep(20);
+    }
+    connection_.reset(xcb_connect(display_.toLatin1().constData(), nullptr));
+    return connection_ && xcb_connection_has_error(connection_.get()) == 0;
+}
+
+xcb_atom_t PrivateXServer::atom(const char* name) const {
+    const auto cookie =
+        xcb_intern_atom(connection_.get(), 0, static_cast<uint16_t>(std::strlen(name)), name);
+    ReplyPtr<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection_.get(), cookie, nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+QByteArray PrivateXServer::property(xcb_window_t window, const char* name) const {
+    const auto cookie = xcb_get_property(connection_.get(), 0, window, atom(name),
+                                         XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 22);
+    ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection_.get(), cookie, nullptr), &std::free);
+    if (!reply) {
+        return {};
+    }
+    const int length = xcb_get_property_value_length(reply.get());
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      length > 0 ? length : 0);
+}
+
+std::optional<xcb_window_t> PrivateXServer::shown_window(const QString& title) const {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_.get())).data;
+    ReplyPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection_.get(), xcb_query_tree(connection_.get(), screen->root),
+                             nullptr),
+        &std::free);
+    if (!tree) {
+        return std::nullopt;
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(
+                connection_.get(), xcb_get_window_attributes(connection_.get(), children[i]),
+                nullptr),
+            &std::free);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+            QString::fromUtf8(property(children[i], "_NET_WM_NAME")) == title) {
+            return children[i];
+        }
+    }
+    return std::nullopt;
+}
+
+QList<QSize> PrivateXServer::icon_sizes(xcb_window_t window) const {
+    // Width, height and then width x height pixels, for each size in turn.
+    const QByteArray value = property(window, "_NET_WM_ICON");
+    const auto* data = reinterpret_cast<const uint32_t*>(value.constData());
+    const std::size_t count = static_cast<std::size_t>(value.size()) / sizeof(uint32_t);
+    QList<QSize> sizes;
+    for (std::size_t at = 0; at + 2 <= count;) {
+        const uint32_t width = data[at];
+        const uint32_t height = data[at + 1];
+        sizes.append(QSize(static_cast<int>(width), static_cast<int>(height)));
+        at += 2 + static_cast<std::size_t>(width) * height;
+    }
+    return sizes;
+}
+
+void PrivateXServer::send_close_request(xcb_window_t window) const {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_.get(), 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_.get());
+}

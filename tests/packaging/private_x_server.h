@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+
+#include <xcb/xcb.h>
+
+#include <memory>
+#include <optional>
+
+// An Xvfb of the test's own, looked at and driven as a window manager would: no window manager
+// runs there.
+class PrivateXServer {
+  public:
+    PrivateXServer() = default;
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    // Starts the server on a free display and connects to it; false when that fails.
+    bool start();
+    const QString& display() const { return display_; }
+
+    // The shown top-level window with that title, if there is one.
+    std::optional<xcb_window_t> shown_window(const QString& title) const;
+
+    // The raw value of a window property, empty when it is not set.
+    QByteArray property(xcb_window_t window, const char* name) const;
+
+    // The sizes that the window's _NET_WM_ICON offers.
+    QList<QSize> icon_sizes(xcb_window_t window) const;
+
+    // What a window manager sends when the user clicks the title bar's close button.
+    void send_close_request(xcb_window_t window) const;
+
+  private:
+    struct Disconnect {
+        void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+    };
+
+    xcb_atom_t atom(const char* name) const;
+
+    QString display_;
+    QProcess server_;
+    std::unique_ptr<xcb_connection_t, Disconnect> connection_;
+};
