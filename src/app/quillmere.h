@@ -117,6 +117,7 @@ class Quillmere : public QWidget {
                    const std::string& color, const std::string& prefix);
     void _pill(double x0, double x1, const std::string& color, const std::string& outline = {});
     void _on_meter_resize();
+    void _on_meter_shown();
     void _start_pulse();
     void _stop_pulse();
     void _pulse_border(bool on);

@@ -116,6 +116,7 @@ void Quillmere::build_dashboard() {
     dash_grid->addWidget(padded(meter_canvas, {SIDE, 12, SIDE, 2}, dash), 2, 0, 1, DASH_COLUMNS);
     _last_percent = 0.0;
     connect(meter_canvas, &MeterCanvas::resized, this, [this] { _on_meter_resize(); });
+    connect(meter_canvas, &MeterCanvas::shown, this, [this] { _on_meter_shown(); });
 
     auto* legend = new QWidget(dash);
     legend->setObjectName(QStringLiteral("meter_legend"));

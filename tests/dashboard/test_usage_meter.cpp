@@ -1,6 +1,7 @@
 #include "dashboard/dashboard_window.h"
 #include "dashboard/meter_canvas.h"
 
+#include <QPushButton>
 #include <QTest>
 
 #include <type_traits>
@@ -164,6 +165,30 @@ class TestUsageMeter : public QObject {
         const QStringList shapes = described(*find<MeterCanvas>(window, "meter_canvas"));
         QCOMPARE(shapes.mid(BASE_SHAPES, shapes.size() - BASE_SHAPES - 1), fill);
         QCOMPARE(shapes.back(), "text 195.000,17.000 " + text + " white");
+    }
+
+    void first_drawing_has_the_laid_out_width_data() {
+        QTest::addColumn<bool>("configured");
+        QTest::newRow("configured start") << true;
+        QTest::newRow("Back from an unconfigured start") << false;
+    }
+    void first_drawing_has_the_laid_out_width() {
+        QFETCH(bool, configured);
+        WindowFixture fixture;
+        if (configured) {
+            fixture.write_settings_file(
+                R"({"username": "ada", "token": "sk-test-token", "current_balance": 15.0,
+                    "session_started": true})");
+        }
+        Quillmere& window = fixture.start();
+        if (!configured) {
+            QTest::mouseClick(find<QPushButton>(window, "back_btn"), Qt::LeftButton);
+        }
+        // No timer has run: this is the drawing the first frame shows.
+        const MeterCanvas& canvas = *find<MeterCanvas>(window, "meter_canvas");
+        QCOMPARE(canvas.width(), 390);
+        QCOMPARE(drawn_width(canvas), 390.0);
+        QCOMPARE(drawn_text(canvas), configured ? QStringLiteral("25.0%") : QStringLiteral("0.0%"));
     }
 
     void redraw_waits_for_the_last_of_a_burst_of_resizes() {
