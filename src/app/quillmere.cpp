@@ -132,6 +132,24 @@ void Quillmere::_on_close() {
     save_settings();
 }
 
+bool Quillmere::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // Every change of what the content needs ends in a layout request to the window.
+    if (event->type() == QEvent::LayoutRequest) {
+        fit_minimum_height();
+    }
+    return handled;
+}
+
+void Quillmere::fit_minimum_height() {
+    // The design minimum holds unless the content needs more, as the dashboard with the alert
+    // banner does at the narrowest width; then nothing may overlap, so the window may not get
+    // shorter than that. Narrower content wraps into more lines, so the narrowest width allowed
+    // gives the height that suffices at every width.
+    const int need = layout()->totalMinimumHeightForWidth(MINIMUM_SIZE.width());
+    setMinimumHeight(std::max(MINIMUM_SIZE.height(), need));
+}
+
 void Quillmere::closeEvent(QCloseEvent* event) {
     _on_close();
     event->accept();

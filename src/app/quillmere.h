@@ -72,6 +72,7 @@ class Quillmere : public QWidget {
     void build_settings();
 
   protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -84,6 +85,8 @@ class Quillmere : public QWidget {
     // The six timer fields, in the order closing cancels them.
     void cancel_all_timers();
     double now_seconds() const;
+    // Keeps the window from getting shorter than its content needs.
+    void fit_minimum_height();
 
     WindowSeams seams_;
     SettingsMap settings;

@@ -1,4 +1,5 @@
 #include "dashboard/dashboard_window.h"
+#include "support/layout_faults.h"
 #include "ui/emoji_text.h"
 #include "ui/widget_style.h"
 
@@ -8,6 +9,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
+#include <map>
 
 namespace quillmere {
 
@@ -24,6 +28,24 @@ SettingsMap hundred_bought(double balance, const nlohmann::json& threshold = 80)
             {"starting_balance", 100},
             {"current_balance", balance},
             {"alert_threshold", threshold}};
+}
+
+// The most height a row of stat boxes has beyond what its tallest box needs.
+int spare_height_of_stat_rows(const Quillmere& window) {
+    std::map<int, int> spare_by_row;  // by the row's top edge
+    for (const QFrame* box : window.findChildren<QFrame*>(QStringLiteral("stat_box"))) {
+        const int top = rect_in(window, *box).top();
+        const int spare = box->height() - box->heightForWidth(box->width());
+        const auto [row, added] = spare_by_row.try_emplace(top, spare);
+        if (!added) {
+            row->second = std::min(row->second, spare);
+        }
+    }
+    int least = 0;
+    for (const auto& [top, spare] : spare_by_row) {
+        least = std::max(least, spare);
+    }
+    return least;
 }
 
 bool banner_in_layout(const Quillmere& window) {
@@ -230,12 +252,17 @@ class TestBudgetAlert : public QObject {
         window.check_alert();
 
         QVERIFY(banner_in_layout(window));
+        // Back to the design width, and tall enough that nothing is squeezed...
         QCOMPARE(window.width(), 460);
-        QVERIFY2(
-            window.height() >= window.sizeHint().height() || window.height() == 760,
-            qPrintable(
-                QStringLiteral("%1 < %2").arg(window.height()).arg(window.sizeHint().height())));
-        QVERIFY(find<QFrame>(window, "alert_frame")->height() > 0);
+        QWidget* dash = find<QFrame>(window, "dash");
+        QList<QWidget*> widgets;
+        for (QLabel* label : dash->findChildren<QLabel*>()) {
+            widgets << label;
+        }
+        const QStringList faults = layout_faults(window, widgets);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        // ...but no taller: the stretching stat rows get no spare height.
+        QCOMPARE(spare_height_of_stat_rows(window), 0);
     }
 
     void banner_leaves_a_tall_enough_window_alone() {
