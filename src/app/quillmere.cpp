@@ -321,7 +321,7 @@ void Quillmere::_on_wheel(int delta, int button) {
     if (_view == "settings") {
         return;
     }
-    _set_alpha(_alpha + wheel_step(delta, button) * ALPHA_PER_STEP);
+    _set_alpha(wheel_alpha(_alpha, delta, button));
 }
 
 void Quillmere::_set_alpha(double alpha) {

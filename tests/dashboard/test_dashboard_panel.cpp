@@ -148,15 +148,6 @@ class TestDashboardPanel : public QObject {
                     .startsWith(QStringLiteral("Last updated: 09:05:12")));
     }
 
-    void update_keeps_the_percent_for_later_redraws() {
-        WindowFixture fixture;
-        Quillmere& window = open_dashboard(fixture, {{"current_balance", 5}});
-        QCOMPARE(WindowProbe(window)._last_percent(), 75.0);
-        WindowProbe(window).settings()["current_balance"] = 15;
-        window.update_dashboard_ui();
-        QCOMPARE(WindowProbe(window)._last_percent(), 25.0);
-    }
-
     void settings_button_opens_the_settings_view() {
         WindowFixture fixture;
         Quillmere& window = open_dashboard(fixture);

@@ -219,6 +219,20 @@ class TestUsageMeter : public QObject {
         QVERIFY(!WindowProbe(window)._redraw_after());
     }
 
+    void redraw_after_a_resize_shows_the_latest_update() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, {{"current_balance", 5}});  // 75 %
+        const MeterCanvas& canvas = *find<MeterCanvas>(window, "meter_canvas");
+        window.resize(560, 560);
+        WindowProbe(window).settings()["current_balance"] = 15;  // 25 %
+        window.update_dashboard_ui();
+        window.draw_meter(60.0);  // a drawing that came from no update
+
+        fixture.timers->advance(60);
+        QCOMPARE(drawn_text(canvas), QStringLiteral("25.0%"));
+        QCOMPARE(drawn_width(canvas), 490.0);
+    }
+
     void pulse_alternates_from_red_and_keeps_its_phase() {
         WindowFixture fixture;
         Quillmere& window = open_dashboard(fixture, {{"current_balance", 5}});  // 75 %

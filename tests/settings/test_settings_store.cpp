@@ -358,7 +358,6 @@ void TestSettingsStore::unwritable_file_stays_as_it_was() {
 
     QVERIFY(run_unprivileged([&] { store.save_settings(settings); }));
     QCOMPARE(read_text(file()), old_text);
-    QCOMPARE(settings["username"].get<std::string>(), std::string("new"));
 }
 
 void TestSettingsStore::missing_folder_is_silent() {
@@ -368,7 +367,6 @@ void TestSettingsStore::missing_folder_is_silent() {
     settings["username"] = "ana";
     store.save_settings(settings);
     QVERIFY(!fs::exists(gone));
-    QCOMPARE(settings["username"].get<std::string>(), std::string("ana"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -27,7 +27,6 @@ class WindowProbe {
     bool alert_active() const { return w_.alert_active; }
     bool _alert_shown() const { return w_._alert_shown; }
     double alert_dismissed_at() const { return w_.alert_dismissed_at; }
-    double _last_percent() const { return w_._last_percent; }
 
     using Handle = std::optional<UiTimers::Handle>;
     Handle _auto_after() const { return w_._auto_after.handle(); }
