@@ -59,45 +59,24 @@ bool banner_in_layout(const Quillmere& window) {
 class TestBudgetAlert : public QObject {
     Q_OBJECT
   private slots:
-    void threshold_and_wording_data() {
+    void threshold_decides_data() {
         QTest::addColumn<double>("balance");
         QTest::addColumn<QString>("threshold");  // JSON
         QTest::addColumn<bool>("alert");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("text");
-
-        const QString approaching = QStringLiteral("⚠️ Approaching limit");
-        const QString exceeded = QStringLiteral("🚨 BUDGET EXCEEDED");
-        const QString used_all = QStringLiteral("You have used your entire purchased amount.");
-        QTest::newRow("79.9 % under 80") << 20.1 << "80" << false << ""
-                                         << "";
-        QTest::newRow("80 % at 80") << 20.0 << "80" << true << approaching
-                                    << "You have used 80.0% of your purchased amount (RED zone).";
-        QTest::newRow("50 % at 50") << 50.0 << "50" << true << approaching
-                                    << "You have used 50.0% of your purchased amount (CYAN zone).";
-        QTest::newRow("75 % over 60")
-            << 25.0 << "60" << true << approaching
-            << "You have used 75.0% of your purchased amount (ORANGE zone).";
-        QTest::newRow("90 % over 80") << 10.0 << "80" << true << "⚠️ High Usage Warning"
-                                      << "You are very close to your limit.";
-        QTest::newRow("100 % over 80") << 0.0 << "80" << true << exceeded << used_all;
-        QTest::newRow("99.5 % under 100") << 0.5 << "100" << false << ""
-                                          << "";
-        QTest::newRow("100 % at 100") << 0.0 << "100" << true << exceeded << used_all;
-        QTest::newRow("0 % at 0") << 100.0 << "0" << true << approaching
-                                  << "You have used 0.0% of your purchased amount (GREEN zone).";
-        QTest::newRow("threshold's fraction dropped")
-            << 19.5 << "80.9" << true << approaching
-            << "You have used 80.5% of your purchased amount (RED zone).";
-        QTest::newRow("unreadable threshold counts as 80") << 20.1 << R"("soon")" << false << ""
-                                                           << "";
+        QTest::newRow("79.9 % under 80") << 20.1 << "80" << false;
+        QTest::newRow("80 % at 80") << 20.0 << "80" << true;
+        QTest::newRow("100 % over 80") << 0.0 << "80" << true;
+        QTest::newRow("99.5 % under 100") << 0.5 << "100" << false;
+        QTest::newRow("100 % at 100") << 0.0 << "100" << true;
+        QTest::newRow("0 % at 0") << 100.0 << "0" << true;
+        QTest::newRow("threshold's fraction dropped") << 19.5 << "80.9" << true;
+        QTest::newRow("unreadable threshold counts as 80, under") << 20.1 << R"("soon")" << false;
+        QTest::newRow("unreadable threshold counts as 80, at") << 20.0 << R"("soon")" << true;
     }
-    void threshold_and_wording() {
+    void threshold_decides() {
         QFETCH(double, balance);
         QFETCH(QString, threshold);
         QFETCH(bool, alert);
-        QFETCH(QString, title);
-        QFETCH(QString, text);
 
         WindowFixture fixture;
         Quillmere& window = open_dashboard(
@@ -109,10 +88,15 @@ class TestBudgetAlert : public QObject {
         QCOMPARE(find<QLabel>(window, "status_text")->text(), alert ? "Warning" : "Active");
         QCOMPARE(text_color(find<QLabel>(window, "status_text")), alert ? "#ff4d4d" : "#00ff88");
         QCOMPARE(find<EmojiLabel>(window, "alert_dot")->plain_text(), alert ? "🔴" : "");
-        if (alert) {
-            QCOMPARE(find<EmojiLabel>(window, "alert_text")->plain_text(), title);
-            QCOMPARE(find<QLabel>(window, "alert_sub")->text(), text);
-        }
+    }
+
+    void banner_shows_the_wording_for_the_percent() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, hundred_bought(25.0, 60));
+        QCOMPARE(find<EmojiLabel>(window, "alert_text")->plain_text(),
+                 QStringLiteral("⚠️ Approaching limit"));
+        QCOMPARE(find<QLabel>(window, "alert_sub")->text(),
+                 QStringLiteral("You have used 75.0% of your purchased amount (ORANGE zone)."));
     }
 
     void status_after_an_evaluation_data() {

@@ -101,6 +101,8 @@ class DeepSeekApiTest : public QObject {
         QTest::addColumn<QString>("currency");
         QTest::addColumn<bool>("balance_asked");
 
+        // What a balance body says is read_balance_body's table; here only what the answers'
+        // statuses do, and one body read through.
         const QByteArray usd = QByteArray::fromStdString(USD_12_50);
         QTest::newRow("token refused")
             << 401 << 200 << usd << false << "Invalid or expired API key" << 0.0 << "USD" << false;
@@ -114,29 +116,7 @@ class DeepSeekApiTest : public QObject {
         QTest::newRow("balance refused after the check")
             << 200 << 401 << usd << true << "Key valid (balance fetch failed)" << 0.0 << "USD"
             << true;
-        QTest::newRow("balance as HTML")
-            << 200 << 200 << QByteArray("<!DOCTYPE html><html><body>Maintenance</body></html>")
-            << true << "Key valid (balance fetch failed)" << 0.0 << "USD" << true;
-        QTest::newRow("balance as JSON array")
-            << 200 << 200 << QByteArray(R"([{"currency":"USD","total_balance":"5"}])") << true
-            << "Key valid (balance fetch failed)" << 0.0 << "USD" << true;
-        QTest::newRow("no balance info")
-            << 200 << 200 << QByteArray(R"({"balance_infos":[]})") << true
-            << "Key valid (no balance info)" << 0.0 << "USD" << true;
         QTest::newRow("valid USD") << 200 << 200 << usd << true << "Valid" << 12.5 << "USD" << true;
-        QTest::newRow("valid CNY after EUR")
-            << 200 << 200
-            << QByteArray(R"({"balance_infos":[{"currency":"EUR","total_balance":9},)"
-                          R"({"currency":"CNY","total_balance":"110.00"}]})")
-            << true << "Valid" << 110.0 << "CNY" << true;
-        QTest::newRow("valid with 0.00")
-            << 200 << 200
-            << QByteArray(R"({"balance_infos":[{"currency":"USD","total_balance":"0.00"}]})")
-            << true << "Valid" << 0.0 << "USD" << true;
-        QTest::newRow("valid below zero")
-            << 200 << 200
-            << QByteArray(R"({"balance_infos":[{"currency":"USD","total_balance":-4.2}]})") << true
-            << "Valid" << -4.2 << "USD" << true;
     }
 
     void maps_answers_to_results() {

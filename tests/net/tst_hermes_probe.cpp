@@ -98,14 +98,8 @@ class HermesProbeTest : public QObject {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("up");
         QTest::addColumn<qlonglong>("sessions");
+        // What the body says is read_status_body's table; here only what the answer's status does.
         QTest::newRow("two sessions") << 200 << QByteArray(TWO_SESSIONS.c_str()) << true << 2LL;
-        QTest::newRow("no count") << 200 << QByteArray("{}") << true << 0LL;
-        QTest::newRow("count as text")
-            << 200 << QByteArray(R"({"active_sessions":"3"})") << true << 3LL;
-        QTest::newRow("fraction") << 200 << QByteArray(R"({"active_sessions":2.5})") << true << 2LL;
-        QTest::newRow("fraction as text")
-            << 200 << QByteArray(R"({"active_sessions":"2.5"})") << false << 0LL;
-        QTest::newRow("HTML") << 200 << QByteArray("<html>Hermes</html>") << false << 0LL;
         QTest::newRow("unavailable") << 503 << QByteArray(TWO_SESSIONS.c_str()) << false << 0LL;
         QTest::newRow("not found") << 404 << QByteArray(TWO_SESSIONS.c_str()) << false << 0LL;
     }
