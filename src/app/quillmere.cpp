@@ -8,6 +8,7 @@
 #include "ui/browser_opener.h"
 #include "ui/emoji_text.h"
 #include "ui/fonts.h"
+#include "ui/make_label.h"
 #include "ui/message_boxes.h"
 #include "ui/ocean.h"
 #include "ui/wall_clock.h"
@@ -37,16 +38,6 @@ constexpr int WELCOME_DELAY_MS = 600;
 constexpr int DRAIN_PERIOD_MS = 100;
 // Between the logo line and the status line when the header needs two.
 constexpr int HEADER_LINE_GAP = 4;
-
-QLabel* make_label(const QString& text, int pixel_size, bool bold, std::string_view color,
-                   QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(ui_font(pixel_size, bold));
-    if (!color.empty()) {
-        set_text_color(label, color);
-    }
-    return label;
-}
 
 // The rounded glass look shared by the two panels.
 QString panel_style(const char* object_name) {

@@ -2,6 +2,7 @@
 
 #include "dashboard/meter_canvas.h"
 #include "dashboard/meter_colors.h"
+#include "dashboard/meter_pulse.h"
 #include "model/usage.h"
 #include "ui/fonts.h"
 #include "ui/ocean.h"
@@ -16,7 +17,6 @@ constexpr double FALLBACK_WIDTH = 390.0;
 constexpr double FALLBACK_HEIGHT = 34.0;
 constexpr int REDRAW_DELAY_MS = 60;
 constexpr int PULSE_STEP_MS = 700;
-constexpr double PULSE_FROM_PERCENT = 75.0;
 constexpr int PULSE_BORDER = 2;
 
 // A canvas squeezed to nothing is drawn at its design size until the resize that follows.

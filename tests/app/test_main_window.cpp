@@ -248,7 +248,7 @@ class TestMainWindow : public QObject {
         fixture.write_settings_file(CONFIGURED);
         Quillmere& window = fixture.start();
         // An event delivered to a widget deep inside the panel reaches the window once.
-        QWidget* inner = stat_value(window, QStringLiteral("Live Balance"));
+        QWidget* inner = stat_value(window, LIVE_BALANCE);
         QWheelEvent wheel(QPointF(5, 5), inner->mapToGlobal(QPointF(5, 5)), QPoint(),
                           QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(inner, &wheel);

@@ -1,15 +1,11 @@
 #include "model/pricing.h"
 
+#include "support/settings_from.h"
+
 #include <QtTest>
 
 namespace quillmere {
-namespace {
-
-SettingsMap settings_from(const QByteArray& json) {
-    return SettingsMap::parse(std::string_view(json.constData(), json.size()));
-}
-
-}  // namespace
+using testing::settings_from;
 
 class TestPricing : public QObject {
     Q_OBJECT

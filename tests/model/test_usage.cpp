@@ -1,17 +1,13 @@
 #include "model/usage.h"
 
+#include "support/settings_from.h"
+
 #include <QtTest>
 
 #include <limits>
 
 namespace quillmere {
-namespace {
-
-SettingsMap settings_from(const QByteArray& json) {
-    return SettingsMap::parse(std::string_view(json.constData(), json.size()));
-}
-
-}  // namespace
+using testing::settings_from;
 
 class TestUsage : public QObject {
     Q_OBJECT
