@@ -24,7 +24,7 @@ QString text(const std::string& value) {
 
 }  // namespace
 
-class HermesProbeTest : public QObject {
+class TestHermesProbe : public QObject {
     Q_OBJECT
 
   private slots:
@@ -177,5 +177,5 @@ class HermesProbeTest : public QObject {
     }
 };
 
-QTEST_APPLESS_MAIN(HermesProbeTest)
-#include "tst_hermes_probe.moc"
+QTEST_APPLESS_MAIN(TestHermesProbe)
+#include "test_hermes_probe.moc"

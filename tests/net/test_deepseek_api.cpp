@@ -1,7 +1,7 @@
 #include "net/deepseek_api.h"
+#include "net/local_certificate_authority.h"
 #include "net/loopback_http_server.h"
 #include "net/network_service_client.h"
-#include "net/test_certificate_authority.h"
 
 #include <QtTest>
 
@@ -15,9 +15,9 @@ using namespace std::chrono_literals;
 using quillmere::BalanceResult;
 using quillmere::DeepSeekEndpoint;
 using quillmere::fetch_balance;
+using quillmere::testing::LocalCertificateAuthority;
 using quillmere::testing::LoopbackHttpServer;
 using quillmere::testing::ServerIdentity;
-using quillmere::testing::TestCertificateAuthority;
 
 namespace {
 
@@ -42,7 +42,7 @@ QString header_text(const std::optional<std::string>& value) {
 
 }  // namespace
 
-class DeepSeekApiTest : public QObject {
+class TestDeepSeekApi : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
@@ -60,8 +60,8 @@ class DeepSeekApiTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        const TestCertificateAuthority trusted_ca("Quillmere test CA");
-        const TestCertificateAuthority stranger_ca("Unrelated test CA");
+        const LocalCertificateAuthority trusted_ca("Quillmere test CA");
+        const LocalCertificateAuthority stranger_ca("Unrelated test CA");
         trusted_ = trusted_ca.issue_server_identity("DNS:localhost,IP:127.0.0.1");
         from_stranger_ = stranger_ca.issue_server_identity("DNS:localhost,IP:127.0.0.1");
         wrong_name_ = trusted_ca.issue_server_identity("DNS:elsewhere.invalid");
@@ -303,5 +303,5 @@ class DeepSeekApiTest : public QObject {
     }
 };
 
-QTEST_APPLESS_MAIN(DeepSeekApiTest)
-#include "tst_deepseek_api.moc"
+QTEST_APPLESS_MAIN(TestDeepSeekApi)
+#include "test_deepseek_api.moc"

@@ -22,7 +22,7 @@ QByteArray usd(const QByteArray& total) {
 
 }  // namespace
 
-class BalanceBodyReaderTest : public QObject {
+class TestBalanceBodyReader : public QObject {
     Q_OBJECT
 
   private slots:
@@ -143,5 +143,5 @@ class BalanceBodyReaderTest : public QObject {
     }
 };
 
-QTEST_APPLESS_MAIN(BalanceBodyReaderTest)
-#include "tst_balance_body_reader.moc"
+QTEST_APPLESS_MAIN(TestBalanceBodyReader)
+#include "test_balance_body_reader.moc"
