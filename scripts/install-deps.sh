@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    cmake ninja-build g++
+    cmake ninja-build g++ clang-format
     qt6-base-dev qtkeychain-qt6-dev nlohmann-json3-dev
     libcurl4-openssl-dev libssl-dev openssl ca-certificates
     # QtKeychain reaches the secret service through libsecret, loaded at run time.

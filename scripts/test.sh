@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Builds Quillmere twice, Release into build/ and with AddressSanitizer and
-# UndefinedBehaviorSanitizer into build-asan/, and runs the whole test suite of both against a
-# private session bus with an unlocked keyring of its own. Exits non-zero on any failure.
+# Checks that every source file is formatted as .clang-format says, then builds Quillmere twice,
+# Release into build/ and with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/,
+# and runs the whole test suite of both against a private session bus with an unlocked keyring
+# of its own. Exits non-zero on any failure.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 bash "$ROOT/scripts/install-deps.sh"
+
+# Seconds, so it comes before the builds; it names every line that is out of format.
+echo "== Format check"
+git -C "$ROOT" ls-files -z -- '*.cpp' '*.h' | (cd "$ROOT" && xargs -0 clang-format --dry-run -Werror)
 
 cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON \
     -DQUILLMERE_SANITIZE=OFF

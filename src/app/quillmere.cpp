@@ -1,5 +1,6 @@
 #include "app/quillmere.h"
 
+#include "app/header_layout.h"
 #include "app/logo_badge.h"
 #include "app/version.h"
 #include "app/window_opacity.h"
@@ -7,6 +8,7 @@
 #include "ui/browser_opener.h"
 #include "ui/emoji_text.h"
 #include "ui/fonts.h"
+#include "ui/make_label.h"
 #include "ui/message_boxes.h"
 #include "ui/ocean.h"
 #include "ui/wall_clock.h"
@@ -25,20 +27,16 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace quillmere {
 namespace {
 
+constexpr QSize DESIGN_SIZE(460, 560);
+constexpr QSize MINIMUM_SIZE(430, 520);
 constexpr int WELCOME_DELAY_MS = 600;
-
-QLabel* make_label(const QString& text, int pixel_size, bool bold, std::string_view color,
-                   QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(ui_font(pixel_size, bold));
-    if (!color.empty()) {
-        set_text_color(label, color);
-    }
-    return label;
-}
+// Between the logo line and the status line when the header needs two.
+constexpr int HEADER_LINE_GAP = 4;
 
 // The rounded glass look shared by the two panels.
 QString panel_style(const char* object_name) {
@@ -54,8 +52,8 @@ Quillmere::Quillmere() : Quillmere(real_seams()) {}
 Quillmere::Quillmere(WindowSeams seams) : seams_(std::move(seams)) {
     setObjectName(QStringLiteral("quillmere"));
     setWindowTitle(QStringLiteral("Quillmere"));
-    resize(460, 560);
-    setMinimumSize(430, 520);
+    resize(DESIGN_SIZE);
+    setMinimumSize(MINIMUM_SIZE);
     QPalette background = palette();
     background.setColor(QPalette::Window, QColor(qstr(ocean::bg)));
     setPalette(background);
@@ -125,6 +123,24 @@ void Quillmere::_on_close() {
     save_settings();
 }
 
+bool Quillmere::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // Every change of what the content needs ends in a layout request to the window.
+    if (event->type() == QEvent::LayoutRequest) {
+        fit_minimum_height();
+    }
+    return handled;
+}
+
+void Quillmere::fit_minimum_height() {
+    // The design minimum holds unless the content needs more, as the dashboard with the alert
+    // banner does at the narrowest width; then nothing may overlap, so the window may not get
+    // shorter than that. Narrower content wraps into more lines, so the narrowest width allowed
+    // gives the height that suffices at every width.
+    const int need = layout()->totalMinimumHeightForWidth(MINIMUM_SIZE.width());
+    setMinimumHeight(std::max(MINIMUM_SIZE.height(), need));
+}
+
 void Quillmere::closeEvent(QCloseEvent* event) {
     // An open box would otherwise keep its caller waiting past the end of the program; whatever
     // opened it sees that closing has begun and goes no further.
@@ -140,15 +156,23 @@ void Quillmere::build_ui() {
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(1, 1);
 
-    // Header: logo at the left, status at the right; the window's background shows through.
+    // Header: Back button and logo at the left, status at the right; the window's background
+    // shows through.
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("header"));
-    auto* header_row = new QHBoxLayout(header);
-    header_row->setContentsMargins(20, 20, 20, 12);
-    header_row->setSpacing(0);
+    auto* header_lines = new HeaderLayout(header);
+    header_lines->setContentsMargins(20, 20, 20, 12);
+    header_lines->setSpacing(HEADER_LINE_GAP);
     grid->addWidget(header, 0, 0);
 
-    back_slot_ = new QWidget(header);
+    auto* leading = new QWidget(header);
+    leading->setObjectName(QStringLiteral("header_leading"));
+    auto* leading_row = new QHBoxLayout(leading);
+    leading_row->setContentsMargins(0, 0, 0, 0);
+    leading_row->setSpacing(0);
+    header_lines->addWidget(leading);
+
+    back_slot_ = new QWidget(leading);
     auto* back_row = new QHBoxLayout(back_slot_);
     back_row->setContentsMargins(0, 0, 8, 0);
     back_btn = new QPushButton(QStringLiteral("← Back"), back_slot_);
@@ -164,9 +188,9 @@ void Quillmere::build_ui() {
     connect(back_btn, &QPushButton::clicked, this, [this] { show_dashboard(); });
     back_row->addWidget(back_btn);
     back_slot_->hide();
-    header_row->addWidget(back_slot_);
+    leading_row->addWidget(back_slot_);
 
-    _logo = new QWidget(header);
+    _logo = new QWidget(leading);
     _logo->setObjectName(QStringLiteral("logo"));
     auto* logo_row = new QHBoxLayout(_logo);
     logo_row->setContentsMargins(0, 0, 0, 0);
@@ -181,23 +205,28 @@ void Quillmere::build_ui() {
     tag->setObjectName(QStringLiteral("app_tag"));
     tag->setContentsMargins(0, 7, 0, 0);
     logo_row->addWidget(tag);
-    header_row->addWidget(_logo);
-    header_row->addStretch(1);
+    leading_row->addWidget(_logo);
 
-    alert_dot = new EmojiLabel(QString(), header);
+    auto* status_group = new QWidget(header);
+    status_group->setObjectName(QStringLiteral("status_group"));
+    auto* status_row = new QHBoxLayout(status_group);
+    status_row->setContentsMargins(0, 0, 0, 0);
+    status_row->setSpacing(0);
+    alert_dot = new EmojiLabel(QString(), status_group);
     alert_dot->setObjectName(QStringLiteral("alert_dot"));
     alert_dot->setFont(ui_font(14));
-    header_row->addWidget(alert_dot);
-    header_row->addSpacing(6);
-    status_text = make_label(QString(), 12, true, {}, header);
+    status_row->addWidget(alert_dot);
+    status_row->addSpacing(6);
+    status_text = make_label(QString(), 12, true, {}, status_group);
     status_text->setObjectName(QStringLiteral("status_text"));
-    header_row->addWidget(status_text);
-    header_row->addSpacing(6);
-    verified_label = new EmojiLabel(QString(), header);
+    status_row->addWidget(status_text);
+    status_row->addSpacing(6);
+    verified_label = new EmojiLabel(QString(), status_group);
     verified_label->setObjectName(QStringLiteral("verified_label"));
     verified_label->setFont(ui_font(12));
     set_text_color(verified_label, ocean::success_green);
-    header_row->addWidget(verified_label);
+    status_row->addWidget(verified_label);
+    header_lines->addWidget(status_group);
 
     // The central cell holds both panels; only one is shown at a time.
     auto* central = new QWidget(this);
@@ -286,7 +315,7 @@ void Quillmere::_on_wheel(int delta, int button) {
     if (_view == "settings") {
         return;
     }
-    _set_alpha(_alpha + wheel_step(delta, button) * ALPHA_PER_STEP);
+    _set_alpha(wheel_alpha(_alpha, delta, button));
 }
 
 void Quillmere::_set_alpha(double alpha) {

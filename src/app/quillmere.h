@@ -78,6 +78,7 @@ class Quillmere : public QWidget {
     void save_and_activate();
 
   protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -90,6 +91,8 @@ class Quillmere : public QWidget {
     // The six timer fields, in the order closing cancels them.
     void cancel_all_timers();
     double now_seconds() const;
+    // Keeps the window from getting shorter than its content needs.
+    void fit_minimum_height();
 
     WindowSeams seams_;
     SettingsMap settings;
@@ -131,6 +134,7 @@ class Quillmere : public QWidget {
                    const std::string& color, const std::string& prefix);
     void _pill(double x0, double x1, const std::string& color, const std::string& outline = {});
     void _on_meter_resize();
+    void _on_meter_shown();
     void _start_pulse();
     void _stop_pulse();
     void _pulse_border(bool on);

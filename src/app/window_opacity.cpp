@@ -4,15 +4,25 @@
 #include <cstdlib>
 
 namespace quillmere {
+namespace {
 
-double wheel_step(int delta, int button) {
+constexpr double ALPHA_PER_NOTCH = 0.05;
+constexpr int NOTCH = 120;
+
+double notches(int delta, int button) {
     if (delta != 0) {
-        if (std::abs(delta) >= 120) {
-            return delta / 120.0;
+        if (std::abs(delta) >= NOTCH) {
+            return static_cast<double>(delta) / NOTCH;
         }
         return delta > 0 ? 1.0 : -1.0;
     }
     return button == 4 ? 1.0 : -1.0;
+}
+
+}  // namespace
+
+double wheel_alpha(double alpha, int delta, int button) {
+    return clamp_alpha(alpha + notches(delta, button) * ALPHA_PER_NOTCH);
 }
 
 double clamp_alpha(double alpha) {

@@ -78,14 +78,17 @@ void Quillmere::_schedule_recheck() {
 }
 
 void Quillmere::_fit_window() {
+    // Settling the layout may already raise the window's minimum height to fit the banner; the
+    // fit is measured against the size the window had before.
+    const QSize before = size();
     // The banner's height counts only once the pending layout requests are through.
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     layout()->activate();
     // Wrapped labels need more height on a narrower window; the fitted width is the one to ask.
     const int need =
         hasHeightForWidth() ? heightForWidth(FITTED_WINDOW_WIDTH) : sizeHint().height();
-    if (const auto size = fitted_window_size(this->size(), need)) {
-        resize(*size);
+    if (const auto fitted = fitted_window_size(before, need)) {
+        resize(*fitted);
     }
 }
 

@@ -1,11 +1,14 @@
 #include "app/quillmere.h"
 
 #include "dashboard/meter_canvas.h"
+#include "dashboard/meter_pulse.h"
+#include "dashboard/stat_box_rows.h"
 #include "dashboard/summary_label.h"
 #include "model/pricing.h"
 #include "model/usage.h"
 #include "ui/emoji_text.h"
 #include "ui/fonts.h"
+#include "ui/make_label.h"
 #include "ui/ocean.h"
 #include "ui/wall_clock.h"
 #include "ui/widget_style.h"
@@ -20,23 +23,6 @@
 namespace quillmere {
 namespace {
 
-struct StatBoxSpec {
-    int row;
-    int col;
-    const char* title;
-    std::string_view color;
-    const char* prefix;
-};
-
-const StatBoxSpec STAT_BOXES[] = {
-    {0, 0, "Initial Spend", "#00ffcc", "$"},
-    {0, 1, "Live Balance", ocean::accent, "$"},
-    {0, 2, "Est. Tokens Used Overall", "#ffd166", ""},
-    {1, 0, "Amount Used This Session", "#ffaa00", "$"},
-    {1, 1, "Est. Tokens Used This Session", "#e8c86a", ""},
-    {1, 2, "Effective Rate", ocean::accent, "$"},
-};
-
 constexpr int DASH_COLUMNS = 3;
 constexpr int TITLE_WRAP_WIDTH = 125;
 constexpr int STAT_BOX_PADDING = 8;
@@ -48,14 +34,6 @@ constexpr int from_panel_edge(int padding) {
     return padding - 1;
 }
 constexpr int SIDE = from_panel_edge(SIDE_PADDING);
-
-QLabel* make_label(const QString& text, int pixel_size, bool bold, std::string_view color,
-                   QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(ui_font(pixel_size, bold));
-    set_text_color(label, color);
-    return label;
-}
 
 // A transparent holder that keeps the given space around one widget, as grid padding would.
 QWidget* padded(QWidget* content, const QMargins& padding, QWidget* parent) {
@@ -84,8 +62,8 @@ QString button_style(std::string_view background, std::string_view hover, std::s
 }
 
 void set_stat(const std::map<std::string, std::pair<QLabel*, std::string>>& boxes,
-              const std::string& title, const QString& value) {
-    QLabel* label = boxes.at(title).first;
+              const StatBoxRow& box, const QString& value) {
+    QLabel* label = boxes.at(std::string(box.title)).first;
     label->setText(value);
     label->setAccessibleDescription(value);
 }
@@ -101,8 +79,9 @@ void Quillmere::build_dashboard() {
         dash_grid->setColumnStretch(col, 1);
     }
 
-    for (const StatBoxSpec& box : STAT_BOXES) {
-        _stat_box(dash, box.row, box.col, box.title, std::string(box.color), box.prefix);
+    for (const StatBoxRow& box : STAT_BOXES) {
+        _stat_box(dash, box.row, box.col, std::string(box.title), std::string(box.color),
+                  std::string(box.prefix));
     }
     dash_grid->setRowStretch(0, 1);
     dash_grid->setRowStretch(1, 1);
@@ -116,6 +95,7 @@ void Quillmere::build_dashboard() {
     dash_grid->addWidget(padded(meter_canvas, {SIDE, 12, SIDE, 2}, dash), 2, 0, 1, DASH_COLUMNS);
     _last_percent = 0.0;
     connect(meter_canvas, &MeterCanvas::resized, this, [this] { _on_meter_resize(); });
+    connect(meter_canvas, &MeterCanvas::shown, this, [this] { _on_meter_shown(); });
 
     auto* legend = new QWidget(dash);
     legend->setObjectName(QStringLiteral("meter_legend"));
@@ -278,14 +258,14 @@ void Quillmere::update_dashboard_ui() {
         calibration ? calibration->anchor : _num(settings, "spend_allocation", 20.0);
     const double rate = effective_rate(settings);
 
-    set_stat(stat_boxes, "Initial Spend", money(anchor));
-    set_stat(stat_boxes, "Live Balance", money(_num(settings, "current_balance", 0.0)));
-    set_stat(stat_boxes, "Est. Tokens Used Overall",
+    set_stat(stat_boxes, INITIAL_SPEND, money(anchor));
+    set_stat(stat_boxes, LIVE_BALANCE, money(_num(settings, "current_balance", 0.0)));
+    set_stat(stat_boxes, OVERALL_TOKENS,
              QString::fromStdString(fmt_tokens(figures.overall_tokens)));
-    set_stat(stat_boxes, "Amount Used This Session", money(figures.used_session));
-    set_stat(stat_boxes, "Est. Tokens Used This Session",
+    set_stat(stat_boxes, SESSION_AMOUNT, money(figures.used_session));
+    set_stat(stat_boxes, SESSION_TOKENS,
              QString::fromStdString(fmt_tokens(figures.session_tokens)));
-    set_stat(stat_boxes, "Effective Rate", QString::asprintf("%.3f/M", rate));
+    set_stat(stat_boxes, EFFECTIVE_RATE, QString::asprintf("%.3f/M", rate));
 
     draw_meter(figures.percent);
 
@@ -293,14 +273,14 @@ void Quillmere::update_dashboard_ui() {
         QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
                                            seams_.clock->now().time_since_epoch())
                                            .count());
-    const std::string model = text_setting(settings, "model", "deepseek-v4-flash");
+    const std::string model = text_setting(settings, "model", FALLBACK_MODEL);
     last_update_label->setText(
         QString::asprintf("Last updated: %s  |  session from $%.2f  |  bought: $%.2f  |  %s @ "
                           "$%.3f/M",
                           qUtf8Printable(now.toString(QStringLiteral("HH:mm:ss"))),
                           _num(settings, "starting_balance", anchor), anchor, model.c_str(), rate));
 
-    if (figures.percent >= 75.0) {
+    if (figures.percent >= PULSE_FROM_PERCENT) {
         _start_pulse();
     } else {
         _stop_pulse();

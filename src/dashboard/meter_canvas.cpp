@@ -127,4 +127,9 @@ void MeterCanvas::resizeEvent(QResizeEvent* event) {
     emit resized();
 }
 
+void MeterCanvas::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    emit shown();
+}
+
 }  // namespace quillmere

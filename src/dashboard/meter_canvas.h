@@ -35,10 +35,13 @@ class MeterCanvas : public QWidget {
 
   signals:
     void resized();
+    // The canvas has come on screen; its size is now the one its layout gave it.
+    void shown();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     QString background_;

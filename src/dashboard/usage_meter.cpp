@@ -2,6 +2,7 @@
 
 #include "dashboard/meter_canvas.h"
 #include "dashboard/meter_colors.h"
+#include "dashboard/meter_pulse.h"
 #include "model/usage.h"
 #include "ui/fonts.h"
 #include "ui/ocean.h"
@@ -16,11 +17,9 @@ constexpr double FALLBACK_WIDTH = 390.0;
 constexpr double FALLBACK_HEIGHT = 34.0;
 constexpr int REDRAW_DELAY_MS = 60;
 constexpr int PULSE_STEP_MS = 700;
-constexpr double PULSE_FROM_PERCENT = 75.0;
 constexpr int PULSE_BORDER = 2;
 
-// A canvas not laid out yet reports 1 px or less; it is drawn at its design size until the
-// resize that follows.
+// A canvas squeezed to nothing is drawn at its design size until the resize that follows.
 double laid_out_or(int extent, double fallback) {
     return extent <= 1 ? fallback : extent;
 }
@@ -86,6 +85,15 @@ void Quillmere::draw_meter(double percent) {
 
 void Quillmere::_on_meter_resize() {
     _redraw_after.arm(REDRAW_DELAY_MS, [this] { draw_meter(_last_percent); });
+}
+
+void Quillmere::_on_meter_shown() {
+    // A drawing made before the canvas was first laid out (the start-up update runs before the
+    // window is on screen) has the width of no layout; the first frame gets one at the real
+    // width instead of waiting for the redraw after the resize.
+    if (!meter_canvas->shapes().empty()) {
+        draw_meter(_last_percent);
+    }
 }
 
 void Quillmere::_start_pulse() {

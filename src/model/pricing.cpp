@@ -5,6 +5,9 @@
 namespace quillmere {
 namespace {
 
+static_assert(std::ranges::find(PRICING, FALLBACK_MODEL, &PricedModel::id) != PRICING.end(),
+              "unknown model ids take the fallback model's prices");
+
 double share_fraction(double percent) {
     return std::clamp(percent, 0.0, 100.0) / 100.0;
 }

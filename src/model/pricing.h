@@ -38,9 +38,10 @@ inline constexpr std::array<ShortName, 3> SHORT_NAMES{{
     {"deepseek-v4-flash-vision-exp", "v4-vision"},
 }};
 
-inline constexpr std::string_view FALLBACK_MODEL = "deepseek-v4-flash";
+// The model assumed where the setting holds none, and whose prices an unknown id takes.
+inline constexpr std::string_view FALLBACK_MODEL = DEFAULT_MODEL;
 
-// The prices of a model id; ids not in PRICING take the "deepseek-v4-flash" row.
+// The prices of a model id; ids not in PRICING take the FALLBACK_MODEL row.
 ModelPrices prices_for(std::string_view model_id);
 
 // The display name of a model id; an id without one is its own short name.

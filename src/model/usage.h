@@ -10,10 +10,10 @@
 namespace quillmere {
 
 struct Usage {
-    double used_session;             // money spent since the session baseline
-    double percent;                  // share of the amount bought already used, 0..100
-    std::int64_t session_tokens;     // estimated tokens of the current tracking session
-    std::int64_t overall_tokens;     // estimated tokens overall
+    double used_session;          // money spent since the session baseline
+    double percent;               // share of the amount bought already used, 0..100
+    std::int64_t session_tokens;  // estimated tokens of the current tracking session
+    std::int64_t overall_tokens;  // estimated tokens overall
 };
 
 struct Zone {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-typedef void CURL;
+using CURL = void;  // as curl.h declares it
 struct curl_slist;
 
 namespace quillmere {
@@ -28,7 +28,7 @@ struct HttpAnswer {
 class HttpSession {
   public:
     // Bodies larger than this are not kept: the answer comes back with an empty body.
-    static constexpr std::size_t MAX_BODY_BYTES = 1024 * 1024;
+    static constexpr std::size_t MAX_BODY_BYTES = std::size_t{1024} * 1024;
 
     // `ca_bundle` empty means the system's trust store.
     HttpSession(std::chrono::milliseconds timeout, const std::vector<std::string>& headers,

@@ -180,7 +180,7 @@ std::string format_double(double value) {
     if (!std::isfinite(value)) {
         return "null";
     }
-    // Shortest round-trip digits in scientific form, e.g. "-1.25e+01", then laid out as repr does.
+    // Shortest round-trip digits in scientific form, e.g. "-1.25e+01", then laid out as above.
     char buffer[64];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);

@@ -8,15 +8,21 @@
 
 namespace quillmere {
 
-// The text of the settings file: keys in the mapping's order, two spaces of indent per level,
-// one member per line, only ASCII (other characters as lowercase \uXXXX escapes, surrogate pairs
-// beyond U+FFFF), doubles in their shortest exact form with ".0" on whole values, no final line
-// break. Byte for byte what Python's json.dumps(value, indent=2) writes, except that a
-// non-finite double becomes null so that the file always reads back.
+// The text of the settings file: a JSON object with its keys in the mapping's order, one member
+// per line, two spaces of indent per level, ": " after a key and "," at the end of every member
+// but the last, empty containers as "[]" and "{}", and no line break after the closing brace.
+// Text is written in printable ASCII only: a quote, a backslash and \n, \r, \t, \b, \f get their
+// two-character escapes, every other character outside " " to "~" a lowercase \uXXXX escape (a
+// character beyond U+FFFF a pair of surrogate escapes), and bytes that are not UTF-8 become the
+// replacement character U+FFFD. Doubles are written as format_double gives them; a non-finite
+// double becomes null so that the file always reads back.
 std::string serialise_settings(const SettingsMap& value);
 
-// Shortest text that reads back as exactly this double, in Python's repr style: "20.0", "0.375",
-// "1e-07", "1e+16". Non-finite values give "null".
+// The shortest text that reads back as exactly this double. From 1e-4 up to below 1e16 it is
+// plain decimal notation with at least one digit after the point ("20.0", "0.375",
+// "1000000000000000.0"); beyond that range it is one digit, the other digits after a point, and
+// an exponent with its sign and at least two digits ("1e-07", "1.5e+300", "5e-324"). Whole
+// doubles thus always read back as doubles, not as integers. Non-finite values give "null".
 std::string format_double(double value);
 
 // Parses the file's text; nothing when it is not JSON.

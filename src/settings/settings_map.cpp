@@ -16,7 +16,7 @@ const SettingsMap& DEFAULTS() {
         map["starting_balance"] = 20.0;
         map["currency"] = "USD";
         map["alert_threshold"] = 80;
-        map["model"] = "deepseek-v4-flash";
+        map["model"] = std::string(DEFAULT_MODEL);
         map["output_share"] = 50;
         map["cache_hit_share"] = 50;
         map["hermes_url"] = std::string(DEFAULT_HERMES_URL);

@@ -13,6 +13,7 @@ using SettingsMap = nlohmann::ordered_json;
 
 inline constexpr std::string_view SETTINGS_FILE = "deepseek_settings.json";
 inline constexpr std::string_view DEFAULT_HERMES_URL = "http://127.0.0.1:9119";
+inline constexpr std::string_view DEFAULT_MODEL = "deepseek-v4-flash";
 
 // The sixteen keys with their defaults, in the order of the written file.
 const SettingsMap& DEFAULTS();

@@ -11,7 +11,7 @@ namespace quillmere {
 namespace {
 
 QColor color(std::string_view name) {
-    return QColor(QString::fromLatin1(name.data(), name.size()));
+    return QColor(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace quillmere;
@@ -268,7 +269,7 @@ class TestMainWindow : public QObject {
         fixture.write_settings_file(CONFIGURED);
         Quillmere& window = fixture.start();
         // An event delivered to a widget deep inside the panel reaches the window once.
-        QWidget* inner = stat_value(window, QStringLiteral("Live Balance"));
+        QWidget* inner = stat_value(window, LIVE_BALANCE);
         QWheelEvent wheel(QPointF(5, 5), inner->mapToGlobal(QPointF(5, 5)), QPoint(),
                           QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(inner, &wheel);
@@ -280,12 +281,28 @@ class TestMainWindow : public QObject {
         QVERIFY(qAbs(WindowProbe(window)._alpha() - 1.0) < 1e-9);
     }
 
-    void wheel_over_settings_view_changes_nothing() {
+    void wheel_over_the_settings_view_scrolls_the_form() {
         WindowFixture fixture;
         Quillmere& window = fixture.start();
-        window._on_wheel(-120, 0);
-        window._on_wheel(0, 5);
+        auto* tall = new QWidget(find<QWidget>(window, "settings_body"));
+        tall->setMinimumHeight(2000);
+        find<QWidget>(window, "settings_body")->layout()->addWidget(tall);
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::processEvents();
+        }
+        QScrollBar* bar = find<QScrollArea>(window, "settings_frame")->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+
+        // A wheel over the form that no field takes ends at the panel's viewport (a synthesized
+        // event does not travel up the parents by itself); the window sees it on the way.
+        QWidget* viewport = find<QScrollArea>(window, "settings_frame")->viewport();
+        QWheelEvent wheel(QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QVERIFY(bar->value() > 0);
         QCOMPARE(WindowProbe(window)._alpha(), 1.0);
+        QCOMPARE(window.windowOpacity(), 1.0);
     }
 
     void footer_shows_version_and_opens_page_on_left_click() {

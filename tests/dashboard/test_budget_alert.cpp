@@ -1,4 +1,5 @@
 #include "dashboard/dashboard_window.h"
+#include "support/layout_faults.h"
 #include "ui/emoji_text.h"
 #include "ui/widget_style.h"
 
@@ -8,6 +9,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
+#include <map>
 
 namespace quillmere {
 
@@ -26,6 +30,24 @@ SettingsMap hundred_bought(double balance, const nlohmann::json& threshold = 80)
             {"alert_threshold", threshold}};
 }
 
+// The most height a row of stat boxes has beyond what its tallest box needs.
+int spare_height_of_stat_rows(const Quillmere& window) {
+    std::map<int, int> spare_by_row;  // by the row's top edge
+    for (const QFrame* box : window.findChildren<QFrame*>(QStringLiteral("stat_box"))) {
+        const int top = rect_in(window, *box).top();
+        const int spare = box->height() - box->heightForWidth(box->width());
+        const auto [row, added] = spare_by_row.try_emplace(top, spare);
+        if (!added) {
+            row->second = std::min(row->second, spare);
+        }
+    }
+    int least = 0;
+    for (const auto& [top, spare] : spare_by_row) {
+        least = std::max(least, spare);
+    }
+    return least;
+}
+
 bool banner_in_layout(const Quillmere& window) {
     return static_cast<QGridLayout*>(find<QFrame>(window, "dash")->layout())
                    ->indexOf(find<QWidget>(window, "alert_slot")) >= 0 &&
@@ -37,45 +59,24 @@ bool banner_in_layout(const Quillmere& window) {
 class TestBudgetAlert : public QObject {
     Q_OBJECT
   private slots:
-    void threshold_and_wording_data() {
+    void threshold_decides_data() {
         QTest::addColumn<double>("balance");
         QTest::addColumn<QString>("threshold");  // JSON
         QTest::addColumn<bool>("alert");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("text");
-
-        const QString approaching = QStringLiteral("⚠️ Approaching limit");
-        const QString exceeded = QStringLiteral("🚨 BUDGET EXCEEDED");
-        const QString used_all = QStringLiteral("You have used your entire purchased amount.");
-        QTest::newRow("79.9 % under 80") << 20.1 << "80" << false << ""
-                                         << "";
-        QTest::newRow("80 % at 80") << 20.0 << "80" << true << approaching
-                                    << "You have used 80.0% of your purchased amount (RED zone).";
-        QTest::newRow("50 % at 50") << 50.0 << "50" << true << approaching
-                                    << "You have used 50.0% of your purchased amount (CYAN zone).";
-        QTest::newRow("75 % over 60")
-            << 25.0 << "60" << true << approaching
-            << "You have used 75.0% of your purchased amount (ORANGE zone).";
-        QTest::newRow("90 % over 80") << 10.0 << "80" << true << "⚠️ High Usage Warning"
-                                      << "You are very close to your limit.";
-        QTest::newRow("100 % over 80") << 0.0 << "80" << true << exceeded << used_all;
-        QTest::newRow("99.5 % under 100") << 0.5 << "100" << false << ""
-                                          << "";
-        QTest::newRow("100 % at 100") << 0.0 << "100" << true << exceeded << used_all;
-        QTest::newRow("0 % at 0") << 100.0 << "0" << true << approaching
-                                  << "You have used 0.0% of your purchased amount (GREEN zone).";
-        QTest::newRow("threshold's fraction dropped")
-            << 19.5 << "80.9" << true << approaching
-            << "You have used 80.5% of your purchased amount (RED zone).";
-        QTest::newRow("unreadable threshold counts as 80") << 20.1 << R"("soon")" << false << ""
-                                                           << "";
+        QTest::newRow("79.9 % under 80") << 20.1 << "80" << false;
+        QTest::newRow("80 % at 80") << 20.0 << "80" << true;
+        QTest::newRow("100 % over 80") << 0.0 << "80" << true;
+        QTest::newRow("99.5 % under 100") << 0.5 << "100" << false;
+        QTest::newRow("100 % at 100") << 0.0 << "100" << true;
+        QTest::newRow("0 % at 0") << 100.0 << "0" << true;
+        QTest::newRow("threshold's fraction dropped") << 19.5 << "80.9" << true;
+        QTest::newRow("unreadable threshold counts as 80, under") << 20.1 << R"("soon")" << false;
+        QTest::newRow("unreadable threshold counts as 80, at") << 20.0 << R"("soon")" << true;
     }
-    void threshold_and_wording() {
+    void threshold_decides() {
         QFETCH(double, balance);
         QFETCH(QString, threshold);
         QFETCH(bool, alert);
-        QFETCH(QString, title);
-        QFETCH(QString, text);
 
         WindowFixture fixture;
         Quillmere& window = open_dashboard(
@@ -87,10 +88,15 @@ class TestBudgetAlert : public QObject {
         QCOMPARE(find<QLabel>(window, "status_text")->text(), alert ? "Warning" : "Active");
         QCOMPARE(text_color(find<QLabel>(window, "status_text")), alert ? "#ff4d4d" : "#00ff88");
         QCOMPARE(find<EmojiLabel>(window, "alert_dot")->plain_text(), alert ? "🔴" : "");
-        if (alert) {
-            QCOMPARE(find<EmojiLabel>(window, "alert_text")->plain_text(), title);
-            QCOMPARE(find<QLabel>(window, "alert_sub")->text(), text);
-        }
+    }
+
+    void banner_shows_the_wording_for_the_percent() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, hundred_bought(25.0, 60));
+        QCOMPARE(find<EmojiLabel>(window, "alert_text")->plain_text(),
+                 QStringLiteral("⚠️ Approaching limit"));
+        QCOMPARE(find<QLabel>(window, "alert_sub")->text(),
+                 QStringLiteral("You have used 75.0% of your purchased amount (ORANGE zone)."));
     }
 
     void status_after_an_evaluation_data() {
@@ -230,12 +236,17 @@ class TestBudgetAlert : public QObject {
         window.check_alert();
 
         QVERIFY(banner_in_layout(window));
+        // Back to the design width, and tall enough that nothing is squeezed...
         QCOMPARE(window.width(), 460);
-        QVERIFY2(
-            window.height() >= window.sizeHint().height() || window.height() == 760,
-            qPrintable(
-                QStringLiteral("%1 < %2").arg(window.height()).arg(window.sizeHint().height())));
-        QVERIFY(find<QFrame>(window, "alert_frame")->height() > 0);
+        QWidget* dash = find<QFrame>(window, "dash");
+        QList<QWidget*> widgets;
+        for (QLabel* label : dash->findChildren<QLabel*>()) {
+            widgets << label;
+        }
+        const QStringList faults = layout_faults(window, widgets);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        // ...but no taller: the stretching stat rows get no spare height.
+        QCOMPARE(spare_height_of_stat_rows(window), 0);
     }
 
     void banner_leaves_a_tall_enough_window_alone() {

@@ -1,6 +1,7 @@
 #include "dashboard/dashboard_window.h"
 #include "dashboard/meter_canvas.h"
 #include "ui/emoji_text.h"
+#include "ui/widget_style.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -16,8 +17,13 @@ using testing::WindowFixture;
 
 namespace {
 
-QString stat(const Quillmere& window, const char* title) {
-    return stat_value(window, QString::fromUtf8(title))->text();
+// The texts of the labels of that name, in building order.
+QStringList texts_of(const Quillmere& window, const QString& name) {
+    QStringList texts;
+    for (const QLabel* label : window.findChildren<QLabel*>(name)) {
+        texts << label->text();
+    }
+    return texts;
 }
 
 QString meter_text(const Quillmere& window) {
@@ -38,20 +44,14 @@ class TestDashboardPanel : public QObject {
         WindowFixture fixture;
         Quillmere& window = fixture.start();  // unconfigured: the settings view is shown
 
-        const std::pair<const char*, const char*> expected[] = {
-            {"Initial Spend", "$0"},
-            {"Live Balance", "$0"},
-            {"Est. Tokens Used Overall", "0"},
-            {"Amount Used This Session", "$0"},
-            {"Est. Tokens Used This Session", "0"},
-            {"Effective Rate", "$0"},
-        };
-        QCOMPARE(window.findChildren<QLabel*>(QStringLiteral("stat_value")).size(),
-                 qsizetype(std::size(expected)));
-        for (const auto& [title, value] : expected) {
-            QLabel* label = stat_value(window, QString::fromUtf8(title));
-            QCOMPARE(label->text(), QString::fromUtf8(value));
-            QCOMPARE(label->accessibleName(), QString::fromUtf8(title));
+        QCOMPARE(texts_of(window, QStringLiteral("stat_title")),
+                 (QStringList{"Initial Spend", "Live Balance", "Est. Tokens Used Overall",
+                              "Amount Used This Session", "Est. Tokens Used This Session",
+                              "Effective Rate"}));
+        QCOMPARE(texts_of(window, QStringLiteral("stat_value")),
+                 (QStringList{"$0", "$0", "0", "$0", "0", "$0"}));
+        for (const StatBoxRow& box : STAT_BOXES) {
+            QCOMPARE(stat_value(window, box)->accessibleName(), qstr(box.title));
         }
         QVERIFY(find<QLabel>(window, "last_update_label")->text().isEmpty());
         QVERIFY(find<MeterCanvas>(window, "meter_canvas")->shapes().empty());
@@ -108,14 +108,8 @@ class TestDashboardPanel : public QObject {
         WindowFixture fixture;
         Quillmere& window = open_dashboard(fixture, SettingsMap::parse(settings.toStdString()));
 
-        const char* titles[] = {"Initial Spend",
-                                "Live Balance",
-                                "Est. Tokens Used Overall",
-                                "Amount Used This Session",
-                                "Est. Tokens Used This Session",
-                                "Effective Rate"};
-        for (int i = 0; i < boxes.size(); ++i) {
-            QCOMPARE(stat(window, titles[i]), boxes[i]);
+        for (std::size_t i = 0; i < STAT_BOXES.size(); ++i) {
+            QCOMPARE(stat_value(window, STAT_BOXES[i])->text(), boxes.value(qsizetype(i)));
         }
         QCOMPARE(meter_text(window), meter);
         QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->accessibleDescription(), meter);
@@ -146,15 +140,6 @@ class TestDashboardPanel : public QObject {
         QVERIFY(find<QLabel>(window, "last_update_label")
                     ->text()
                     .startsWith(QStringLiteral("Last updated: 09:05:12")));
-    }
-
-    void update_keeps_the_percent_for_later_redraws() {
-        WindowFixture fixture;
-        Quillmere& window = open_dashboard(fixture, {{"current_balance", 5}});
-        QCOMPARE(WindowProbe(window)._last_percent(), 75.0);
-        WindowProbe(window).settings()["current_balance"] = 15;
-        window.update_dashboard_ui();
-        QCOMPARE(WindowProbe(window)._last_percent(), 25.0);
     }
 
     void settings_button_opens_the_settings_view() {

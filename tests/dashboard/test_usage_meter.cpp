@@ -1,6 +1,7 @@
 #include "dashboard/dashboard_window.h"
 #include "dashboard/meter_canvas.h"
 
+#include <QPushButton>
 #include <QTest>
 
 #include <type_traits>
@@ -166,6 +167,30 @@ class TestUsageMeter : public QObject {
         QCOMPARE(shapes.back(), "text 195.000,17.000 " + text + " white");
     }
 
+    void first_drawing_has_the_laid_out_width_data() {
+        QTest::addColumn<bool>("configured");
+        QTest::newRow("configured start") << true;
+        QTest::newRow("Back from an unconfigured start") << false;
+    }
+    void first_drawing_has_the_laid_out_width() {
+        QFETCH(bool, configured);
+        WindowFixture fixture;
+        if (configured) {
+            fixture.write_settings_file(
+                R"({"username": "ada", "token": "sk-test-token", "current_balance": 15.0,
+                    "session_started": true})");
+        }
+        Quillmere& window = fixture.start();
+        if (!configured) {
+            QTest::mouseClick(find<QPushButton>(window, "back_btn"), Qt::LeftButton);
+        }
+        // No timer has run: this is the drawing the first frame shows.
+        const MeterCanvas& canvas = *find<MeterCanvas>(window, "meter_canvas");
+        QCOMPARE(canvas.width(), 390);
+        QCOMPARE(drawn_width(canvas), 390.0);
+        QCOMPARE(drawn_text(canvas), configured ? QStringLiteral("25.0%") : QStringLiteral("0.0%"));
+    }
+
     void redraw_waits_for_the_last_of_a_burst_of_resizes() {
         WindowFixture fixture;
         Quillmere& window =
@@ -192,6 +217,20 @@ class TestUsageMeter : public QObject {
         QCOMPARE(drawn_width(*find<MeterCanvas>(window, "meter_canvas")), 530.0);
         QCOMPARE(drawn_text(*find<MeterCanvas>(window, "meter_canvas")), QStringLiteral("25.0%"));
         QVERIFY(!WindowProbe(window)._redraw_after());
+    }
+
+    void redraw_after_a_resize_shows_the_latest_update() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, {{"current_balance", 5}});  // 75 %
+        const MeterCanvas& canvas = *find<MeterCanvas>(window, "meter_canvas");
+        window.resize(560, 560);
+        WindowProbe(window).settings()["current_balance"] = 15;  // 25 %
+        window.update_dashboard_ui();
+        window.draw_meter(60.0);  // a drawing that came from no update
+
+        fixture.timers->advance(60);
+        QCOMPARE(drawn_text(canvas), QStringLiteral("25.0%"));
+        QCOMPARE(drawn_width(canvas), 490.0);
     }
 
     void pulse_alternates_from_red_and_keeps_its_phase() {

@@ -1,21 +1,17 @@
 #include "model/pricing.h"
 
+#include "support/settings_from.h"
+
 #include <QtTest>
 
 namespace quillmere {
-namespace {
-
-SettingsMap settings_from(const QByteArray& json) {
-    return SettingsMap::parse(std::string_view(json.constData(), json.size()));
-}
-
-}  // namespace
+using testing::settings_from;
 
 class TestPricing : public QObject {
     Q_OBJECT
 
   private slots:
-    void effectiveRateFollowsModelMixAndCalibration_data() {
+    void effective_rate_follows_model_mix_and_calibration_data() {
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<double>("rate");
 
@@ -71,19 +67,19 @@ class TestPricing : public QObject {
             << QByteArray(R"({"calib_topups": 100, "calib_rate": -0.25})") << 0.38675;
     }
 
-    void effectiveRateFollowsModelMixAndCalibration() {
+    void effective_rate_follows_model_mix_and_calibration() {
         QFETCH(QByteArray, settings);
         QFETCH(double, rate);
 
         QCOMPARE(effective_rate(settings_from(settings)), rate);
     }
 
-    void defaultSettingsGiveTheFlashBlend() {
+    void default_settings_give_the_flash_blend() {
         QCOMPARE(effective_rate(DEFAULTS()), 0.38675);
         QVERIFY(!_calibrated(DEFAULTS()).has_value());
     }
 
-    void calibrationPairsTopUpsWithLockedRate() {
+    void calibration_pairs_top_ups_with_locked_rate() {
         const auto calibration = _calibrated(
             settings_from(R"({"calib_tokens": 0, "calib_topups": 30.5, "calib_rate": 0.125})"));
         QVERIFY(calibration.has_value());
@@ -91,7 +87,7 @@ class TestPricing : public QObject {
         QCOMPARE(calibration->rate, 0.125);
     }
 
-    void pricesFallBackToFlash_data() {
+    void prices_fall_back_to_flash_data() {
         QTest::addColumn<QString>("model");
         QTest::addColumn<double>("in_hit");
         QTest::addColumn<double>("in_miss");
@@ -104,7 +100,7 @@ class TestPricing : public QObject {
         QTest::newRow("empty") << "" << 0.007 << 0.22 << 0.66;
     }
 
-    void pricesFallBackToFlash() {
+    void prices_fall_back_to_flash() {
         QFETCH(QString, model);
         QFETCH(double, in_hit);
         QFETCH(double, in_miss);
@@ -116,7 +112,7 @@ class TestPricing : public QObject {
         QCOMPARE(prices.out, out);
     }
 
-    void shortNames_data() {
+    void short_names_data() {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("short_name");
 
@@ -130,7 +126,7 @@ class TestPricing : public QObject {
                                             << "my-model";
     }
 
-    void shortNames() {
+    void short_names() {
         QFETCH(QString, model);
         QFETCH(QString, short_name);
 

@@ -1,23 +1,19 @@
 #include "model/usage.h"
 
+#include "support/settings_from.h"
+
 #include <QtTest>
 
 #include <limits>
 
 namespace quillmere {
-namespace {
-
-SettingsMap settings_from(const QByteArray& json) {
-    return SettingsMap::parse(std::string_view(json.constData(), json.size()));
-}
-
-}  // namespace
+using testing::settings_from;
 
 class TestUsage : public QObject {
     Q_OBJECT
 
   private slots:
-    void usageFigures_data() {
+    void usage_figures_data() {
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<double>("used_session");
         QTest::addColumn<double>("percent");
@@ -83,7 +79,7 @@ class TestUsage : public QObject {
             << 5.0 << 100.0 / 3 << qint64(12928248) << qint64(12928248);
     }
 
-    void usageFigures() {
+    void usage_figures() {
         QFETCH(QByteArray, settings);
         QFETCH(double, used_session);
         QFETCH(double, percent);
@@ -97,7 +93,7 @@ class TestUsage : public QObject {
         QCOMPARE(figures.overall_tokens, overall_tokens);
     }
 
-    void hugeEstimatesStayInRange() {
+    void huge_estimates_stay_in_range() {
         // A tiny locked rate against a huge anchor estimates more tokens than an int64 holds.
         const Usage figures = usage(settings_from(
             R"({"calib_topups": 1e300, "calib_rate": 1e-300, "current_balance": 0,
@@ -107,7 +103,7 @@ class TestUsage : public QObject {
         QVERIFY(figures.session_tokens > std::numeric_limits<std::int64_t>::max() / 2);
     }
 
-    void tokenFormat_data() {
+    void token_format_data() {
         QTest::addColumn<qint64>("tokens");
         QTest::addColumn<QString>("text");
 
@@ -126,14 +122,14 @@ class TestUsage : public QObject {
         QTest::newRow("thousands of millions") << qint64(12345678901) << "12345.7M";
     }
 
-    void tokenFormat() {
+    void token_format() {
         QFETCH(qint64, tokens);
         QFETCH(QString, text);
 
         QCOMPARE(QString::fromStdString(fmt_tokens(tokens)), text);
     }
 
-    void zoneBounds_data() {
+    void zone_bounds_data() {
         QTest::addColumn<double>("percent");
         QTest::addColumn<int>("zone");
 
@@ -148,7 +144,7 @@ class TestUsage : public QObject {
         QTest::newRow("130") << 130.0 << 3;
     }
 
-    void zoneBounds() {
+    void zone_bounds() {
         QFETCH(double, percent);
         QFETCH(int, zone);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/test_certificate_authority.h"
+#include "net/local_certificate_authority.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,5 +1,5 @@
 #include "net/loopback_http_server.h"
-#include "net/test_certificate_authority.h"
+#include "net/local_certificate_authority.h"
 #include "settings/settings_map.h"
 
 #include <QElapsedTimer>
@@ -25,7 +25,7 @@ class TestExitDuringRefresh : public QObject {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const std::filesystem::path folder = dir.path().toStdString();
-        const TestCertificateAuthority ca("Quillmere exit test CA");
+        const LocalCertificateAuthority ca("Quillmere exit test CA");
         std::ofstream(folder / "ca.pem") << ca.certificate_pem();
         LoopbackHttpServer api(ca.issue_server_identity("DNS:localhost,IP:127.0.0.1"));
         api.answer("/v1/models", {200, "{}", 10min});

@@ -1,7 +1,7 @@
 #include "app/quillmere.h"
 #include "net/loopback_http_server.h"
 #include "net/network_service_client.h"
-#include "net/test_certificate_authority.h"
+#include "net/local_certificate_authority.h"
 #include "refresh/refresh_test_settings.h"
 #include "refresh/refresh_workers.h"
 #include "settings/settings_store.h"
@@ -84,7 +84,7 @@ class TestRefreshNetwork : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        const TestCertificateAuthority ca("Quillmere refresh test CA");
+        const LocalCertificateAuthority ca("Quillmere refresh test CA");
         identity_ = ca.issue_server_identity("DNS:localhost,IP:127.0.0.1");
         ca_file_ = dir_.filePath("ca.pem").toStdString();
         std::ofstream(ca_file_) << ca.certificate_pem();

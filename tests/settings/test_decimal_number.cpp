@@ -8,7 +8,7 @@ class TestDecimalNumber : public QObject {
     Q_OBJECT
 
   private slots:
-    void parsesOnlyWholeFiniteDecimals_data() {
+    void parses_only_whole_finite_decimals_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<double>("value");
@@ -45,7 +45,7 @@ class TestDecimalNumber : public QObject {
         QTest::newRow("digit separator") << QByteArray("1_000") << false << 0.0;
     }
 
-    void parsesOnlyWholeFiniteDecimals() {
+    void parses_only_whole_finite_decimals() {
         QFETCH(QByteArray, text);
         QFETCH(bool, accepted);
         QFETCH(double, value);
@@ -57,14 +57,14 @@ class TestDecimalNumber : public QObject {
         }
     }
 
-    void readsOnlyItsOwnSlice() {
+    void reads_only_its_own_slice() {
         // A view into a longer buffer must not let the reader run past its end.
         const std::string_view buffer = "12.5e3";
         QCOMPARE(parse_decimal(buffer.substr(0, 2)), std::optional<double>(12.0));
         QCOMPARE(parse_decimal(buffer.substr(0, 4)), std::optional<double>(12.5));
     }
 
-    void trimsBlanksAtBothEnds_data() {
+    void trims_blanks_at_both_ends_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("trimmed");
 
@@ -76,7 +76,7 @@ class TestDecimalNumber : public QObject {
         QTest::newRow("nothing to trim") << QByteArray("x") << QByteArray("x");
     }
 
-    void trimsBlanksAtBothEnds() {
+    void trims_blanks_at_both_ends() {
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, trimmed);
 

@@ -1,6 +1,7 @@
 #include "settings/keychain_credential_store.h"
 #include "settings/settings_json.h"
 #include "settings/settings_store.h"
+#include "support/file_text.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -10,9 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 using quillmere::CredentialStore;
@@ -132,20 +131,16 @@ void TestKeychain::settings_move_file_token_into_the_keyring() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const std::filesystem::path folder = dir.path().toStdString();
-    {
-        std::ofstream out(folder / quillmere::SETTINGS_FILE, std::ios::binary);
-        out << R"({"username": "ana", "token": "sk-from-file"})";
-    }
+    quillmere::testing::write_file(folder / quillmere::SETTINGS_FILE,
+                                   R"({"username": "ana", "token": "sk-from-file"})");
     auto keyring = std::make_shared<KeychainCredentialStore>(test_service(), "deepseek-api-token",
                                                              std::chrono::seconds(20));
 
     quillmere::SettingsStore store(folder, keyring);
     store.save_settings(store.load_settings());
 
-    std::ifstream in(folder / quillmere::SETTINGS_FILE, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const auto written = quillmere::parse_settings_text(text.str());
+    const auto written = quillmere::parse_settings_text(
+        quillmere::testing::read_file(folder / quillmere::SETTINGS_FILE));
     QVERIFY(written.has_value());
     QCOMPARE((*written)["token"].get<std::string>(), std::string());
     QCOMPARE(store_.read_token().token, std::string("sk-from-file"));

@@ -159,13 +159,9 @@ void TestSettingsJson::number_reading_data() {
     QTest::newRow("negative") << std::string("-3") << -3.0;
     QTest::newRow("true") << std::string("true") << 1.0;
     QTest::newRow("false") << std::string("false") << 0.0;
+    // Which texts are numbers is parse_decimal's table; here one of each outcome.
     QTest::newRow("text number with blanks") << std::string(R"(" 12.5 ")") << 12.5;
-    QTest::newRow("text with exponent") << std::string(R"("\t1e2\n")") << 100.0;
     QTest::newRow("text not a number") << std::string(R"("abc")") << -1.0;
-    QTest::newRow("empty text") << std::string(R"("")") << -1.0;
-    QTest::newRow("text with separator") << std::string(R"("1,000")") << -1.0;
-    QTest::newRow("text inf") << std::string(R"("inf")") << -1.0;
-    QTest::newRow("text nan") << std::string(R"("nan")") << -1.0;
     QTest::newRow("null") << std::string("null") << -1.0;
     QTest::newRow("array") << std::string("[1]") << -1.0;
     QTest::newRow("object") << std::string(R"({"a": 1})") << -1.0;

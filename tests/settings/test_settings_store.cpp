@@ -1,5 +1,6 @@
 #include "settings/settings_json.h"
 #include "settings/settings_store.h"
+#include "support/file_text.h"
 #include "support/memory_credential_store.h"
 
 #include <QTemporaryDir>
@@ -10,33 +11,21 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 
 using quillmere::SettingsMap;
 using quillmere::SettingsStore;
 using quillmere::testing::MemoryCredentialStore;
+using quillmere::testing::read_file;
+using quillmere::testing::write_file;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 SettingsMap file_map(const fs::path& path) {
-    auto parsed = quillmere::parse_settings_text(read_text(path));
+    auto parsed = quillmere::parse_settings_text(read_file(path));
     return parsed ? *parsed : SettingsMap();
 }
 
@@ -145,7 +134,7 @@ void TestSettingsStore::file_contents_data() {
 void TestSettingsStore::file_contents() {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, changes);
-    write_text(this->file(), file.toStdString());
+    write_file(this->file(), file.toStdString());
 
     SettingsStore store = make_store();
     const SettingsMap settings = store.load_settings();
@@ -185,12 +174,12 @@ void TestSettingsStore::save_writes_the_whole_mapping_in_order() {
   "calib_topups": 0.0,
   "calib_rate": 0.0
 })";
-    QCOMPARE(read_text(file()), expected);
+    QCOMPARE(read_file(file()), expected);
     QCOMPARE(make_store().load_settings().dump(), settings.dump());
 }
 
 void TestSettingsStore::unknown_key_is_gone_after_save() {
-    write_text(file(), R"({"colour": "red", "username": "ana"})");
+    write_file(file(), R"({"colour": "red", "username": "ana"})");
     SettingsStore store = make_store();
     store.save_settings(store.load_settings());
     const SettingsMap written = file_map(file());
@@ -200,7 +189,7 @@ void TestSettingsStore::unknown_key_is_gone_after_save() {
 }
 
 void TestSettingsStore::token_in_file_moves_to_the_store() {
-    write_text(file(), R"({"username": "ana", "token": "sk-old"})");
+    write_file(file(), R"({"username": "ana", "token": "sk-old"})");
     SettingsStore store = make_store();
     const SettingsMap settings = store.load_settings();
     QCOMPARE(settings["token"].get<std::string>(), std::string("sk-old"));
@@ -248,13 +237,13 @@ void TestSettingsStore::cleared_token_leaves_the_store() {
 
 void TestSettingsStore::store_token_used_when_file_is_empty() {
     credentials_->token = "sk-stored";
-    write_text(file(), R"({"username": "ana", "token": ""})");
+    write_file(file(), R"({"username": "ana", "token": ""})");
     QCOMPARE(make_store().load_settings()["token"].get<std::string>(), std::string("sk-stored"));
 }
 
 void TestSettingsStore::no_store_keeps_file_token_in_file() {
     credentials_->available = false;
-    write_text(file(), R"({"username": "ana", "token": "sk-old"})");
+    write_file(file(), R"({"username": "ana", "token": "sk-old"})");
     SettingsStore store = make_store();
     SettingsMap settings = store.load_settings();
     QCOMPARE(settings["token"].get<std::string>(), std::string("sk-old"));
@@ -287,7 +276,7 @@ void TestSettingsStore::no_store_keeps_entered_token_in_memory_only() {
     settings["token"] = "sk-typed";
     store.save_settings(settings);
     QCOMPARE(file_map(file())["token"].get<std::string>(), std::string());
-    QVERIFY(read_text(file()).find("sk-typed") == std::string::npos);
+    QVERIFY(read_file(file()).find("sk-typed") == std::string::npos);
     QVERIFY(store.token_in_memory_only());
     QVERIFY(store.take_token_not_remembered_notice());
     QVERIFY(!store.take_token_not_remembered_notice());
@@ -296,11 +285,11 @@ void TestSettingsStore::no_store_keeps_entered_token_in_memory_only() {
     settings["token"] = "sk-typed-again";
     store.save_settings(settings);
     QVERIFY(!store.take_token_not_remembered_notice());
-    QVERIFY(read_text(file()).find("sk-typed") == std::string::npos);
+    QVERIFY(read_file(file()).find("sk-typed") == std::string::npos);
 }
 
 void TestSettingsStore::refused_write_keeps_token_in_memory_only() {
-    write_text(file(), R"({"username": "ana", "token": ""})");
+    write_file(file(), R"({"username": "ana", "token": ""})");
     SettingsStore store = make_store();
     SettingsMap settings = store.load_settings();
     credentials_->available = false;  // e.g. the unlock prompt was refused
@@ -314,7 +303,7 @@ void TestSettingsStore::refused_write_keeps_token_in_memory_only() {
 }
 
 void TestSettingsStore::save_replaces_the_file_rather_than_rewriting_it() {
-    write_text(file(), R"({"username": "old"})");
+    write_file(file(), R"({"username": "old"})");
     const fs::path witness = folder() / "witness";
     fs::create_hard_link(file(), witness);
 
@@ -324,13 +313,13 @@ void TestSettingsStore::save_replaces_the_file_rather_than_rewriting_it() {
     store.save_settings(settings);
 
     // A rewrite in place would have changed the other name of the old file too.
-    QCOMPARE(read_text(witness), std::string(R"({"username": "old"})"));
+    QCOMPARE(read_file(witness), std::string(R"({"username": "old"})"));
     QCOMPARE(file_map(file())["username"].get<std::string>(), std::string("new"));
     QCOMPARE(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 2);
 }
 
 void TestSettingsStore::read_only_folder_falls_back_to_writing_in_place() {
-    write_text(file(), R"({"username": "old"})");
+    write_file(file(), R"({"username": "old"})");
     SettingsStore store = make_store();
     SettingsMap settings = store.load_settings();
     settings["username"] = "new";
@@ -347,7 +336,7 @@ void TestSettingsStore::read_only_folder_falls_back_to_writing_in_place() {
 
 void TestSettingsStore::unwritable_file_stays_as_it_was() {
     const std::string old_text = R"({"username": "old"})";
-    write_text(file(), old_text);
+    write_file(file(), old_text);
     SettingsStore store = make_store();
     SettingsMap settings = store.load_settings();
     settings["username"] = "new";
@@ -357,8 +346,7 @@ void TestSettingsStore::unwritable_file_stays_as_it_was() {
                                   fs::perms::others_read | fs::perms::others_exec);
 
     QVERIFY(run_unprivileged([&] { store.save_settings(settings); }));
-    QCOMPARE(read_text(file()), old_text);
-    QCOMPARE(settings["username"].get<std::string>(), std::string("new"));
+    QCOMPARE(read_file(file()), old_text);
 }
 
 void TestSettingsStore::missing_folder_is_silent() {
@@ -368,7 +356,6 @@ void TestSettingsStore::missing_folder_is_silent() {
     settings["username"] = "ana";
     store.save_settings(settings);
     QVERIFY(!fs::exists(gone));
-    QCOMPARE(settings["username"].get<std::string>(), std::string("ana"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

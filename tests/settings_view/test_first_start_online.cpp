@@ -2,7 +2,7 @@
 #include "net/deepseek_api.h"
 #include "net/loopback_http_server.h"
 #include "net/network_service_client.h"
-#include "net/test_certificate_authority.h"
+#include "net/local_certificate_authority.h"
 #include "settings_view/settings_window.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
@@ -29,7 +29,7 @@ class TestFirstStartOnline : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(ca_dir_.isValid());
-        const TestCertificateAuthority authority("Quillmere settings test CA");
+        const LocalCertificateAuthority authority("Quillmere settings test CA");
         identity_ = authority.issue_server_identity("DNS:localhost,IP:127.0.0.1");
         ca_file_ = ca_dir_.filePath("ca.pem").toStdString();
         std::ofstream(ca_file_) << authority.certificate_pem();

@@ -1,12 +1,11 @@
 #include "support/window_fixture.h"
 
 #include "settings/settings_store.h"
+#include "support/file_text.h"
 
 #include <QtGlobal>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 namespace quillmere::testing {
 
@@ -25,17 +24,11 @@ void WindowFixture::finish_refreshes() {
 }
 
 void WindowFixture::write_settings_file(const std::string& text) {
-    std::ofstream out(std::filesystem::path(dir.path().toStdString()) / SETTINGS_FILE,
-                      std::ios::binary);
-    out << text;
+    write_file(std::filesystem::path(dir.path().toStdString()) / SETTINGS_FILE, text);
 }
 
 std::string WindowFixture::read_settings_file() const {
-    std::ifstream in(std::filesystem::path(dir.path().toStdString()) / SETTINGS_FILE,
-                     std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return read_file(std::filesystem::path(dir.path().toStdString()) / SETTINGS_FILE);
 }
 
 bool WindowFixture::settings_file_exists() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/quillmere.h"
+#include "dashboard/stat_box_rows.h"
 
 #include <QLabel>
 
@@ -27,7 +28,6 @@ class WindowProbe {
     bool alert_active() const { return w_.alert_active; }
     bool _alert_shown() const { return w_._alert_shown; }
     double alert_dismissed_at() const { return w_.alert_dismissed_at; }
-    double _last_percent() const { return w_._last_percent; }
 
     using Handle = std::optional<UiTimers::Handle>;
     Handle _auto_after() const { return w_._auto_after.handle(); }
@@ -54,8 +54,9 @@ W* find(const QWidget& window, const char* name) {
     return widget;
 }
 
-// The value label of the dashboard's stat box with that title.
-inline QLabel* stat_value(const QWidget& window, const QString& title) {
+// The value label of one of the dashboard's stat boxes.
+inline QLabel* stat_value(const QWidget& window, const StatBoxRow& box) {
+    const QString title = QString::fromUtf8(box.title.data(), qsizetype(box.title.size()));
     for (auto* label : window.findChildren<QLabel*>(QStringLiteral("stat_value"))) {
         if (label->accessibleName() == title) {
             return label;

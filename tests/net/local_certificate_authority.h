@@ -16,9 +16,9 @@ struct ServerIdentity {
 
 // A throw-away certificate authority made in memory for one test run; nothing is installed
 // anywhere, so only clients that are handed its certificate trust what it issues.
-class TestCertificateAuthority {
+class LocalCertificateAuthority {
   public:
-    explicit TestCertificateAuthority(const std::string& name);
+    explicit LocalCertificateAuthority(const std::string& name);
 
     std::string certificate_pem() const;
 

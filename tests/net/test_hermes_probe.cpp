@@ -24,7 +24,7 @@ QString text(const std::string& value) {
 
 }  // namespace
 
-class HermesProbeTest : public QObject {
+class TestHermesProbe : public QObject {
     Q_OBJECT
 
   private slots:
@@ -98,14 +98,8 @@ class HermesProbeTest : public QObject {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("up");
         QTest::addColumn<qlonglong>("sessions");
+        // What the body says is read_status_body's table; here only what the answer's status does.
         QTest::newRow("two sessions") << 200 << QByteArray(TWO_SESSIONS.c_str()) << true << 2LL;
-        QTest::newRow("no count") << 200 << QByteArray("{}") << true << 0LL;
-        QTest::newRow("count as text")
-            << 200 << QByteArray(R"({"active_sessions":"3"})") << true << 3LL;
-        QTest::newRow("fraction") << 200 << QByteArray(R"({"active_sessions":2.5})") << true << 2LL;
-        QTest::newRow("fraction as text")
-            << 200 << QByteArray(R"({"active_sessions":"2.5"})") << false << 0LL;
-        QTest::newRow("HTML") << 200 << QByteArray("<html>Hermes</html>") << false << 0LL;
         QTest::newRow("unavailable") << 503 << QByteArray(TWO_SESSIONS.c_str()) << false << 0LL;
         QTest::newRow("not found") << 404 << QByteArray(TWO_SESSIONS.c_str()) << false << 0LL;
     }
@@ -183,5 +177,5 @@ class HermesProbeTest : public QObject {
     }
 };
 
-QTEST_APPLESS_MAIN(HermesProbeTest)
-#include "tst_hermes_probe.moc"
+QTEST_APPLESS_MAIN(TestHermesProbe)
+#include "test_hermes_probe.moc"

@@ -1,4 +1,4 @@
-#include "net/test_certificate_authority.h"
+#include "net/local_certificate_authority.h"
 
 #include <openssl/bio.h>
 #include <openssl/ec.h>
@@ -69,7 +69,7 @@ std::string to_pem(Writer write) {
 
 }  // namespace
 
-TestCertificateAuthority::TestCertificateAuthority(const std::string& name)
+LocalCertificateAuthority::LocalCertificateAuthority(const std::string& name)
     : key_(new_key()), certificate_(new_certificate(key_.get(), name)) {
     X509* certificate = certificate_.get();
     X509_set_issuer_name(certificate, X509_get_subject_name(certificate));
@@ -79,11 +79,12 @@ TestCertificateAuthority::TestCertificateAuthority(const std::string& name)
     require(X509_sign(certificate, key_.get(), EVP_sha256()) > 0, "signing failed");
 }
 
-std::string TestCertificateAuthority::certificate_pem() const {
+std::string LocalCertificateAuthority::certificate_pem() const {
     return to_pem([this](BIO* out) { return PEM_write_bio_X509(out, certificate_.get()); });
 }
 
-ServerIdentity TestCertificateAuthority::issue_server_identity(const std::string& alt_names) const {
+ServerIdentity LocalCertificateAuthority::issue_server_identity(
+    const std::string& alt_names) const {
     std::unique_ptr<EVP_PKEY, KeyDeleter> key(new_key());
     std::unique_ptr<X509, CertificateDeleter> certificate(
         new_certificate(key.get(), "loopback test server"));

@@ -22,7 +22,7 @@ QByteArray usd(const QByteArray& total) {
 
 }  // namespace
 
-class BalanceBodyReaderTest : public QObject {
+class TestBalanceBodyReader : public QObject {
     Q_OBJECT
 
   private slots:
@@ -59,15 +59,10 @@ class BalanceBodyReaderTest : public QObject {
         QTest::newRow("USD whole number") << usd("40") << VALID << 40.0 << "USD";
         QTest::newRow("USD text 0.00 is not empty") << usd("\"0.00\"") << VALID << 0.0 << "USD";
         QTest::newRow("USD below zero") << usd("-3.25") << VALID << -3.25 << "USD";
-        QTest::newRow("USD text below zero") << usd("\"-12.5\"") << VALID << -12.5 << "USD";
+        // Which texts are numbers is parse_decimal's table; here one of each outcome.
         QTest::newRow("text with blanks") << usd("\" \\t42.50 \\n\"") << VALID << 42.5 << "USD";
-        QTest::newRow("text with exponent") << usd("\"1.5e2\"") << VALID << 150.0 << "USD";
-        QTest::newRow("true counts as 1") << usd("true") << VALID << 1.0 << "USD";
         QTest::newRow("text n/a") << usd("\"n/a\"") << FAILED << 0.0 << "USD";
-        QTest::newRow("text inf") << usd("\"inf\"") << FAILED << 0.0 << "USD";
-        QTest::newRow("text nan") << usd("\"nan\"") << FAILED << 0.0 << "USD";
-        QTest::newRow("text overflowing") << usd("\"1e400\"") << FAILED << 0.0 << "USD";
-        QTest::newRow("thousands separator") << usd("\"1,000.00\"") << FAILED << 0.0 << "USD";
+        QTest::newRow("true counts as 1") << usd("true") << VALID << 1.0 << "USD";
         QTest::newRow("non-empty array") << usd("[5]") << FAILED << 0.0 << "USD";
         QTest::newRow("non-empty object") << usd("{\"amount\":5}") << FAILED << 0.0 << "USD";
         QTest::newRow("total null") << usd("null") << NO_INFO << 0.0 << "USD";
@@ -148,5 +143,5 @@ class BalanceBodyReaderTest : public QObject {
     }
 };
 
-QTEST_APPLESS_MAIN(BalanceBodyReaderTest)
-#include "tst_balance_body_reader.moc"
+QTEST_APPLESS_MAIN(TestBalanceBodyReader)
+#include "test_balance_body_reader.moc"

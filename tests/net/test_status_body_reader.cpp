@@ -6,7 +6,7 @@
 
 using quillmere::read_status_body;
 
-class StatusBodyReaderTest : public QObject {
+class TestStatusBodyReader : public QObject {
     Q_OBJECT
 
   private slots:
@@ -75,5 +75,5 @@ class StatusBodyReaderTest : public QObject {
     }
 };
 
-QTEST_APPLESS_MAIN(StatusBodyReaderTest)
-#include "tst_status_body_reader.moc"
+QTEST_APPLESS_MAIN(TestStatusBodyReader)
+#include "test_status_body_reader.moc"

@@ -1,8 +1,8 @@
 #include "net/deepseek_api.h"
 #include "net/hermes_probe.h"
+#include "net/local_certificate_authority.h"
 #include "net/loopback_http_server.h"
 #include "net/network_service_client.h"
-#include "net/test_certificate_authority.h"
 
 #include <QtTest>
 
@@ -17,9 +17,9 @@ using namespace std::chrono_literals;
 using quillmere::BalanceResult;
 using quillmere::DeepSeekEndpoint;
 using quillmere::fetch_balance;
+using quillmere::testing::LocalCertificateAuthority;
 using quillmere::testing::LoopbackHttpServer;
 using quillmere::testing::ServerIdentity;
-using quillmere::testing::TestCertificateAuthority;
 
 namespace {
 
@@ -44,7 +44,7 @@ QString header_text(const std::optional<std::string>& value) {
 
 }  // namespace
 
-class DeepSeekApiTest : public QObject {
+class TestDeepSeekApi : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
@@ -62,8 +62,8 @@ class DeepSeekApiTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        const TestCertificateAuthority trusted_ca("Quillmere test CA");
-        const TestCertificateAuthority stranger_ca("Unrelated test CA");
+        const LocalCertificateAuthority trusted_ca("Quillmere test CA");
+        const LocalCertificateAuthority stranger_ca("Unrelated test CA");
         trusted_ = trusted_ca.issue_server_identity("DNS:localhost,IP:127.0.0.1");
         from_stranger_ = stranger_ca.issue_server_identity("DNS:localhost,IP:127.0.0.1");
         wrong_name_ = trusted_ca.issue_server_identity("DNS:elsewhere.invalid");
@@ -103,6 +103,8 @@ class DeepSeekApiTest : public QObject {
         QTest::addColumn<QString>("currency");
         QTest::addColumn<bool>("balance_asked");
 
+        // What a balance body says is read_balance_body's table; here only what the answers'
+        // statuses do, and one body read through.
         const QByteArray usd = QByteArray::fromStdString(USD_12_50);
         QTest::newRow("token refused")
             << 401 << 200 << usd << false << "Invalid or expired API key" << 0.0 << "USD" << false;
@@ -116,29 +118,7 @@ class DeepSeekApiTest : public QObject {
         QTest::newRow("balance refused after the check")
             << 200 << 401 << usd << true << "Key valid (balance fetch failed)" << 0.0 << "USD"
             << true;
-        QTest::newRow("balance as HTML")
-            << 200 << 200 << QByteArray("<!DOCTYPE html><html><body>Maintenance</body></html>")
-            << true << "Key valid (balance fetch failed)" << 0.0 << "USD" << true;
-        QTest::newRow("balance as JSON array")
-            << 200 << 200 << QByteArray(R"([{"currency":"USD","total_balance":"5"}])") << true
-            << "Key valid (balance fetch failed)" << 0.0 << "USD" << true;
-        QTest::newRow("no balance info")
-            << 200 << 200 << QByteArray(R"({"balance_infos":[]})") << true
-            << "Key valid (no balance info)" << 0.0 << "USD" << true;
         QTest::newRow("valid USD") << 200 << 200 << usd << true << "Valid" << 12.5 << "USD" << true;
-        QTest::newRow("valid CNY after EUR")
-            << 200 << 200
-            << QByteArray(R"({"balance_infos":[{"currency":"EUR","total_balance":9},)"
-                          R"({"currency":"CNY","total_balance":"110.00"}]})")
-            << true << "Valid" << 110.0 << "CNY" << true;
-        QTest::newRow("valid with 0.00")
-            << 200 << 200
-            << QByteArray(R"({"balance_infos":[{"currency":"USD","total_balance":"0.00"}]})")
-            << true << "Valid" << 0.0 << "USD" << true;
-        QTest::newRow("valid below zero")
-            << 200 << 200
-            << QByteArray(R"({"balance_infos":[{"currency":"USD","total_balance":-4.2}]})") << true
-            << "Valid" << -4.2 << "USD" << true;
     }
 
     void maps_answers_to_results() {
@@ -365,5 +345,5 @@ class DeepSeekApiTest : public QObject {
     }
 };
 
-QTEST_APPLESS_MAIN(DeepSeekApiTest)
-#include "tst_deepseek_api.moc"
+QTEST_APPLESS_MAIN(TestDeepSeekApi)
+#include "test_deepseek_api.moc"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/ocean.h"
+
+#include <array>
+#include <string_view>
+
+namespace quillmere {
+
+// One stat box of the dashboard: its grid cell, its title as displayed, the colour of its value
+// and the prefix of the value it shows before the first update.
+struct StatBoxRow {
+    int row;
+    int col;
+    std::string_view title;
+    std::string_view color;
+    std::string_view prefix;
+};
+
+// The boxes are named by these rows wherever they are built, filled or looked for, so that a
+// title is written once.
+inline constexpr StatBoxRow INITIAL_SPEND{0, 0, "Initial Spend", "#00ffcc", "$"};
+inline constexpr StatBoxRow LIVE_BALANCE{0, 1, "Live Balance", ocean::accent, "$"};
+inline constexpr StatBoxRow OVERALL_TOKENS{0, 2, "Est. Tokens Used Overall", "#ffd166", ""};
+inline constexpr StatBoxRow SESSION_AMOUNT{1, 0, "Amount Used This Session", "#ffaa00", "$"};
+inline constexpr StatBoxRow SESSION_TOKENS{1, 1, "Est. Tokens Used This Session", "#e8c86a", ""};
+inline constexpr StatBoxRow EFFECTIVE_RATE{1, 2, "Effective Rate", ocean::accent, "$"};
+
+// In building order.
+inline constexpr std::array<StatBoxRow, 6> STAT_BOXES{
+    INITIAL_SPEND, LIVE_BALANCE, OVERALL_TOKENS, SESSION_AMOUNT, SESSION_TOKENS, EFFECTIVE_RATE,
+};
+
+}  // namespace quillmere
