@@ -1,4 +1,5 @@
 #include "refresh/refresh_test_settings.h"
+#include "dashboard/stat_box_rows.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
 #include "ui/emoji_text.h"
@@ -24,7 +25,7 @@ QString status_of(const Quillmere& window) {
 }
 
 QString live_balance(const Quillmere& window) {
-    return stat_value(window, QStringLiteral("Live Balance"))->text();
+    return stat_value(window, LIVE_BALANCE)->text();
 }
 
 std::int64_t auto_refresh_due_in(WindowFixture& fixture) {

@@ -1,4 +1,5 @@
 #include "app/quillmere.h"
+#include "dashboard/stat_box_rows.h"
 #include "net/loopback_http_server.h"
 #include "net/network_service_client.h"
 #include "net/local_certificate_authority.h"
@@ -104,7 +105,7 @@ class TestRefreshNetwork : public QObject {
         QVERIFY(net.workers->join_all_for(20s));
         timers->advance(100);
 
-        QCOMPARE(stat_value(window, QStringLiteral("Live Balance"))->text(),
+        QCOMPARE(stat_value(window, LIVE_BALANCE)->text(),
                  QStringLiteral("$33.75"));
         QCOMPARE(find<QLabel>(window, "status_text")->text(), QStringLiteral("Active"));
         QVERIFY(net.boxes->boxes.empty());

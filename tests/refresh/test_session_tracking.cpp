@@ -1,4 +1,6 @@
 #include "refresh/refresh_test_settings.h"
+#include "dashboard/meter_canvas.h"
+#include "dashboard/stat_box_rows.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
 #include "ui/emoji_text.h"
@@ -16,11 +18,11 @@ namespace {
 const std::string NETWORK_ERROR = "Network error - check your internet connection";
 
 QString session_used(const Quillmere& window) {
-    return stat_value(window, QStringLiteral("Amount Used This Session"))->text();
+    return stat_value(window, SESSION_AMOUNT)->text();
 }
 
 QString session_tokens(const Quillmere& window) {
-    return stat_value(window, QStringLiteral("Est. Tokens Used This Session"))->text();
+    return stat_value(window, SESSION_TOKENS)->text();
 }
 
 double baseline(Quillmere& window) {
@@ -212,7 +214,7 @@ class TestSessionTracking : public QObject {
             {"starting_balance", 15.0}}.dump());
         Quillmere& window = fixture.start();
         window.show_dashboard();
-        const double percent = WindowProbe(window)._last_percent();
+        const QString percent = find<MeterCanvas>(window, "meter_canvas")->accessibleDescription();
         const QString status = find<QLabel>(window, "status_text")->text();
 
         QTest::mouseClick(find<EmojiButton>(window, "new_session_btn"), Qt::LeftButton);
@@ -228,7 +230,7 @@ class TestSessionTracking : public QObject {
         QVERIFY(find<QLabel>(window, "last_update_label")
                     ->text()
                     .contains(QString::asprintf("session from $%.2f", expected)));
-        QCOMPARE(WindowProbe(window)._last_percent(), percent);
+        QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->accessibleDescription(), percent);
         QCOMPARE(find<QLabel>(window, "status_text")->text(), status);
         QVERIFY(fixture.boxes->boxes.empty());
     }

@@ -1,4 +1,5 @@
 #include "app/quillmere.h"
+#include "dashboard/stat_box_rows.h"
 #include "net/deepseek_api.h"
 #include "net/loopback_http_server.h"
 #include "net/network_service_client.h"
@@ -56,8 +57,8 @@ class TestFirstStartOnline : public QObject {
         QVERIFY2(fixture.boxes->boxes.empty(), qPrintable(box_list(*fixture.boxes).join('\n')));
         QCOMPARE(WindowProbe(window)._view(), std::string("dash"));
         QVERIFY(WindowProbe(window).is_verified());
-        QCOMPARE(stat_value(window, "Live Balance")->text(), QStringLiteral("$7.25"));
-        QCOMPARE(stat_value(window, "Amount Used This Session")->text(), QStringLiteral("$0.00"));
+        QCOMPARE(stat_value(window, LIVE_BALANCE)->text(), QStringLiteral("$7.25"));
+        QCOMPARE(stat_value(window, SESSION_AMOUNT)->text(), QStringLiteral("$0.00"));
 
         const auto requests = server.requests();
         QVERIFY(requests.size() >= 2);

@@ -1,4 +1,5 @@
 #include "app/quillmere.h"
+#include "dashboard/stat_box_rows.h"
 #include "settings_view/settings_window.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
@@ -270,7 +271,7 @@ class TestSaveAndActivate : public QObject {
                  QStringLiteral("✅ Verified"));
         QCOMPARE(find<QLabel>(window, "status_text")->text(), QStringLiteral("Active"));
         QCOMPARE(find<QLabel>(window, "currency_label")->text(), QStringLiteral("CNY"));
-        QCOMPARE(stat_value(window, "Live Balance")->text(), QStringLiteral("$12.50"));
+        QCOMPARE(stat_value(window, LIVE_BALANCE)->text(), QStringLiteral("$12.50"));
         QCOMPARE(button->text(), SAVE_TEXT);
         QVERIFY(button->isEnabled());
         expect_in_file(fixture, R"({"current_balance": 12.5, "starting_balance": 12.5,
@@ -299,7 +300,7 @@ class TestSaveAndActivate : public QObject {
         QVERIFY(dashboard_under_box);
         expect_in_file(fixture, R"({"spend_allocation": 15.0, "current_balance": 15.0,
                                     "starting_balance": 15.0, "currency": "USD"})");
-        QCOMPARE(stat_value(window, "Live Balance")->text(), QStringLiteral("$15.00"));
+        QCOMPARE(stat_value(window, LIVE_BALANCE)->text(), QStringLiteral("$15.00"));
     }
 
     void closing_at_the_balance_box_starts_no_refresh() {
@@ -377,7 +378,7 @@ class TestSaveAndActivate : public QObject {
         // Some spend later, as a refresh would record it.
         probe.settings()["current_balance"] = 10.0;
         window.update_dashboard_ui();
-        QCOMPARE(stat_value(window, "Amount Used This Session")->text(), QStringLiteral("$2.50"));
+        QCOMPARE(stat_value(window, SESSION_AMOUNT)->text(), QStringLiteral("$2.50"));
 
         QTest::mouseClick(find<QPushButton>(window, "dash_settings_btn"), Qt::LeftButton);
         fixture.service->set_balance({true, "Valid", 10.0, "USD"});
@@ -387,8 +388,8 @@ class TestSaveAndActivate : public QObject {
         QVERIFY(!probe._needs_baseline());
         expect_in_file(fixture, R"({"current_balance": 10.0, "starting_balance": 10.0,
                                     "session_started": true})");
-        QCOMPARE(stat_value(window, "Amount Used This Session")->text(), QStringLiteral("$0.00"));
-        QCOMPARE(stat_value(window, "Est. Tokens Used This Session")->text(), QStringLiteral("0"));
+        QCOMPARE(stat_value(window, SESSION_AMOUNT)->text(), QStringLiteral("$0.00"));
+        QCOMPARE(stat_value(window, SESSION_TOKENS)->text(), QStringLiteral("0"));
         QVERIFY(fixture.boxes->boxes.empty());
     }
 };
