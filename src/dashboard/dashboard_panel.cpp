@@ -140,7 +140,7 @@ void Quillmere::build_dashboard() {
     set_text_color(alert_text, ocean::alert_red);
     banner->addWidget(alert_text, 0, Qt::AlignHCenter);
     banner->addSpacing(4);
-    alert_sub = make_label(QString(), 11, false, "#ffaaaa", alert_frame);
+    alert_sub = make_label(QString(), 11, false, ocean::alert_soft, alert_frame);
     alert_sub->setObjectName(QStringLiteral("alert_sub"));
     banner->addWidget(alert_sub, 0, Qt::AlignHCenter);
     banner->addSpacing(6);
@@ -151,8 +151,9 @@ void Quillmere::build_dashboard() {
     dismiss_btn->setFont(ui_font(11));
     dismiss_btn->setCursor(Qt::PointingHandCursor);
     dismiss_btn->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: #ffaaaa; border: none; "
-                       "border-radius: 8px; } QPushButton:hover { background: #4a2020; }"));
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: none; "
+                       "border-radius: 8px; } QPushButton:hover { background: %2; }")
+            .arg(qstr(ocean::alert_soft), qstr(ocean::alert_hover)));
     connect(dismiss_btn, &QPushButton::clicked, this, [this] { dismiss_alert(); });
     banner->addWidget(dismiss_btn, 0, Qt::AlignHCenter);
     alert_slot = padded(alert_frame, {SIDE, 6, SIDE, 0}, dash);

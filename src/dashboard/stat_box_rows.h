@@ -19,11 +19,14 @@ struct StatBoxRow {
 
 // The boxes are named by these rows wherever they are built, filled or looked for, so that a
 // title is written once.
-inline constexpr StatBoxRow INITIAL_SPEND{0, 0, "Initial Spend", "#00ffcc", "$"};
+inline constexpr StatBoxRow INITIAL_SPEND{0, 0, "Initial Spend", ocean::initial_spend, "$"};
 inline constexpr StatBoxRow LIVE_BALANCE{0, 1, "Live Balance", ocean::accent, "$"};
-inline constexpr StatBoxRow OVERALL_TOKENS{0, 2, "Est. Tokens Used Overall", "#ffd166", ""};
-inline constexpr StatBoxRow SESSION_AMOUNT{1, 0, "Amount Used This Session", "#ffaa00", "$"};
-inline constexpr StatBoxRow SESSION_TOKENS{1, 1, "Est. Tokens Used This Session", "#e8c86a", ""};
+inline constexpr StatBoxRow OVERALL_TOKENS{0, 2, "Est. Tokens Used Overall", ocean::overall_tokens,
+                                           ""};
+inline constexpr StatBoxRow SESSION_AMOUNT{1, 0, "Amount Used This Session", ocean::session_amount,
+                                           "$"};
+inline constexpr StatBoxRow SESSION_TOKENS{1, 1, "Est. Tokens Used This Session",
+                                           ocean::session_tokens, ""};
 inline constexpr StatBoxRow EFFECTIVE_RATE{1, 2, "Effective Rate", ocean::accent, "$"};
 
 // In building order.

@@ -21,21 +21,21 @@ void apply_dark_theme(QApplication& app) {
 
     QPalette palette;
     palette.setColor(QPalette::Window, color(ocean::bg));
-    palette.setColor(QPalette::WindowText, QColor("#dce4ee"));
+    palette.setColor(QPalette::WindowText, color(ocean::theme_text));
     palette.setColor(QPalette::Base, color(ocean::bg));
     palette.setColor(QPalette::AlternateBase, color(ocean::glass));
     palette.setColor(QPalette::Text, color(ocean::text_main));
-    palette.setColor(QPalette::Button, QColor("#1f6aa5"));
-    palette.setColor(QPalette::ButtonText, QColor("#dce4ee"));
-    palette.setColor(QPalette::Highlight, QColor("#1f6aa5"));
+    palette.setColor(QPalette::Button, color(ocean::theme_blue));
+    palette.setColor(QPalette::ButtonText, color(ocean::theme_text));
+    palette.setColor(QPalette::Highlight, color(ocean::theme_blue));
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::ToolTipBase, color(ocean::glass));
     palette.setColor(QPalette::ToolTipText, color(ocean::text_main));
     palette.setColor(QPalette::PlaceholderText, color(ocean::text_dim));
     palette.setColor(QPalette::Link, color(ocean::accent));
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor("#6b7c8f"));
-    palette.setColor(QPalette::Disabled, QPalette::Text, QColor("#6b7c8f"));
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor("#6b7c8f"));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, color(ocean::theme_disabled));
+    palette.setColor(QPalette::Disabled, QPalette::Text, color(ocean::theme_disabled));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, color(ocean::theme_disabled));
     app.setPalette(palette);
 
     app.setFont(ui_font(13));

@@ -18,4 +18,19 @@ inline constexpr std::string_view success_green = "#00ff88";
 // Text on accent-coloured buttons and on the logo badge's glyph.
 inline constexpr std::string_view on_accent = "#001a23";
 
+// The stat boxes' figures.
+inline constexpr std::string_view initial_spend = "#00ffcc";
+inline constexpr std::string_view overall_tokens = "#ffd166";
+inline constexpr std::string_view session_amount = "#ffaa00";
+inline constexpr std::string_view session_tokens = "#e8c86a";
+
+// The alert banner's second line and its Dismiss button.
+inline constexpr std::string_view alert_soft = "#ffaaaa";
+inline constexpr std::string_view alert_hover = "#4a2020";
+
+// The dark theme's own colours, wherever the window sets none.
+inline constexpr std::string_view theme_text = "#dce4ee";
+inline constexpr std::string_view theme_blue = "#1f6aa5";
+inline constexpr std::string_view theme_disabled = "#6b7c8f";
+
 }  // namespace quillmere::ocean
