@@ -1,5 +1,5 @@
-#include "net/loopback_http_server.h"
 #include "net/local_certificate_authority.h"
+#include "net/loopback_http_server.h"
 #include "settings/settings_map.h"
 
 #include <QElapsedTimer>

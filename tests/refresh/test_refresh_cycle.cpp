@@ -1,5 +1,5 @@
-#include "refresh/refresh_test_settings.h"
 #include "dashboard/stat_box_rows.h"
+#include "refresh/refresh_test_settings.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
 #include "ui/emoji_text.h"

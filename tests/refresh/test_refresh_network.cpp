@@ -1,8 +1,8 @@
 #include "app/quillmere.h"
 #include "dashboard/stat_box_rows.h"
+#include "net/local_certificate_authority.h"
 #include "net/loopback_http_server.h"
 #include "net/network_service_client.h"
-#include "net/local_certificate_authority.h"
 #include "refresh/refresh_test_settings.h"
 #include "refresh/refresh_workers.h"
 #include "settings/settings_store.h"
@@ -105,8 +105,7 @@ class TestRefreshNetwork : public QObject {
         QVERIFY(net.workers->join_all_for(20s));
         timers->advance(100);
 
-        QCOMPARE(stat_value(window, LIVE_BALANCE)->text(),
-                 QStringLiteral("$33.75"));
+        QCOMPARE(stat_value(window, LIVE_BALANCE)->text(), QStringLiteral("$33.75"));
         QCOMPARE(find<QLabel>(window, "status_text")->text(), QStringLiteral("Active"));
         QVERIFY(net.boxes->boxes.empty());
         QCOMPARE(WindowProbe(window)._hermes_sessions(), 2LL);

@@ -1,6 +1,6 @@
-#include "refresh/refresh_test_settings.h"
 #include "dashboard/meter_canvas.h"
 #include "dashboard/stat_box_rows.h"
+#include "refresh/refresh_test_settings.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
 #include "ui/emoji_text.h"
