@@ -94,9 +94,13 @@ std::string Quillmere::token() const {
 }
 
 void Quillmere::save_settings() {
+    // Once closing has begun the file holds what closing saved; an operation that a box
+    // interrupted must not overwrite it when the box returns.
+    if (!_running) {
+        return;
+    }
     seams_.store->save_settings(settings);
-    // At closing the notice comes too late to help, and a box would hold the program open.
-    if (seams_.store->take_token_not_remembered_notice() && _running) {
+    if (seams_.store->take_token_not_remembered_notice()) {
         seams_.boxes->warning(QStringLiteral("Token not remembered"),
                               qstr(TOKEN_NOT_REMEMBERED_TEXT));
     }
@@ -120,7 +124,9 @@ void Quillmere::_on_close() {
     }
     _running = false;
     cancel_all_timers();
-    save_settings();
+    // The one save after closing has begun. A token notice now comes too late to help, and its
+    // box would hold the program open.
+    seams_.store->save_settings(settings);
 }
 
 bool Quillmere::event(QEvent* event) {

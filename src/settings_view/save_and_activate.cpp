@@ -104,6 +104,10 @@ void Quillmere::save_and_activate() {
     settings["session_started"] = true;
     _needs_baseline = false;
     save_settings();
+    // Closed while the token notice was open: the program is ending.
+    if (!_running) {
+        return;
+    }
 
     is_verified = true;
     update_header_status();

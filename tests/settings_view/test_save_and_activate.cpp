@@ -328,6 +328,31 @@ class TestSaveAndActivate : public QObject {
         QVERIFY(!WindowProbe(window)._auto_after() && !WindowProbe(window)._poll_after());
     }
 
+    void closing_at_the_token_notice_ends_the_save_there() {
+        WindowFixture fixture;
+        fixture.credentials->available = false;
+        fixture.service->set_balance({true, "Valid", 12.5, "USD"});
+        Quillmere& window = fixture.start();
+        std::string saved_at_close;
+        fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box&) {
+            window.close();
+            saved_at_close = fixture.read_settings_file();
+        };
+
+        fill(window, VALID_FORM);
+        save(window);
+        fixture.finish_refreshes();
+
+        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+        QCOMPARE(fixture.boxes->boxes.front().title, QStringLiteral("Token not remembered"));
+        QCOMPARE(fixture.read_settings_file(), saved_at_close);
+        QVERIFY(saved_at_close.find("sk-test") == std::string::npos);
+        // Only the save's verification: no dashboard, no refresh after the box.
+        QCOMPARE(fixture.service->tokens().size(), std::size_t{1});
+        QCOMPARE(WindowProbe(window)._view(), std::string("settings"));
+        QVERIFY(!WindowProbe(window)._auto_after() && !WindowProbe(window)._poll_after());
+    }
+
     void calibration_rate_from_the_fetched_balance_data() {
         QTest::addColumn<double>("balance");
         QTest::addColumn<double>("rate");
