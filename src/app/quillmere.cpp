@@ -5,6 +5,7 @@
 #include "app/version.h"
 #include "app/window_opacity.h"
 #include "settings/settings_store.h"
+#include "ui/app_style_sheet.h"
 #include "ui/browser_opener.h"
 #include "ui/emoji_text.h"
 #include "ui/fonts.h"
@@ -38,13 +39,6 @@ constexpr int WELCOME_DELAY_MS = 600;
 // Between the logo line and the status line when the header needs two.
 constexpr int HEADER_LINE_GAP = 4;
 
-// The rounded glass look shared by the two panels.
-QString panel_style(const char* object_name) {
-    return QStringLiteral(
-               "#%1 { background-color: %2; border: 1px solid %3; border-radius: 15px; }")
-        .arg(QLatin1String(object_name), qstr(ocean::glass), qstr(ocean::glass_border));
-}
-
 }  // namespace
 
 Quillmere::Quillmere() : Quillmere(real_seams()) {}
@@ -58,6 +52,7 @@ Quillmere::Quillmere(WindowSeams seams) : seams_(std::move(seams)) {
     background.setColor(QPalette::Window, QColor(qstr(ocean::bg)));
     setPalette(background);
     setAutoFillBackground(true);
+    setStyleSheet(app_style_sheet());
 
     settings = seams_.store->load_settings();
     is_verified =
@@ -187,10 +182,6 @@ void Quillmere::build_ui() {
     back_btn->setFixedSize(72, 28);
     back_btn->setFont(ui_font(12));
     back_btn->setCursor(Qt::PointingHandCursor);
-    back_btn->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
-                       "border-radius: 8px; } QPushButton:hover { background: %2; }")
-            .arg(qstr(ocean::accent), qstr(ocean::glass_border)));
     connect(back_btn, &QPushButton::clicked, this, [this] { show_dashboard(); });
     back_row->addWidget(back_btn);
     back_slot_->hide();
@@ -245,20 +236,17 @@ void Quillmere::build_ui() {
     dash = new QFrame(central);
     dash->setObjectName(QStringLiteral("dash"));
     dash->setAccessibleName(QStringLiteral("Dashboard"));
-    dash->setStyleSheet(panel_style("dash"));
     central_box->addWidget(dash);
     build_dashboard();
 
     settings_frame = new QScrollArea(central);
     settings_frame->setObjectName(QStringLiteral("settings_frame"));
     settings_frame->setAccessibleName(QStringLiteral("Settings"));
-    settings_frame->setStyleSheet(panel_style("settings_frame"));
     settings_frame->setWidgetResizable(true);
     settings_frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     settings_frame->setFrameShape(QFrame::NoFrame);
     settings_body = new QWidget();
     settings_body->setObjectName(QStringLiteral("settings_body"));
-    settings_body->setStyleSheet(QStringLiteral("#settings_body { background: transparent; }"));
     auto* form_grid = new QGridLayout(settings_body);
     form_grid->setColumnStretch(0, 1);
     settings_frame->setWidget(settings_body);

@@ -50,17 +50,6 @@ QString money(double amount) {
     return QString::asprintf("$%.2f", amount);
 }
 
-QString button_style(std::string_view background, std::string_view hover, std::string_view text,
-                     std::string_view border, int radius) {
-    const QString frame = border.empty()
-                              ? QStringLiteral("border: none;")
-                              : QStringLiteral("border: 1px solid %1;").arg(qstr(border));
-    return QStringLiteral(
-               "QPushButton { background: %1; color: %2; %3 border-radius: %4px; "
-               "padding: 6px 12px; } QPushButton:hover { background: %5; }")
-        .arg(qstr(background), qstr(text), frame, QString::number(radius), qstr(hover));
-}
-
 void set_stat(const std::map<std::string, std::pair<QLabel*, std::string>>& boxes,
               const StatBoxRow& box, const QString& value) {
     QLabel* label = boxes.at(std::string(box.title)).first;
@@ -127,10 +116,6 @@ void Quillmere::build_dashboard() {
     alert_frame = new QFrame();
     alert_frame->setObjectName(QStringLiteral("alert_frame"));
     alert_frame->setAccessibleName(QStringLiteral("Budget alert"));
-    alert_frame->setStyleSheet(
-        QStringLiteral(
-            "#alert_frame { background: %1; border: 1px solid %2; border-radius: 10px; }")
-            .arg(qstr(ocean::alert_bg), qstr(ocean::alert_red)));
     auto* banner = new QVBoxLayout(alert_frame);
     banner->setContentsMargins(0, 10, 0, 8);
     banner->setSpacing(0);
@@ -150,10 +135,6 @@ void Quillmere::build_dashboard() {
     dismiss_btn->setFixedSize(80, 24);
     dismiss_btn->setFont(ui_font(11));
     dismiss_btn->setCursor(Qt::PointingHandCursor);
-    dismiss_btn->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: %1; border: none; "
-                       "border-radius: 8px; } QPushButton:hover { background: %2; }")
-            .arg(qstr(ocean::alert_soft), qstr(ocean::alert_hover)));
     connect(dismiss_btn, &QPushButton::clicked, this, [this] { dismiss_alert(); });
     banner->addWidget(dismiss_btn, 0, Qt::AlignHCenter);
     alert_slot = padded(alert_frame, {SIDE, 6, SIDE, 0}, dash);
@@ -181,8 +162,6 @@ void Quillmere::build_dashboard() {
     bold_default.setBold(true);
     refresh_btn->setFont(bold_default);
     refresh_btn->setCursor(Qt::PointingHandCursor);
-    refresh_btn->setStyleSheet(
-        button_style(ocean::accent, ocean::accent_hover, ocean::on_accent, {}, 10));
     connect(refresh_btn, &QPushButton::clicked, this, [this] { refresh_balance(false); });
     buttons->addWidget(refresh_btn, 1);
     new_session_btn = new EmojiButton(QStringLiteral("🆕 New Session"), button_row);
@@ -190,8 +169,6 @@ void Quillmere::build_dashboard() {
     new_session_btn->setAccessibleName(QStringLiteral("New Session"));
     new_session_btn->setFont(ui_font(12));
     new_session_btn->setCursor(Qt::PointingHandCursor);
-    new_session_btn->setStyleSheet(
-        button_style("transparent", ocean::glass_border, ocean::accent, ocean::glass_border, 10));
     connect(new_session_btn, &QPushButton::clicked, this, [this] { new_session(); });
     buttons->addWidget(new_session_btn, 0);
     dash_grid->addWidget(button_row, 5, 0, 1, DASH_COLUMNS);
@@ -200,8 +177,6 @@ void Quillmere::build_dashboard() {
     dash_settings_btn->setObjectName(QStringLiteral("dash_settings_btn"));
     dash_settings_btn->setAccessibleName(QStringLiteral("Settings"));
     dash_settings_btn->setCursor(Qt::PointingHandCursor);
-    dash_settings_btn->setStyleSheet(
-        button_style("transparent", ocean::glass_border, ocean::text_dim, ocean::glass_border, 10));
     connect(dash_settings_btn, &QPushButton::clicked, this, [this] { show_settings(); });
     dash_grid->addWidget(padded(dash_settings_btn, {SIDE, 0, SIDE, from_panel_edge(16)}, dash), 6,
                          0, 1, DASH_COLUMNS);
@@ -212,8 +187,6 @@ void Quillmere::_stat_box(QWidget* parent, int row, int col, const std::string& 
     auto* box = new QFrame();
     box->setObjectName(QStringLiteral("stat_box"));
     box->setAccessibleName(qstr(title));
-    box->setStyleSheet(
-        QStringLiteral("#stat_box { background: %1; border-radius: 10px; }").arg(qstr(ocean::bg)));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 10, 0, 10);
     column->setSpacing(0);

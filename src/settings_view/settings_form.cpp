@@ -3,7 +3,6 @@
 #include "model/pricing.h"
 #include "settings_view/entry_menu.h"
 #include "settings_view/form_entry.h"
-#include "settings_view/form_style.h"
 #include "settings_view/form_texts.h"
 #include "settings_view/masked_entry.h"
 #include "settings_view/option_menu.h"
@@ -79,7 +78,13 @@ FormEntry* new_entry(QWidget* parent, const char* name, const QString& caption, 
     FormEntry* entry = mask.isNull() ? new FormEntry(parent) : new MaskedEntry(mask, parent);
     entry->setObjectName(QLatin1String(name));
     entry->setAccessibleName(caption);
-    entry->setStyleSheet(mask.isNull() ? entry_style() : masked_entry_style(mask));
+    entry->setProperty("role", QStringLiteral("entry"));
+    if (!mask.isNull()) {
+        // The mask is what the entry shows, not how it looks; QLineEdit takes it only from a
+        // style sheet of the entry's own.
+        entry->setStyleSheet(
+            QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(mask.unicode()));
+    }
     entry->setText(text);
     return entry;
 }
@@ -130,7 +135,7 @@ OptionMenu* new_option_menu(const QStringList& choices, const char* name, const 
     menu->setObjectName(QLatin1String(name));
     menu->setAccessibleName(caption);
     menu->setFixedWidth(width);
-    menu->setStyleSheet(option_menu_style());
+    menu->setProperty("role", QStringLiteral("option_menu"));
     // A stored value outside the list is drawn as the placeholder; it must not look dimmed.
     QPalette palette = menu->palette();
     palette.setColor(QPalette::PlaceholderText, QColor(qstr(ocean::text_main)));
@@ -139,12 +144,11 @@ OptionMenu* new_option_menu(const QStringList& choices, const char* name, const 
 }
 
 EmojiButton* new_button(const QString& text, const char* name, const QString& caption,
-                        const QString& style, QWidget* parent) {
+                        QWidget* parent) {
     auto* button = new EmojiButton(text, parent);
     button->setObjectName(QLatin1String(name));
     button->setAccessibleName(caption);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(style);
     return button;
 }
 
@@ -288,22 +292,19 @@ void Quillmere::build_settings() {
 
     // Rows 18 to 20: the buttons.
     save_btn = new_button(QStringLiteral("💾 Save & Fetch Live Balance"), "save_btn",
-                          QStringLiteral("Save & Fetch Live Balance"), primary_button_style(),
-                          settings_body);
+                          QStringLiteral("Save & Fetch Live Balance"), settings_body);
     QFont bold_default = save_btn->font();
     bold_default.setBold(true);
     save_btn->setFont(bold_default);
     connect(save_btn, &QPushButton::clicked, this, [this] { save_and_activate(); });
     grid->addWidget(padded(save_btn, {SIDE, 14, SIDE, 8}), 18, 0);
     auto* browser_btn = new_button(QStringLiteral("🌐 Check Balance in Browser"), "browser_btn",
-                                   QStringLiteral("Check Balance in Browser"),
-                                   outline_button_style(ocean::accent), settings_body);
+                                   QStringLiteral("Check Balance in Browser"), settings_body);
     connect(browser_btn, &QPushButton::clicked, this,
             [this] { seams_.browser->open(qstr(BALANCE_PAGE)); });
     grid->addWidget(padded(browser_btn, {SIDE, 6, SIDE, 6}), 19, 0);
     auto* dash_back_btn = new_button(QStringLiteral("← Back to Dashboard"), "dash_back_btn",
-                                     QStringLiteral("Back to Dashboard"),
-                                     outline_button_style(ocean::text_dim), settings_body);
+                                     QStringLiteral("Back to Dashboard"), settings_body);
     connect(dash_back_btn, &QPushButton::clicked, this, [this] { show_dashboard(); });
     grid->addWidget(padded(dash_back_btn, {SIDE, 6, SIDE, from_panel_edge(16)}), 20, 0);
     // The rows keep their natural heights at the top of a panel taller than the form.

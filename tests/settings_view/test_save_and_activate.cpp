@@ -261,7 +261,9 @@ class TestSaveAndActivate : public QObject {
         save(window);
 
         QVERIFY(checked_while_verifying);
-        QCOMPARE(service->tokens(), std::vector<std::string>({"sk-live"}));
+        fixture.finish_refreshes();
+        // The save's own verification with the trimmed token, then the dashboard's refresh.
+        QCOMPARE(service->tokens(), std::vector<std::string>({"sk-live", "sk-live"}));
         QVERIFY(fixture.boxes->boxes.empty());
         WindowProbe probe(window);
         QCOMPARE(probe._view(), std::string("dash"));
