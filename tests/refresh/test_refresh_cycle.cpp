@@ -196,6 +196,7 @@ class TestRefreshCycle : public QObject {
         }
         QCOMPARE(_num(WindowProbe(window).settings(), "current_balance", 0.0), 12.5);
         QCOMPARE(text_setting(WindowProbe(window).settings(), "currency"), std::string("USD"));
+        QCOMPARE(find<QLabel>(window, "currency_label")->text(), QStringLiteral("USD"));
         QCOMPARE(fixture.read_settings_file(), file_before);
         QCOMPARE(live_balance(window), QStringLiteral("$12.50"));
         QCOMPARE(status_of(window), QStringLiteral("Active"));
@@ -234,6 +235,7 @@ class TestRefreshCycle : public QObject {
         QCOMPARE(text_setting(saved, "currency"), std::string("CNY"));
         QCOMPARE(_num(saved, "current_balance", 0.0), 110.0);
         QCOMPARE(live_balance(window), QStringLiteral("$110.00"));
+        QCOMPARE(find<QLabel>(window, "currency_label")->text(), QStringLiteral("CNY"));
         QVERIFY(fixture.boxes->boxes.empty());
     }
 
