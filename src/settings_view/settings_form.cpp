@@ -100,17 +100,20 @@ QGridLayout* inline_row(QWidget* body, int row, const char* name, const QMargins
     return grid;
 }
 
-// A caption and an entry of the given width in two columns of an inline row; the spare width
-// of the entry's column stays empty to its right. The calibration row is wider than the panel
-// at the window's usual width, so the captions wrap rather than push the entries past the
-// panel's edge.
-void add_labelled_entry(QGridLayout* grid, int column, const QString& caption, FormEntry* entry,
-                        int width) {
-    auto* label = wrapping(make_label(caption, ocean::text_dim, grid->parentWidget()));
+// A caption and an entry of the given width, holding `text`, in two columns of an inline row;
+// the spare width of the entry's column stays empty to its right. The calibration row is wider
+// than the panel at the window's usual width, so the captions wrap rather than push the entries
+// past the panel's edge.
+FormEntry* labelled_entry(QGridLayout* grid, int column, const char* name, const QString& caption,
+                          const QString& text, int width) {
+    QWidget* panel = grid->parentWidget();
+    FormEntry* entry = new_entry(panel, name, caption, text);
+    auto* label = wrapping(make_label(caption, ocean::text_dim, panel));
     grid->addWidget(label, 0, column);
     entry->setFixedWidth(width);
     grid->addWidget(padded(entry, {8, 0, 14, 0}, Qt::AlignLeft), 0, column + 1);
     grid->setColumnStretch(column + 1, 1);
+    return entry;
 }
 
 QStringList model_ids() {
@@ -218,17 +221,19 @@ void Quillmere::build_settings() {
 
     // Row 7: the traffic mix.
     QGridLayout* mix_row = inline_row(settings_body, 7, "mix_row", {SIDE, 6, SIDE, 0});
-    output_share_entry = new_entry(settings_body, "output_share_entry", QStringLiteral("Output %"),
-                                   stored_text(settings, "output_share"));
-    add_labelled_entry(mix_row, 0, QStringLiteral("Output %"), output_share_entry, 72);
+    output_share_entry =
+        labelled_entry(mix_row, 0, "output_share_entry", QStringLiteral("Output %"),
+                       stored_text(settings, "output_share"), 72);
     cache_hit_share_entry =
-        new_entry(settings_body, "cache_hit_share_entry", QStringLiteral("Cache Hit %"),
-                  stored_text(settings, "cache_hit_share"));
-    add_labelled_entry(mix_row, 2, QStringLiteral("Cache Hit %"), cache_hit_share_entry, 72);
-    for (FormEntry* entry : {output_share_entry, cache_hit_share_entry}) {
+        labelled_entry(mix_row, 2, "cache_hit_share_entry", QStringLiteral("Cache Hit %"),
+                       stored_text(settings, "cache_hit_share"), 72);
+    // The mix and calibration entries move the preview as the user types.
+    const auto previewing = [this](FormEntry* entry) {
         connect(entry, &FormEntry::key_released, this, [this] { _update_rate_note(); });
         _add_entry_menu(entry);
-    }
+    };
+    previewing(output_share_entry);
+    previewing(cache_hit_share_entry);
 
     // Rows 8 and 9: the rate preview's notes.
     rate_note = wrapping(sized_label(QString(), 10, false, ocean::accent, settings_body));
@@ -246,17 +251,13 @@ void Quillmere::build_settings() {
                   QStringLiteral("Calibration (optional) — match your DeepSeek dashboard"));
     QGridLayout* calib_row = inline_row(settings_body, 11, "calib_row", {SIDE, 0, SIDE, 2});
     calib_tokens_entry =
-        new_entry(settings_body, "calib_tokens_entry", QStringLiteral("Dashboard Tokens"),
-                  stored_text(settings, "calib_tokens"));
-    add_labelled_entry(calib_row, 0, QStringLiteral("Dashboard Tokens"), calib_tokens_entry, 110);
+        labelled_entry(calib_row, 0, "calib_tokens_entry", QStringLiteral("Dashboard Tokens"),
+                       stored_text(settings, "calib_tokens"), 110);
     calib_topups_entry =
-        new_entry(settings_body, "calib_topups_entry", QStringLiteral("Total Top-ups ($)"),
-                  stored_text(settings, "calib_topups"));
-    add_labelled_entry(calib_row, 2, QStringLiteral("Total Top-ups ($)"), calib_topups_entry, 90);
-    for (FormEntry* entry : {calib_tokens_entry, calib_topups_entry}) {
-        connect(entry, &FormEntry::key_released, this, [this] { _update_rate_note(); });
-        _add_entry_menu(entry);
-    }
+        labelled_entry(calib_row, 2, "calib_topups_entry", QStringLiteral("Total Top-ups ($)"),
+                       stored_text(settings, "calib_topups"), 90);
+    previewing(calib_tokens_entry);
+    previewing(calib_topups_entry);
 
     // Rows 12 and 13: the alert threshold, which may be a value the menu does not list.
     place_caption(settings_body, 12, QStringLiteral("Alert Threshold"));
