@@ -1,7 +1,7 @@
 // The Debian package, built by cpack from this build folder and unpacked into a scratch root:
 // its files, its dependencies, and the installed program run by a user who cannot write beside
 // it, as a program under /usr/bin is.
-#include "private_x_server.h"
+#include "support/private_x_server.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "private_x_server.h"
+#include "support/private_x_server.h"
 
 #include <QElapsedTimer>
 #include <QFile>
