@@ -53,6 +53,11 @@ const char* BUS_CONFIG =
     "  </policy>\n"
     "</busconfig>\n";
 
+// Both outlive the test object: GIO ends a process whose session bus goes away, and a child's
+// QProcess would stop it when deleted. The kernel ends them with this process.
+QProcess* private_bus = nullptr;
+QProcess* keyring = nullptr;
+
 // A child that ends with this process at the latest.
 QProcess* new_child() {
     auto* child = new QProcess;
@@ -75,11 +80,10 @@ class TestSecretServiceFault : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase();
-    void save_after_the_keyring_died();
+    void save_after_the_keyringdied();
 
   private:
     QTemporaryDir home_;
-    QProcess* keyring_ = nullptr;
 };
 
 void TestSecretServiceFault::initTestCase() {
@@ -104,13 +108,13 @@ void TestSecretServiceFault::initTestCase() {
     env.insert("HOME", home_.path());
     env.insert("XDG_DATA_HOME", home_.filePath("share"));
     env.insert("XDG_RUNTIME_DIR", home_.filePath("run"));
-    keyring_ = new_child();
-    keyring_->setProcessEnvironment(env);
-    keyring_->start("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
-    QVERIFY(keyring_->waitForStarted());
+    keyring = new_child();
+    keyring->setProcessEnvironment(env);
+    keyring->start("gnome-keyring-daemon", {"--foreground", "--unlock", "--components=secrets"});
+    QVERIFY(keyring->waitForStarted());
     // Any password creates and unlocks the login keyring; an empty line will do.
-    keyring_->write("\n");
-    keyring_->closeWriteChannel();
+    keyring->write("\n");
+    keyring->closeWriteChannel();
     QTRY_VERIFY_WITH_TIMEOUT(secret_service_owned(env), 20000);
 
     // Before this process's first bus connection, which stays with it.
@@ -118,7 +122,7 @@ void TestSecretServiceFault::initTestCase() {
     qunsetenv("DISPLAY");
 }
 
-void TestSecretServiceFault::save_after_the_keyring_died() {
+void TestSecretServiceFault::save_after_the_keyringdied() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     write_file(std::filesystem::path(folder.path().toStdString()) / SETTINGS_FILE,
@@ -146,8 +150,8 @@ void TestSecretServiceFault::save_after_the_keyring_died() {
     QCOMPARE(keychain->read_token().token, FIRST_TOKEN);
     QVERIFY(read_file(store->file_path()).find(FIRST_TOKEN) == std::string::npos);
 
-    QVERIFY(::kill(static_cast<pid_t>(keyring_->processId()), SIGKILL) == 0);
-    QVERIFY(keyring_->waitForFinished(10000));
+    QVERIFY(::kill(static_cast<pid_t>(keyring->processId()), SIGKILL) == 0);
+    QVERIFY(keyring->waitForFinished(10000));
 
     int ticks = 0;
     QTimer ticker;
