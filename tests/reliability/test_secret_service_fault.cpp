@@ -93,12 +93,11 @@ void TestSecretServiceFault::initTestCase() {
     QVERIFY(config.open(QIODevice::WriteOnly));
     config.write(QString::fromUtf8(BUS_CONFIG).arg(socket).toUtf8());
     config.close();
-    // Never deleted: GIO ends a process whose session bus goes away.
-    QProcess* bus = new_child();
-    bus->start("dbus-daemon",
-               {"--nofork", "--config-file=" + config.fileName(), "--print-address"});
-    QVERIFY(bus->waitForStarted());
-    QVERIFY(bus->waitForReadyRead(10000));
+    private_bus = new_child();
+    private_bus->start("dbus-daemon",
+                       {"--nofork", "--config-file=" + config.fileName(), "--print-address"});
+    QVERIFY(private_bus->waitForStarted());
+    QVERIFY(private_bus->waitForReadyRead(10000));
 
     QDir(home_.path()).mkpath("run");
     QFile::setPermissions(home_.filePath("run"),
