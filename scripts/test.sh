@@ -2,7 +2,8 @@
 # Checks that every source file is formatted as .clang-format says, then builds Quillmere twice,
 # Release into build/ and with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/,
 # and runs the whole test suite of both against a private session bus with an unlocked keyring
-# of its own. Exits non-zero on any failure.
+# of its own; then builds the tests that run threads with ThreadSanitizer into build-tsan/ and
+# runs them the same way. Exits non-zero on any failure.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -20,6 +21,15 @@ cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILL
     -DQUILLMERE_SANITIZE=ON
 cmake --build "$ROOT/build-asan" -j2
 
+# ThreadSanitizer, for the tests that run a worker, a keychain or a network thread beside the UI.
+TSAN_TESTS=(test_fetch_queue test_refresh_workers test_refresh_cycle test_refresh_network
+    test_deepseek_api test_hermes_probe test_keychain test_keychain_without_service
+    test_network_faults test_secret_service_fault test_token_secrecy)
+cmake -S "$ROOT" -B "$ROOT/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_TESTS=ON \
+    -DQUILLMERE_SANITIZE=thread
+cmake --build "$ROOT/build-tsan" -j2 --target "${TSAN_TESTS[@]}"
+TSAN_REGEX="^($(IFS='|'; echo "${TSAN_TESTS[*]}"))(_.*)?$"
+
 export QT_QPA_PLATFORM=offscreen
 # Leaks reported inside system libraries (fontconfig, glib, Qt's plugin loading) are not ours;
 # they are listed in the suppressions file so that our own leaks still fail the run.
@@ -28,6 +38,10 @@ SANITIZER_ENV=(
     "LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
 )
+# Reports inside system libraries built without ThreadSanitizer are listed in its suppressions
+# file. The tests start bus daemons as child processes after their threads run, which is safe as
+# the child execs at once.
+TSAN_ENV="TSAN_OPTIONS=halt_on_error=1:die_after_fork=0:suppressions=$ROOT/tests/tsan.supp"
 
 # The keyring lives in a throw-away home; any non-empty password (here an empty line) creates and
 # unlocks its login keyring.
@@ -41,6 +55,9 @@ env HOME="$KR" XDG_DATA_HOME="$KR/.local/share" XDG_RUNTIME_DIR="$KR/run" \
         echo "== Release tests"
         ctest --test-dir "$1/build" --output-on-failure -j2 </dev/null || status=1
         echo "== Sanitizer tests"
-        env "${@:2}" ctest --test-dir "$1/build-asan" --output-on-failure -j2 </dev/null || status=1
+        env "${@:4}" ctest --test-dir "$1/build-asan" --output-on-failure -j2 </dev/null || status=1
+        echo "== Thread sanitizer tests"
+        env "$2" ctest --test-dir "$1/build-tsan" --output-on-failure -j2 -R "$3" </dev/null ||
+            status=1
         exit $status
-    ' bash "$ROOT" "${SANITIZER_ENV[@]}"
+    ' bash "$ROOT" "$TSAN_ENV" "$TSAN_REGEX" "${SANITIZER_ENV[@]}"

@@ -12,6 +12,9 @@ namespace {
 
 std::mutex running_mutex;
 KeychainJobThread* running = nullptr;  // guarded by running_mutex
+// Held while a job is posted and taken by the job before it touches what it carries. Qt's event
+// queue already orders the two, but out of sight of ThreadSanitizer; this orders them in sight.
+std::mutex handoff_mutex;
 
 }  // namespace
 
@@ -48,9 +51,11 @@ std::optional<KeychainJobThread::Outcome> KeychainJobThread::run(
             running = new KeychainJobThread;
             qAddPostRoutine(&KeychainJobThread::stop);
         }
+        std::lock_guard handoff(handoff_mutex);
         QMetaObject::invokeMethod(
             running->anchor_,
             [make_job = std::move(make_job), answer] {
+                { std::lock_guard handed_over(handoff_mutex); }
                 QKeychain::Job* job = make_job();
                 QObject::connect(
                     job, &QKeychain::Job::finished, job,

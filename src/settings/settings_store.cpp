@@ -31,7 +31,9 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
 void write_file(const std::filesystem::path& path, const std::string& text) {
     QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path.native())));
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a short write (a full disk) shows in write()'s count: an error met while
+    // a buffer is flushed at commit() is not reported, and the torn file would replace the old.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return;
     }
     if (file.write(text.data(), static_cast<qint64>(text.size())) !=

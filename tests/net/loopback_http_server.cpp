@@ -81,15 +81,29 @@ ReceivedRequest parse_head(const std::string& head, int connection) {
     return request;
 }
 
+// The head and the body up to where the filler or the cut begins.
 std::string response_text(const CannedReply& reply) {
     std::string text = "HTTP/1.1 " + std::to_string(reply.status) +
                        (reply.status == 200 ? " OK" : " Canned") + "\r\n";
-    text += reply.send_length ? "Content-Length: " + std::to_string(reply.body.size()) + "\r\n"
-                              : std::string("Connection: close\r\n");
+    text +=
+        reply.send_length
+            ? "Content-Length: " + std::to_string(reply.body.size() + reply.filler_bytes) + "\r\n"
+            : std::string("Connection: close\r\n");
     for (const auto& [name, value] : reply.headers) {
         text += name + ": " + value + "\r\n";
     }
-    return text + "\r\n" + reply.body;
+    return text + "\r\n" + reply.body.substr(0, reply.cut_after.value_or(std::string::npos));
+}
+
+// The filler bytes that go out before the cut.
+std::size_t filler_to_send(const CannedReply& reply) {
+    if (!reply.cut_after) {
+        return reply.filler_bytes;
+    }
+    const std::size_t room = *reply.cut_after > reply.body.size()
+                                 ? *reply.cut_after - reply.body.size()
+                                 : std::size_t{0};
+    return std::min(room, reply.filler_bytes);
 }
 
 SSL_CTX* new_tls_context(const ServerIdentity& identity) {
@@ -243,7 +257,23 @@ bool LoopbackHttpServer::wait_before_answering(std::chrono::milliseconds delay) 
     return !changed_.wait_for(lock, delay, [this] { return stopping_.load(); });
 }
 
+void LoopbackHttpServer::wait_until_stopping() {
+    std::unique_lock lock(mutex_);
+    // In slices: the destructor raises the flag without holding the lock.
+    while (!stopping_) {
+        changed_.wait_for(lock, std::chrono::milliseconds(100),
+                          [this] { return stopping_.load(); });
+    }
+}
+
 void LoopbackHttpServer::serve(int socket, int connection) {
+    if (holding_handshakes_) {
+        wait_until_stopping();
+        std::lock_guard lock(mutex_);
+        open_sockets_.erase(std::find(open_sockets_.begin(), open_sockets_.end(), socket));
+        close(socket);
+        return;
+    }
     SSL* tls = nullptr;
     const auto read_some = [&](char* buffer, int size) -> int {
         return tls ? SSL_read(tls, buffer, size)
@@ -261,8 +291,32 @@ void LoopbackHttpServer::serve(int socket, int connection) {
                 return false;
             }
             sent += static_cast<std::size_t>(written);
+            bytes_sent_ += static_cast<std::size_t>(written);
         }
         return true;
+    };
+    // False once the connection is to end: a write failed, or the reply closes it.
+    const auto send_reply = [&](const CannedReply& reply) {
+        const std::string text = response_text(reply);
+        if (reply.byte_interval.count() > 0) {
+            for (std::size_t at = 0; at < text.size(); ++at) {
+                if ((at > 0 && !wait_before_answering(reply.byte_interval)) ||
+                    !write_all(text.substr(at, 1))) {
+                    return false;
+                }
+            }
+        } else if (!write_all(text)) {
+            return false;
+        }
+        const std::string filler(std::size_t{1} << 16, ' ');
+        for (std::size_t left = filler_to_send(reply); left > 0;) {
+            const std::size_t chunk = std::min(left, filler.size());
+            if (!write_all(filler.substr(0, chunk))) {
+                return false;
+            }
+            left -= chunk;
+        }
+        return reply.send_length && !reply.cut_after;
     };
     const auto run = [&] {
         if (tls_) {
@@ -294,8 +348,7 @@ void LoopbackHttpServer::serve(int socket, int connection) {
                 }
             }
             changed_.notify_all();
-            if (!wait_before_answering(reply.delay) || !write_all(response_text(reply)) ||
-                !reply.send_length) {
+            if (!wait_before_answering(reply.delay) || !send_reply(reply)) {
                 return;
             }
         }

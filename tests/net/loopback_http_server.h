@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -38,6 +39,14 @@ struct CannedReply {
     std::vector<std::pair<std::string, std::string>> headers;
     // Without a length the body ends where the server closes the connection.
     bool send_length;
+    // This many spaces follow the body (announced in the length, sent in chunks, never held in
+    // memory whole), to serve bodies of any size.
+    std::size_t filler_bytes = 0;
+    // The answer goes out one byte per interval when set, to trickle it.
+    std::chrono::milliseconds byte_interval{0};
+    // The connection is closed after this many bytes of the body, although the length announced
+    // them all.
+    std::optional<std::size_t> cut_after;
 };
 
 // One request as the server read it; header names in lower case.
@@ -71,6 +80,13 @@ class LoopbackHttpServer {
 
     std::vector<ReceivedRequest> requests() const;
 
+    // From now on connections are accepted and then left without a word, so a TLS handshake
+    // stalls at the client's first message.
+    void hold_handshakes() { holding_handshakes_ = true; }
+
+    // Bytes written to all clients so far, heads included.
+    std::size_t bytes_sent() const { return bytes_sent_; }
+
     // Connections the server has accepted, counted only once every connection that reached the
     // listening socket before this call has been accepted; so a client that returned before
     // this call is fully counted.
@@ -84,11 +100,14 @@ class LoopbackHttpServer {
     void accept_loop();
     void serve(int socket, int connection);
     bool wait_before_answering(std::chrono::milliseconds delay);
+    void wait_until_stopping();
 
     SSL_CTX* tls_ = nullptr;
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> holding_handshakes_{false};
+    std::atomic<std::size_t> bytes_sent_{0};
     std::thread acceptor_;
 
     mutable std::mutex mutex_;

@@ -1,0 +1,163 @@
+// Saves that the file system refuses: a folder made read-only while the window runs, and a disk
+// that is full (a file-size limit). The window must go on without a word, keep every setting in
+// memory, keep the old file whole, and write the settings once the fault is gone.
+
+#include "refresh/refresh_test_settings.h"
+#include "support/window_fixture.h"
+#include "support/window_probe.h"
+
+#include <QFile>
+#include <QTimer>
+#include <QtTest>
+
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using namespace quillmere;
+using namespace quillmere::testing;
+
+namespace {
+
+// Root passes every permission check. Taking CAP_DAC_OVERRIDE out of this thread's effective set
+// (it stays permitted, so it can come back) makes a read-only folder read-only for it too.
+class PermissionChecksForRoot {
+  public:
+    PermissionChecksForRoot() {
+        if (geteuid() != 0 || syscall(SYS_capget, &header_, saved_) != 0) {
+            return;
+        }
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~(1U << CAP_DAC_OVERRIDE);
+        active_ = syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~PermissionChecksForRoot() {
+        if (active_) {
+            syscall(SYS_capset, &header_, saved_);
+        }
+    }
+    PermissionChecksForRoot(const PermissionChecksForRoot&) = delete;
+    PermissionChecksForRoot& operator=(const PermissionChecksForRoot&) = delete;
+
+  private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
+// Files may grow to `bytes` at most while this lives; a write beyond fails with EFBIG instead of
+// the process being killed by SIGXFSZ, as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{bytes, saved_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+// The fault of one row, from construction to destruction.
+class SaveFault {
+  public:
+    SaveFault(const QString& kind, const std::filesystem::path& folder) : folder_(folder) {
+        if (kind == "disk full") {
+            limit_ = std::make_unique<FileSizeLimit>(512);
+            return;
+        }
+        checks_ = std::make_unique<PermissionChecksForRoot>();
+        chmod(folder_.c_str(), 0555);
+        if (kind == "read-only folder and file") {
+            chmod((folder_ / SETTINGS_FILE).c_str(), 0444);
+        }
+    }
+    ~SaveFault() {
+        limit_.reset();
+        checks_.reset();
+        chmod(folder_.c_str(), 0755);
+        chmod((folder_ / SETTINGS_FILE).c_str(), 0644);
+    }
+    SaveFault(const SaveFault&) = delete;
+    SaveFault& operator=(const SaveFault&) = delete;
+
+  private:
+    std::filesystem::path folder_;
+    std::unique_ptr<FileSizeLimit> limit_;
+    std::unique_ptr<PermissionChecksForRoot> checks_;
+};
+
+}  // namespace
+
+class TestSettingsFolderFaults : public QObject {
+    Q_OBJECT
+  private slots:
+    void refused_saves_lose_nothing_data();
+    void refused_saves_lose_nothing();
+};
+
+void TestSettingsFolderFaults::refused_saves_lose_nothing_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("lands");
+    // The file itself can still be rewritten in place.
+    QTest::newRow("read-only folder") << "read-only folder" << true;
+    QTest::newRow("read-only folder and file") << "read-only folder and file" << false;
+    QTest::newRow("disk full") << "disk full" << false;
+}
+
+void TestSettingsFolderFaults::refused_saves_lose_nothing() {
+    QFETCH(QString, fault);
+    QFETCH(bool, lands);
+    WindowFixture fixture;
+    Quillmere& window = start_idle(fixture);
+    const std::string before = fixture.read_settings_file();
+    QVERIFY(!before.empty());
+    // Far beyond the file-size limit.
+    const std::string name(3000, 'n');
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+    {
+        const SaveFault active(fault, fixture.dir.path().toStdString());
+        WindowProbe(window).settings()["username"] = name;
+        window.save_settings();
+        // The periodic refresh still fires, and its result saves once more.
+        fixture.timers->advance(30000);
+        fixture.finish_refreshes();
+        QVERIFY(WindowProbe(window)._auto_after().has_value());
+        QTRY_VERIFY(ticks >= 5);
+
+        QVERIFY(WindowProbe(window).settings()["username"] == name);
+        if (lands) {
+            QVERIFY(SettingsMap::parse(fixture.read_settings_file())["username"] == name);
+        } else {
+            QCOMPARE(fixture.read_settings_file(), before);
+        }
+        QVERIFY(fixture.boxes->boxes.empty());
+    }
+    QCOMPARE(QDir(fixture.dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QString::fromUtf8(SETTINGS_FILE.data())});
+
+    window.save_settings();
+    QVERIFY(SettingsMap::parse(fixture.read_settings_file())["username"] == name);
+}
+
+QTEST_MAIN(TestSettingsFolderFaults)
+#include "test_settings_folder_faults.moc"
