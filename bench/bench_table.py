@@ -39,6 +39,8 @@ for kind, name in (("first", "first start (settings view)"),
     line(f"  proportional (PSS), MiB", med(kind, "pss_kib"), med("bare", "pss_kib"), "", mib)
     line(f"  private (USS), MiB", med(kind, "uss_kib"), med("bare", "uss_kib"),
          "≤ 1.3×" if kind == "configured" else "", mib)
+    line(f"  private dirty (heap and written data), MiB", med(kind, "dirty_kib"),
+         med("bare", "dirty_kib"), "", mib)
 line(f"idle CPU over {idle} s, dashboard shown, % of a core",
      med("idle_configured", "idle_cpu_percent"), med("idle_bare", "idle_cpu_percent"),
      "≤ 2× or ≤ 0.2 %", fmt="{:9.3f}")
@@ -48,8 +50,9 @@ refresh = rows["refresh"][0]
 print("\nUI thread (offscreen, medians over many calls)")
 print(f"| {'':44} | {'value':>9} | goal |")
 print(f"|{'-' * 46}|{'-' * 11}|------|")
-print(f"| {'apply one refresh result, µs':44} | {calls['apply_us']:9.1f} | |")
+print(f"| {'apply one refresh result, new balance, µs':44} | {calls['apply_us']:9.1f} | |")
 print(f"| {'  ... with the window repainted, µs':44} | {calls['apply_paint_us']:9.1f} | ≤ 1600 µs |")
+print(f"| {'apply one refresh result, same balance, µs':44} | {calls['apply_steady_us']:9.1f} | |")
 print(f"| {'one rate preview, µs':44} | {calls['rate_preview_us']:9.2f} | ≤ 50 µs |")
 print("\nOne refresh against the loopback HTTPS server (medians of 100, alternating)")
 print(f"| {'':44} | {'libcurl':>9} | {'Quillmere':>9} | {'ratio':>6} | goal |")

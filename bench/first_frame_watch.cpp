@@ -43,7 +43,8 @@ double ms_since(Clock::time_point start) {
 struct Memory {
     long rss_kib = 0;
     long pss_kib = 0;
-    long uss_kib = 0;  // private clean + private dirty
+    long uss_kib = 0;    // private clean + private dirty
+    long dirty_kib = 0;  // private dirty alone: no other process can share it
 };
 
 Memory read_memory(pid_t pid) {
@@ -61,8 +62,11 @@ Memory read_memory(pid_t pid) {
             memory.rss_kib = value;
         } else if (key == "Pss:") {
             memory.pss_kib = value;
-        } else if (key == "Private_Clean:" || key == "Private_Dirty:") {
+        } else if (key == "Private_Clean:") {
             memory.uss_kib += value;
+        } else if (key == "Private_Dirty:") {
+            memory.uss_kib += value;
+            memory.dirty_kib = value;
         }
     }
     return memory;
@@ -265,8 +269,10 @@ int main(int argc, char** argv) {
 
     std::this_thread::sleep_for(std::chrono::milliseconds(options.settle_ms));
     const Memory memory = read_memory(child);
-    std::printf("map_ms=%.2f paint_ms=%.2f cpu_ms=%.2f rss_kib=%ld pss_kib=%ld uss_kib=%ld",
-                *map_ms, *paint_ms, paint_cpu_ms, memory.rss_kib, memory.pss_kib, memory.uss_kib);
+    std::printf(
+        "map_ms=%.2f paint_ms=%.2f cpu_ms=%.2f rss_kib=%ld pss_kib=%ld uss_kib=%ld dirty_kib=%ld",
+        *map_ms, *paint_ms, paint_cpu_ms, memory.rss_kib, memory.pss_kib, memory.uss_kib,
+        memory.dirty_kib);
     if (options.idle_seconds > 0) {
         const long ticks_before = cpu_ticks(child);
         const Clock::time_point idle_start = Clock::now();

@@ -47,11 +47,15 @@ int main(int argc, char** argv) {
     fixture.finish_refreshes();
     QApplication::processEvents();
 
+    // Alternating figures change what the window shows and what the settings file holds at
+    // every call; a steady balance, as most refreshes find it, changes neither.
     std::vector<double> apply;
     std::vector<double> apply_and_paint;
-    for (int call = 0; call < calls; ++call) {
-        // Alternating figures, so that every call changes what the window shows.
-        fixture.service->set_balance(BalanceResult{true, "Valid", call % 2 ? 30.0 : 31.5, "USD"});
+    std::vector<double> apply_steady;
+    for (int call = 0; call < 2 * calls; ++call) {
+        const bool steady = call >= calls;
+        const double balance = steady ? 30.0 : (call % 2 ? 30.0 : 31.5);
+        fixture.service->set_balance(BalanceResult{true, "Valid", balance, "USD"});
         window.refresh_balance(true);
         if (!fixture.workers->join_all_for(std::chrono::seconds(10))) {
             std::fprintf(stderr, "a refresh worker did not end\n");
@@ -59,9 +63,11 @@ int main(int argc, char** argv) {
         }
         const Clock::time_point start = Clock::now();
         window._poll_fetch_q();
-        apply.push_back(us_since(start));
-        window.repaint();
-        apply_and_paint.push_back(us_since(start));
+        (steady ? apply_steady : apply).push_back(us_since(start));
+        if (!steady) {
+            window.repaint();
+            apply_and_paint.push_back(us_since(start));
+        }
     }
 
     auto* share = window.findChild<FormEntry*>(QStringLiteral("output_share_entry"));
@@ -77,7 +83,7 @@ int main(int argc, char** argv) {
         preview.push_back(us_since(start));
     }
 
-    std::printf("apply_us=%.1f apply_paint_us=%.1f rate_preview_us=%.2f\n", median(apply),
-                median(apply_and_paint), median(preview));
+    std::printf("apply_us=%.1f apply_paint_us=%.1f apply_steady_us=%.1f rate_preview_us=%.2f\n",
+                median(apply), median(apply_and_paint), median(apply_steady), median(preview));
     return 0;
 }
