@@ -1,7 +1,7 @@
 // The UI thread's two busiest operations, on a configured window over the test doubles
 // (offscreen): applying one refresh result (the drain taking it from the queue and `_on_fetch`
-// writing the figures, the header and the saved balance; then the window repainted, the meter
-// included), and one rate preview (`_update_rate_note`). Prints microseconds per call, medians
+// writing the figures, the header and the saved balance; then the widgets it changed repainted,
+// the meter included), and one rate preview (`_update_rate_note`). Prints microseconds per call, medians
 // over many calls.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_window_calls [CALLS]
@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
         window._poll_fetch_q();
         (steady ? apply_steady : apply).push_back(us_since(start));
         if (!steady) {
-            window.repaint();
+            // What the event loop does next: repaint what the result changed.
+            QApplication::processEvents();
             apply_and_paint.push_back(us_since(start));
         }
     }
