@@ -72,30 +72,6 @@ Memory read_memory(pid_t pid) {
     return memory;
 }
 
-// User plus system time of the process, in clock ticks.
-long cpu_ticks(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The command name may hold blanks; the fields after it are counted from its ')'.
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) {
-        return -1;
-    }
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    long utime = 0;
-    long stime = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14) {
-            utime = std::stol(field);
-        } else if (index == 15) {
-            stime = std::stol(field);
-            break;
-        }
-    }
-    return utime + stime;
-}
-
 // CPU time all live threads of the process have run, from the scheduler's own accounting (in
 // nanoseconds, unlike the tick counts of /proc/PID/stat); steadier than wall time on a busy
 // machine.
@@ -274,13 +250,11 @@ int main(int argc, char** argv) {
         *map_ms, *paint_ms, paint_cpu_ms, memory.rss_kib, memory.pss_kib, memory.uss_kib,
         memory.dirty_kib);
     if (options.idle_seconds > 0) {
-        const long ticks_before = cpu_ticks(child);
+        const double cpu_before = cpu_ms(child);
         const Clock::time_point idle_start = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(options.idle_seconds));
-        const long ticks = cpu_ticks(child) - ticks_before;
-        const double seconds = std::chrono::duration<double>(Clock::now() - idle_start).count();
-        const double cpu_percent = 100.0 * static_cast<double>(ticks) /
-                                   static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+        const double cpu_spent = cpu_ms(child) - cpu_before;
+        const double cpu_percent = 100.0 * cpu_spent / ms_since(idle_start);
         std::printf(" idle_cpu_percent=%.3f", cpu_percent);
     }
     std::printf("\n");
