@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
     apply_dark_theme(app);
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMERE_APP_ID));
     QIcon icon;
-    for (const QFileInfo& size : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
-        icon.addFile(size.filePath());
+    for (const QFileInfo& render : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
+        const int side = render.baseName().toInt();
+        icon.addFile(render.filePath(), side > 0 ? QSize(side, side) : QSize());
     }
     QApplication::setWindowIcon(icon);
     crash_log = CrashLog(settings_dir());

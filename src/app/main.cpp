@@ -13,11 +13,14 @@
 
 namespace {
 
-// Every rendered size, so that task bars and window switchers each find a sharp one.
+// Every rendered size, so that task bars and window switchers each find a sharp one. Each
+// render is named by its size; given the size, the icon decodes a render only when it is asked
+// for it, instead of every one up front.
 QIcon app_icon() {
     QIcon icon;
-    for (const QFileInfo& size : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
-        icon.addFile(size.filePath());
+    for (const QFileInfo& render : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
+        const int side = render.baseName().toInt();
+        icon.addFile(render.filePath(), side > 0 ? QSize(side, side) : QSize());
     }
     return icon;
 }
