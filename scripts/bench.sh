@@ -6,7 +6,8 @@
 # Usage: bash scripts/bench.sh [START_RUNS] [IDLE_SECONDS]   (defaults 15 and 20)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="$ROOT/build-bench"
+# Another build folder (one configured with -DQUILLMERE_BENCH=ON) may be named to save a build.
+BUILD="${QUILLMERE_BENCH_BUILD:-$ROOT/build-bench}"
 
 bash "$ROOT/scripts/install-deps.sh"
 # The start-up watcher sees the window's frames through the X DAMAGE extension.
