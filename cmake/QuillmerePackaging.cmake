@@ -17,8 +17,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# QtKeychain opens libsecret at run time to reach the desktop's password store.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0")
+# QtKeychain opens libsecret at run time to reach the desktop's password store; the program
+# opens libcurl at its first request.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0, libcurl4")
 # The window's emoji glyphs; a Secret Service for remembering the token between runs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-keyring")

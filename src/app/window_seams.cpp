@@ -19,8 +19,11 @@ WindowSeams real_seams() {
     seams.clock = std::make_shared<SystemWallClock>();
     seams.browser = std::make_shared<DesktopBrowserOpener>();
     seams.service = std::make_shared<NetworkServiceClient>();
-    seams.store = std::make_shared<SettingsStore>(settings_dir(),
-                                                  std::make_shared<KeychainCredentialStore>());
+    // The secret service answers while the caller goes on; the window's settings load collects
+    // the token.
+    auto credentials = std::make_shared<KeychainCredentialStore>();
+    credentials->begin_read();
+    seams.store = std::make_shared<SettingsStore>(settings_dir(), credentials);
     seams.workers = std::make_shared<RefreshWorkers>();
     return seams;
 }

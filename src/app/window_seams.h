@@ -26,6 +26,8 @@ struct WindowSeams {
     std::shared_ptr<RefreshWorkers> workers;
 };
 
+// Also sends the token's read to the secret service, so make them before other start-up
+// work that the read can overlap. Needs the application object and its name.
 WindowSeams real_seams();
 
 }  // namespace quillmere

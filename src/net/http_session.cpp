@@ -1,8 +1,7 @@
 #include "net/http_session.h"
 
-#include <curl/curl.h>
+#include "net/curl_library.h"
 
-#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -10,11 +9,6 @@
 
 namespace quillmere {
 namespace {
-
-void ensure_curl_initialised() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct BodySink {
     std::string* body = nullptr;
@@ -42,30 +36,30 @@ int abort_when_stopped(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_
 }
 
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { CurlLibrary::get()->url_cleanup(url); }
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 
 // Parsed without scheme guessing: an address that does not name http or https is refused here,
 // before libcurl could fill in a scheme of its own choosing.
-UrlHandle parse_web_address(const std::string& url) {
-    UrlHandle parsed(curl_url());
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+UrlHandle parse_web_address(const CurlLibrary& curl, const std::string& url) {
+    UrlHandle parsed(curl.url());
+    if (!parsed || curl.url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         return nullptr;
     }
     char* scheme = nullptr;
-    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
+    if (curl.url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
         return nullptr;
     }
     const std::string_view name(scheme);
     const bool allowed = name == "http" || name == "https";
-    curl_free(scheme);
+    curl.free_string(scheme);
     return allowed ? std::move(parsed) : nullptr;
 }
 
 template <typename Value>
 void set_option(CURL* handle, CURLoption option, Value value) {
-    if (curl_easy_setopt(handle, option, value) != CURLE_OK) {
+    if (CurlLibrary::get()->easy_setopt(handle, option, value) != CURLE_OK) {
         throw std::runtime_error("libcurl refused an option");
     }
 }
@@ -73,23 +67,26 @@ void set_option(CURL* handle, CURLoption option, Value value) {
 }  // namespace
 
 void HttpSession::HandleDeleter::operator()(CURL* handle) const {
-    curl_easy_cleanup(handle);
+    CurlLibrary::get()->easy_cleanup(handle);
 }
 
 void HttpSession::HeaderListDeleter::operator()(curl_slist* list) const {
-    curl_slist_free_all(list);
+    CurlLibrary::get()->slist_free_all(list);
 }
 
 HttpSession::HttpSession(std::chrono::milliseconds timeout, const std::vector<std::string>& headers,
                          const std::string& ca_bundle, std::stop_token stop)
     : stop_(std::move(stop)) {
-    ensure_curl_initialised();
-    handle_.reset(curl_easy_init());
+    const CurlLibrary* curl = CurlLibrary::get();
+    if (curl == nullptr) {
+        throw std::runtime_error("libcurl could not be loaded");
+    }
+    handle_.reset(curl->easy_init());
     if (!handle_) {
         throw std::bad_alloc();
     }
     for (const auto& header : headers) {
-        curl_slist* grown = curl_slist_append(headers_.get(), header.c_str());
+        curl_slist* grown = curl->slist_append(headers_.get(), header.c_str());
         if (!grown) {
             throw std::bad_alloc();
         }
@@ -122,7 +119,8 @@ HttpSession::HttpSession(std::chrono::milliseconds timeout, const std::vector<st
 HttpSession::~HttpSession() = default;
 
 std::optional<HttpAnswer> HttpSession::get(const std::string& url, bool keep_body) {
-    const UrlHandle address = parse_web_address(url);
+    const CurlLibrary& curl = *CurlLibrary::get();
+    const UrlHandle address = parse_web_address(curl, url);
     if (!address || stop_.stop_requested()) {
         return std::nullopt;
     }
@@ -134,7 +132,7 @@ std::optional<HttpAnswer> HttpSession::get(const std::string& url, bool keep_bod
     set_option(handle, CURLOPT_WRITEDATA, &sink);
     set_option(handle, CURLOPT_MAXFILESIZE_LARGE,
                static_cast<curl_off_t>(keep_body ? MAX_BODY_BYTES : 0));
-    const CURLcode result = curl_easy_perform(handle);
+    const CURLcode result = curl.easy_perform(handle);
     // The address handle dies with this call; the easy handle must not keep pointing at it.
     set_option(handle, CURLOPT_CURLU, static_cast<CURLU*>(nullptr));
     const bool too_large =
@@ -142,7 +140,7 @@ std::optional<HttpAnswer> HttpSession::get(const std::string& url, bool keep_bod
     if (result != CURLE_OK && !too_large) {
         return std::nullopt;
     }
-    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status) != CURLE_OK) {
+    if (curl.easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status) != CURLE_OK) {
         return std::nullopt;
     }
     if (too_large) {

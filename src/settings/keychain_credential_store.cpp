@@ -31,14 +31,24 @@ KeychainCredentialStore::KeychainCredentialStore(std::string service, std::strin
                                                  std::chrono::milliseconds timeout)
     : service_(std::move(service)), key_(std::move(key)), timeout_(timeout) {}
 
-CredentialStore::ReadResult KeychainCredentialStore::read_token() {
-    const auto outcome = KeychainJobThread::run(
+void KeychainCredentialStore::begin_read() {
+    early_read_ = KeychainJobThread::start(
         [service = QString::fromStdString(service_), key = QString::fromStdString(key_)] {
             auto* job = new QKeychain::ReadPasswordJob(service);
             job->setKey(key);
             return job;
-        },
-        timeout_);
+        });
+}
+
+CredentialStore::ReadResult KeychainCredentialStore::read_token() {
+    if (!early_read_) {
+        begin_read();
+    }
+    std::optional<KeychainJobThread::Outcome> outcome;
+    if (early_read_) {
+        outcome = KeychainJobThread::wait(*early_read_, timeout_);
+        early_read_.reset();
+    }
     const Status status = status_of(outcome);
     if (status != Status::ok) {
         return {status, {}};
@@ -47,6 +57,7 @@ CredentialStore::ReadResult KeychainCredentialStore::read_token() {
 }
 
 CredentialStore::Status KeychainCredentialStore::write_token(const std::string& token) {
+    early_read_.reset();
     const auto outcome = KeychainJobThread::run(
         [service = QString::fromStdString(service_), key = QString::fromStdString(key_),
          text = QString::fromStdString(token)]() -> QKeychain::Job* {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "settings/credential_store.h"
+#include "settings/keychain_job_thread.h"
 
 #include <chrono>
+#include <future>
+#include <optional>
 #include <string>
 
 namespace quillmere {
@@ -22,6 +25,11 @@ class KeychainCredentialStore : public CredentialStore {
                                      std::string key = std::string(DEFAULT_KEY),
                                      std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
 
+    // Sends the read to the secret service now and returns at once, so that its round trip runs
+    // while the caller goes on with other work; the next read_token() waits for that answer
+    // instead of asking again. A write in between drops the early answer.
+    void begin_read();
+
     ReadResult read_token() override;
     Status write_token(const std::string& token) override;
 
@@ -29,6 +37,7 @@ class KeychainCredentialStore : public CredentialStore {
     std::string service_;
     std::string key_;
     std::chrono::milliseconds timeout_;
+    std::optional<std::future<KeychainJobThread::Outcome>> early_read_;
 };
 
 }  // namespace quillmere

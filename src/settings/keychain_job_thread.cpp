@@ -38,6 +38,15 @@ KeychainJobThread::~KeychainJobThread() {
 
 std::optional<KeychainJobThread::Outcome> KeychainJobThread::run(
     JobFactory make_job, std::chrono::milliseconds timeout) {
+    auto outcome = start(std::move(make_job));
+    if (!outcome) {
+        return std::nullopt;
+    }
+    return wait(*outcome, timeout);
+}
+
+std::optional<std::future<KeychainJobThread::Outcome>> KeychainJobThread::start(
+    JobFactory make_job) {
     // Shared with the job, so that a late answer fills a promise nobody waits for any more.
     auto answer = std::make_shared<std::promise<Outcome>>();
     std::future<Outcome> outcome = answer->get_future();
@@ -72,7 +81,12 @@ std::optional<KeychainJobThread::Outcome> KeychainJobThread::run(
             },
             Qt::QueuedConnection);
     }
-    if (outcome.wait_for(timeout) != std::future_status::ready) {
+    return outcome;
+}
+
+std::optional<KeychainJobThread::Outcome> KeychainJobThread::wait(
+    std::future<Outcome>& outcome, std::chrono::milliseconds timeout) {
+    if (!outcome.valid() || outcome.wait_for(timeout) != std::future_status::ready) {
         return std::nullopt;
     }
     try {

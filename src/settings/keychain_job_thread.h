@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 
 namespace quillmere {
@@ -30,6 +31,13 @@ class KeychainJobThread {
     // `timeout` passes. No outcome on a time-out or without a QCoreApplication. A job that times
     // out goes on running; its late answer reaches nothing of this call.
     static std::optional<Outcome> run(JobFactory make_job, std::chrono::milliseconds timeout);
+
+    // Queues the job and returns at once; its outcome comes through the future. Nothing without
+    // a QCoreApplication. The future may be dropped unread.
+    static std::optional<std::future<Outcome>> start(JobFactory make_job);
+    // Waits as run() does for a job that start() queued.
+    static std::optional<Outcome> wait(std::future<Outcome>& outcome,
+                                       std::chrono::milliseconds timeout);
 
   private:
     KeychainJobThread();

@@ -27,8 +27,13 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
 }
 
 // Writes a temporary file beside the target and renames it over; where no temporary file can be
-// made (a read-only folder holding a writable file), writes the file in place.
+// made (a read-only folder holding a writable file), writes the file in place. A file that
+// already holds the text is left as it is: most refreshes find the balance unchanged, and
+// rewriting the same bytes would cost the UI thread a flush to disk every 30 s.
 void write_file(const std::filesystem::path& path, const std::string& text) {
+    if (read_file(path) == text) {
+        return;
+    }
     QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path.native())));
     file.setDirectWriteFallback(true);
     // Unbuffered, so that a short write (a full disk) shows in write()'s count: an error met while

@@ -82,6 +82,20 @@ void EmojiLabel::set_text(const QString& plain) {
 
 EmojiButton::EmojiButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
 
+QTextDocument& EmojiButton::laid_out(const QString& text, const QFont& font) {
+    if (document_ == nullptr) {
+        document_ = new QTextDocument(this);
+        document_->setDocumentMargin(0);
+    } else if (text == laid_out_text_ && font == laid_out_font_) {
+        return *document_;
+    }
+    document_->setDefaultFont(font);
+    document_->setHtml(emoji_html(text));
+    laid_out_text_ = text;
+    laid_out_font_ = font;
+    return *document_;
+}
+
 void EmojiButton::paintEvent(QPaintEvent* /*event*/) {
     QStylePainter painter(this);
     QStyleOptionButton option;
@@ -90,10 +104,7 @@ void EmojiButton::paintEvent(QPaintEvent* /*event*/) {
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
 
-    QTextDocument document;
-    document.setDefaultFont(font());
-    document.setDocumentMargin(0);
-    document.setHtml(emoji_html(label));
+    QTextDocument& document = laid_out(label, font());
     const QSizeF size = document.size();
     const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
     const QPointF origin(area.x() + (area.width() - size.width()) / 2.0,

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
+
+class QTextDocument;
 
 namespace quillmere {
 
@@ -32,6 +35,15 @@ class EmojiButton : public QPushButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+
+  private:
+    // The label laid out for `text` in `font`, kept between paints: laying out a colour emoji
+    // decodes its bitmap, which cost every repaint of the button far more than the drawing.
+    QTextDocument& laid_out(const QString& text, const QFont& font);
+
+    QTextDocument* document_ = nullptr;
+    QString laid_out_text_;
+    QFont laid_out_font_;
 };
 
 }  // namespace quillmere

@@ -1,46 +1,50 @@
 #include "ui/qt_ui_timers.h"
 
-#include <QTimer>
+#include <QTimerEvent>
 
+#include <algorithm>
 #include <utility>
 
 namespace quillmere {
 
 QtUiTimers::QtUiTimers() = default;
 
-QtUiTimers::~QtUiTimers() {
-    for (auto& [handle, timer] : timers_) {
-        delete timer;
-    }
-}
+// The object's timers end with it.
+QtUiTimers::~QtUiTimers() = default;
 
 UiTimers::Handle QtUiTimers::schedule(int delay_ms, std::function<void()> callback) {
     const Handle handle = next_handle_++;
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
-    connect(timer, &QTimer::timeout, this, [this, handle, callback = std::move(callback)] {
-        // Forget the timer before running the callback, which may schedule or cancel others.
-        const auto it = timers_.find(handle);
-        if (it != timers_.end()) {
-            it->second->deleteLater();
-            timers_.erase(it);
-        }
-        callback();
-    });
-    timers_.emplace(handle, timer);
-    timer->start(delay_ms);
+    const int id = startTimer(std::max(delay_ms, 0), Qt::PreciseTimer);
+    // Without a timer (no event loop on this thread) the handle simply never fires.
+    if (id != 0) {
+        pending_.emplace(id, Pending{handle, std::move(callback)});
+        timer_ids_.emplace(handle, id);
+    }
     return handle;
 }
 
 void QtUiTimers::cancel(Handle handle) {
-    const auto it = timers_.find(handle);
-    if (it == timers_.end()) {
+    const auto found = timer_ids_.find(handle);
+    if (found == timer_ids_.end()) {
         return;
     }
-    it->second->stop();
-    it->second->deleteLater();
-    timers_.erase(it);
+    killTimer(found->second);
+    pending_.erase(found->second);
+    timer_ids_.erase(found);
+}
+
+void QtUiTimers::timerEvent(QTimerEvent* event) {
+    const auto found = pending_.find(event->timerId());
+    if (found == pending_.end()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    // Forget the timer before running the callback, which may schedule or cancel others.
+    killTimer(found->first);
+    std::function<void()> callback = std::move(found->second.callback);
+    timer_ids_.erase(found->second.handle);
+    pending_.erase(found);
+    callback();
 }
 
 }  // namespace quillmere

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds Quillmere and its benchmarks (Release, into build-bench/) and prints one table: start-up
+# to the first frame and memory against a bare Qt window (first start and configured start),
+# idle CPU, the UI thread's two busiest operations, and one refresh against plain libcurl.
+# Everything runs under a private X server, session bus and keyring, against a loopback server.
+# Usage: bash scripts/bench.sh [START_RUNS] [IDLE_SECONDS]   (defaults 15 and 20)
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# Another build folder (one configured with -DQUILLMERE_BENCH=ON) may be named to save a build.
+BUILD="${QUILLMERE_BENCH_BUILD:-$ROOT/build-bench}"
+
+bash "$ROOT/scripts/install-deps.sh"
+# The start-up watcher sees the window's frames through the X DAMAGE extension.
+if ! dpkg-query -W -f='${Status}' libxcb-damage0-dev 2>/dev/null | grep -q "install ok installed"; then
+    SUDO=()
+    [ "$(id -u)" -ne 0 ] && SUDO=(sudo)
+    "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q libxcb-damage0-dev </dev/null
+fi
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON \
+    -DQUILLMERE_BENCH=ON -DQUILLMERE_SANITIZE=OFF >/dev/null
+cmake --build "$BUILD" -j2 --target bench
+
+KR=$(mktemp -d)
+trap 'rm -rf "$KR"' EXIT
+mkdir -p "$KR/run" && chmod 700 "$KR" "$KR/run"
+env HOME="$KR" XDG_DATA_HOME="$KR/.local/share" XDG_RUNTIME_DIR="$KR/run" \
+    dbus-run-session -- bash -c '
+        echo "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+        bash "$1/bench/measure.sh" "$2" "$3" "$4"
+    ' bash "$ROOT" "$BUILD" "${1:-15}" "${2:-20}"
