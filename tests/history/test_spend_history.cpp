@@ -1,31 +1,21 @@
 #include "history/daily_spend.h"
 #include "history/spend_history.h"
 
+#include "support/file_text.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <fstream>
-#include <sstream>
 
 namespace quillmere {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::read_file;
+using testing::write_file;
 using Clock = std::chrono::system_clock;
 
 // 2026-12-16T12:00:00Z
 const Clock::time_point NOW{std::chrono::seconds(1797422400)};
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 }  // namespace
 
