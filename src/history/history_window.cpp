@@ -34,7 +34,7 @@ HistoryWindow::HistoryWindow(const SpendHistory& history, Now now, QWidget* pare
     auto* group = new QButtonGroup(this);
     for (QPushButton* button : {week_button_, month_button_}) {
         button->setCheckable(true);
-        button->setProperty("role", QStringLiteral("secondary"));
+        button->setProperty("role", QStringLiteral("range"));
         button->setAccessibleName(button->text());
         group->addButton(button);
         choice->addWidget(button);

@@ -119,7 +119,7 @@ void DesktopCompanion::show_history(QWidget* window) {
     history_window_->activateWindow();
 }
 
-void DesktopCompanion::open_history_on_double_click(QWidget* widget) {
+void DesktopCompanion::watch_live_balance(QWidget* widget) {
     double_click_target_ = widget;
     widget->installEventFilter(this);
 }
@@ -128,6 +128,12 @@ bool DesktopCompanion::eventFilter(QObject* watched, QEvent* event) {
     if (watched == double_click_target_ && event->type() == QEvent::MouseButtonDblClick) {
         show_history(double_click_target_->window());
         return true;
+    }
+    // Before the first result of the run the forecast comes from the history file, read only
+    // when someone asks.
+    if (watched == double_click_target_ && event->type() == QEvent::ToolTip) {
+        open_history_file();
+        double_click_target_->setToolTip(forecast());
     }
     return QObject::eventFilter(watched, event);
 }

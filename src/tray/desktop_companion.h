@@ -47,8 +47,9 @@ class DesktopCompanion : public QObject {
     // Opens the history window beside `window`, which owns it.
     void show_history(QWidget* window);
 
-    // Opens the history window on a double click of `widget` (the Live Balance box).
-    void open_history_on_double_click(QWidget* widget);
+    // Gives `widget` (the Live Balance box) the forecast as its tooltip and opens the history
+    // window on a double click of it.
+    void watch_live_balance(QWidget* widget);
 
     TrayIndicator* tray() const { return tray_.get(); }
     const SpendHistory& history();

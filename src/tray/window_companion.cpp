@@ -38,7 +38,7 @@ void Quillmere::_start_companion() {
         std::make_unique<DesktopCompanion>(std::move(actions), seams_.notifier,
                                            seams_.store->directory() / HISTORY_FILE, seams_.clock);
     QLabel* live_balance = stat_boxes.at(std::string(LIVE_BALANCE.title)).first;
-    companion_->open_history_on_double_click(live_balance->parentWidget());
+    companion_->watch_live_balance(live_balance->parentWidget());
 }
 
 void Quillmere::_tell_companion_result(double balance, const std::string& currency) {
@@ -50,7 +50,6 @@ void Quillmere::_tell_companion_result(double balance, const std::string& curren
     const QString forecast = companion_->forecast();
     QLabel* live_balance = stat_boxes.at(std::string(LIVE_BALANCE.title)).first;
     live_balance->parentWidget()->setToolTip(forecast);
-    live_balance->setToolTip(forecast);
 }
 
 void Quillmere::_tell_companion_alert() {

@@ -124,9 +124,19 @@ class TestDesktopCompanion : public QObject {
                    "time,balance,currency\n"
                    "2026-12-15T10:00:00Z,14.5,USD\n"
                    "2026-12-15T11:00:00Z,13.5,USD\n");
-        Quillmere& window = start_idle(fixture);  // 12.5 at 12:00
-        QCOMPARE(live_balance_box(window)->toolTip(),
-                 QStringLiteral("≈ 12 h 30 min left at $1.00/h"));
+        fixture.write_settings_file(configured_settings().dump());
+        fixture.service->set_balance({false, "Network error - check your internet connection"});
+        Quillmere& window = fixture.start();
+        fixture.finish_refreshes();
+
+        // No result yet: hovering reads the file.
+        QWidget* box = live_balance_box(window);
+        QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(box, &hover);
+        QCOMPARE(box->toolTip(), QStringLiteral("≈ 13 h 30 min left at $1.00/h"));
+
+        refresh_to(fixture, 12.5);  // at 12:00
+        QCOMPARE(box->toolTip(), QStringLiteral("≈ 12 h 30 min left at $1.00/h"));
     }
 
     void double_click_on_live_balance_opens_history() {
