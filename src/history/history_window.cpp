@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace quillmere {
@@ -47,6 +48,9 @@ HistoryWindow::HistoryWindow(const SpendHistory& history, Now now, QWidget* pare
 
     chart_ = new HistoryChart(this);
     column->addWidget(chart_, 1);
+
+    auto* close_key = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close_key, &QShortcut::activated, this, &QWidget::close);
 }
 
 void HistoryWindow::set_days(int days) {

@@ -2,12 +2,12 @@
 
 #include "settings/decimal_number.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -21,14 +21,52 @@ QString qpath(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
+// "2026-12-16T12:00:00Z": whole seconds, UTC.
+std::string time_text(std::chrono::system_clock::time_point at) {
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(at);
+    const auto day = std::chrono::floor<std::chrono::days>(seconds);
+    const std::chrono::year_month_day date(day);
+    const std::chrono::hh_mm_ss time(seconds - day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ",
+                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
+                  static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return text;
+}
+
+// Reads exactly the form time_text() writes.
+std::optional<std::chrono::system_clock::time_point> time_of(std::string_view text) {
+    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || text[16] != ':' || text[19] != 'Z') {
+        return std::nullopt;
+    }
+    constexpr std::size_t STARTS[6] = {0, 5, 8, 11, 14, 17};
+    constexpr std::size_t WIDTHS[6] = {4, 2, 2, 2, 2, 2};
+    int fields[6];
+    for (std::size_t i = 0; i < 6; ++i) {
+        const char* first = text.data() + STARTS[i];
+        const char* last = first + WIDTHS[i];
+        const auto [end, error] = std::from_chars(first, last, fields[i]);
+        if (error != std::errc() || end != last) {
+            return std::nullopt;
+        }
+    }
+    const std::chrono::year_month_day date{std::chrono::year(fields[0]),
+                                           std::chrono::month(static_cast<unsigned>(fields[1])),
+                                           std::chrono::day(static_cast<unsigned>(fields[2]))};
+    if (!date.ok() || fields[3] > 23 || fields[4] > 59 || fields[5] > 59) {
+        return std::nullopt;
+    }
+    return std::chrono::sys_days(date) + std::chrono::hours(fields[3]) +
+           std::chrono::minutes(fields[4]) + std::chrono::seconds(fields[5]);
+}
+
 std::string line_of(const HistoryEntry& entry) {
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(entry.at.time_since_epoch()).count();
-    const QByteArray time =
-        QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODate).toUtf8();
     char balance[32];
     const auto written = std::to_chars(balance, balance + sizeof balance, entry.balance);
-    return time.toStdString() + "," + std::string(balance, written.ptr) + "," + entry.currency +
+    return time_text(entry.at) + "," + std::string(balance, written.ptr) + "," + entry.currency +
            "\n";
 }
 
@@ -43,17 +81,14 @@ std::optional<HistoryEntry> entry_of(std::string_view line) {
     if (second == std::string_view::npos) {
         return std::nullopt;
     }
-    const QDateTime time = QDateTime::fromString(
-        QString::fromUtf8(line.data(), static_cast<qsizetype>(first)), Qt::ISODate);
+    const auto time = time_of(line.substr(0, first));
     const auto balance = parse_decimal(line.substr(first + 1, second - first - 1));
     const std::string_view currency = line.substr(second + 1);
-    if (!time.isValid() || !balance || !std::isfinite(*balance) || !(*balance > 0) ||
+    if (!time || !balance || !std::isfinite(*balance) || !(*balance > 0) ||
         !is_currency_code(currency)) {
         return std::nullopt;
     }
-    return HistoryEntry{
-        std::chrono::system_clock::time_point(std::chrono::milliseconds(time.toMSecsSinceEpoch())),
-        *balance, std::string(currency)};
+    return HistoryEntry{*time, *balance, std::string(currency)};
 }
 
 }  // namespace

@@ -74,7 +74,8 @@ class TestDesktopCompanion : public QObject {
 
         refresh_to(fixture, 2.9);
         window.dismiss_alert();
-        fixture.timers->advance(60000);  // the re-check brings the banner back
+        fixture.clock->advance_ms(61000);
+        refresh_to(fixture, 2.8);  // more than 60 s after the dismissal: the banner is back
         QVERIFY(WindowProbe(window)._alert_shown());
         QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
 
