@@ -2,6 +2,7 @@
 
 #include "model/forecast_text.h"
 #include "ui/ocean.h"
+#include "ui/widget_style.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -11,10 +12,6 @@
 
 namespace quillmere {
 namespace {
-
-QColor color_of(std::string_view hex) {
-    return QColor(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())));
-}
 
 constexpr int MARGIN_LEFT = 64;
 constexpr int MARGIN_RIGHT = 16;
@@ -49,7 +46,7 @@ void HistoryChart::set_data(std::vector<HistoryEntry> readings, std::vector<DayS
 void HistoryChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), color_of(ocean::bg));
+    painter.fillRect(rect(), QColor(qstr(ocean::bg)));
     if (days_.empty()) {
         return;
     }
@@ -63,10 +60,10 @@ void HistoryChart::paintEvent(QPaintEvent*) {
     QFont small = font();
     small.setPixelSize(11);
     painter.setFont(small);
-    const QColor dim = color_of(ocean::text_dim);
-    const QColor border = color_of(ocean::glass_border);
+    const QColor dim = QColor(qstr(ocean::text_dim));
+    const QColor border = QColor(qstr(ocean::glass_border));
     for (const QRect& area : {balance_area, spend_area}) {
-        painter.fillRect(area, color_of(ocean::glass));
+        painter.fillRect(area, QColor(qstr(ocean::glass)));
         painter.setPen(border);
         painter.drawRect(area);
     }
@@ -106,7 +103,7 @@ void HistoryChart::paintEvent(QPaintEvent*) {
         for (const HistoryEntry* entry : shown) {
             line.lineTo(x_of(entry->at), y_of(entry->balance));
         }
-        painter.setPen(QPen(color_of(ocean::accent), 2));
+        painter.setPen(QPen(QColor(qstr(ocean::accent)), 2));
         painter.drawPath(line);
         painter.setPen(dim);
         painter.drawText(QRect(0, balance_area.top() - 6, MARGIN_LEFT - 6, 14),
@@ -124,7 +121,7 @@ void HistoryChart::paintEvent(QPaintEvent*) {
         most = std::max(most, day.spend);
     }
     const double slot = static_cast<double>(spend_area.width()) / static_cast<double>(days_.size());
-    const QColor bar = color_of(ocean::session_amount);
+    const QColor bar = QColor(qstr(ocean::session_amount));
     for (std::size_t i = 0; i < days_.size(); ++i) {
         const double share = most > 0 ? days_[i].spend / most : 0.0;
         const double bar_height = share * (spend_area.height() - 4);

@@ -2,6 +2,7 @@
 
 #include "model/usage.h"
 #include "ui/ocean.h"
+#include "ui/widget_style.h"
 
 #include <QColor>
 #include <QFont>
@@ -11,14 +12,6 @@
 #include <cmath>
 
 namespace quillmere {
-namespace {
-
-QColor color_of(std::string_view hex) {
-    return QColor(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())));
-}
-
-}  // namespace
-
 QImage tray_icon_image(double percent, int size) {
     const double shown = std::isfinite(percent) ? std::clamp(percent, 0.0, 100.0) : 0.0;
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -29,15 +22,15 @@ QImage tray_icon_image(double percent, int size) {
     const double ring = size / 8.0;
     const QRectF face(0.5, 0.5, size - 1.0, size - 1.0);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(color_of(ocean::bg));
+    painter.setBrush(QColor(qstr(ocean::bg)));
     painter.drawEllipse(face);
 
     const QRectF track = face.adjusted(ring / 2 + 1, ring / 2 + 1, -ring / 2 - 1, -ring / 2 - 1);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(color_of(ocean::glass_border), ring));
+    painter.setPen(QPen(QColor(qstr(ocean::glass_border)), ring));
     painter.drawEllipse(track);
     if (shown > 0) {
-        QPen arc(color_of(ZONES[static_cast<std::size_t>(zone_index(shown))].color), ring);
+        QPen arc(QColor(qstr(ZONES[static_cast<std::size_t>(zone_index(shown))].color)), ring);
         arc.setCapStyle(Qt::FlatCap);
         painter.setPen(arc);
         // Qt counts angles in sixteenths of a degree, counter-clockwise from three o'clock.
@@ -48,7 +41,7 @@ QImage tray_icon_image(double percent, int size) {
     font.setBold(true);
     font.setPixelSize(std::max(6, static_cast<int>(size * (shown >= 99.5 ? 0.30 : 0.38))));
     painter.setFont(font);
-    painter.setPen(color_of(ocean::text_main));
+    painter.setPen(QColor(qstr(ocean::text_main)));
     painter.drawText(face, Qt::AlignCenter, QString::number(std::lround(shown)));
     return image;
 }
