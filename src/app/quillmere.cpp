@@ -5,6 +5,7 @@
 #include "app/version.h"
 #include "app/window_opacity.h"
 #include "settings/settings_store.h"
+#include "tray/desktop_companion.h"
 #include "ui/app_style_sheet.h"
 #include "ui/browser_opener.h"
 #include "ui/emoji_text.h"
@@ -61,6 +62,7 @@ Quillmere::Quillmere(WindowSeams seams) : seams_(std::move(seams)) {
     _needs_baseline = !(started != settings.end() && started->is_boolean() && started->get<bool>());
 
     build_ui();
+    _start_companion();
 
     if (is_verified) {
         update_header_status();

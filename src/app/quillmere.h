@@ -24,6 +24,7 @@ class QWheelEvent;
 
 namespace quillmere {
 
+class DesktopCompanion;
 class EmojiButton;
 class EmojiLabel;
 class FormEntry;
@@ -190,6 +191,14 @@ class Quillmere : public QWidget {
     OptionMenu* threshold_menu = nullptr;  // its value is the threshold text, such as "80%"
     FormEntry* hermes_entry = nullptr;
     EmojiButton* save_btn = nullptr;
+
+    // ---- Tray, notifications, forecast and history (src/tray) ----
+    // They listen to results and alert evaluations and change nothing of the window's state.
+    void _start_companion();
+    void _tell_companion_result(double balance, const std::string& currency);
+    void _tell_companion_alert();
+
+    std::unique_ptr<DesktopCompanion> companion_;
 };
 
 }  // namespace quillmere

@@ -11,6 +11,7 @@ class BrowserOpener;
 class ServiceClient;
 class SettingsStore;
 class RefreshWorkers;
+class DesktopNotifier;
 
 // Everything the window takes from outside itself. The shipped program uses real_seams();
 // tests pass doubles.
@@ -24,6 +25,8 @@ struct WindowSeams {
     std::shared_ptr<SettingsStore> store;
     // Where refresh workers run; the end of the process waits for them, the window never does.
     std::shared_ptr<RefreshWorkers> workers;
+    // Null: the desktop's notification service, else the tray's balloon.
+    std::shared_ptr<DesktopNotifier> notifier;
 };
 
 // Also sends the token's read to the secret service, so make them before other start-up

@@ -26,6 +26,7 @@ constexpr int ALERT_ROW = 7;
 
 void Quillmere::check_alert() {
     _evaluate_alert(false);
+    _tell_companion_alert();
 }
 
 void Quillmere::_evaluate_alert(bool from_recheck) {
@@ -74,7 +75,10 @@ void Quillmere::dismiss_alert() {
 }
 
 void Quillmere::_schedule_recheck() {
-    _recheck_after.arm(RECHECK_DELAY_MS, [this] { _evaluate_alert(true); });
+    _recheck_after.arm(RECHECK_DELAY_MS, [this] {
+        _evaluate_alert(true);
+        _tell_companion_alert();
+    });
 }
 
 void Quillmere::_fit_window() {

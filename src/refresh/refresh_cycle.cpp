@@ -125,6 +125,7 @@ void Quillmere::_on_fetch(bool ok, const std::string& msg, double balance,
         update_header_status();
         update_dashboard_ui();
         check_alert();
+        _tell_companion_result(balance, currency);
     }
 
     _hermes_rules(hermes_now, sessions_now);

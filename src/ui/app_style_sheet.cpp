@@ -102,11 +102,25 @@ QString form_controls() {
          {"glass", ocean::glass}});
 }
 
+// The history window's choice of 7 or 30 days: outline buttons, the chosen one filled.
+QString history_window() {
+    return rule(QStringLiteral("#history_window { background: {bg}; }"
+                               " QPushButton[role=\"range\"] { background: transparent; "
+                               "color: {dim}; border: 1px solid {border}; border-radius: 8px; "
+                               "padding: 4px 12px; }"
+                               " QPushButton[role=\"range\"]:checked { background: {border}; "
+                               "color: {accent}; }"),
+                {{"bg", ocean::bg},
+                 {"dim", ocean::text_dim},
+                 {"border", ocean::glass_border},
+                 {"accent", ocean::accent}});
+}
+
 }  // namespace
 
 QString app_style_sheet() {
-    return QStringList{panels(),          header(),          alert_banner(),
-                       primary_buttons(), outline_buttons(), form_controls()}
+    return QStringList{panels(),          header(),        alert_banner(),  primary_buttons(),
+                       outline_buttons(), form_controls(), history_window()}
         .join(QLatin1Char(' '));
 }
 

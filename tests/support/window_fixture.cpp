@@ -44,6 +44,7 @@ Quillmere& WindowFixture::start() {
     seams.service = service;
     seams.store = std::make_shared<SettingsStore>(dir.path().toStdString(), credentials);
     seams.workers = workers;
+    seams.notifier = notifier;
     window_ = std::make_unique<Quillmere>(std::move(seams));
     window_->show();
     return *window_;

@@ -8,6 +8,7 @@
 #include "support/fake_wall_clock.h"
 #include "support/memory_credential_store.h"
 #include "support/recording_message_boxes.h"
+#include "support/recording_notifier.h"
 
 #include <QTemporaryDir>
 
@@ -42,6 +43,7 @@ class WindowFixture {
     std::shared_ptr<FakeServiceClient> service = std::make_shared<FakeServiceClient>();
     std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
     std::shared_ptr<RefreshWorkers> workers = std::make_shared<RefreshWorkers>();
+    std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
     QTemporaryDir dir;
 
   private:

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "history/spend_history.h"
+
+#include <chrono>
+#include <span>
+#include <vector>
+
+namespace quillmere {
+
+struct DaySpend {
+    std::chrono::system_clock::time_point day_start;  // local midnight
+    double spend;
+};
+
+// The spend of each of the last `days` local days up to `now`, oldest first: the drops of the
+// balance between consecutive readings, counted on the day of the later one. Rises are top-ups
+// and count nothing, as does a change of currency. `utc_offset` is local time minus UTC.
+std::vector<DaySpend> daily_spend(std::span<const HistoryEntry> entries,
+                                  std::chrono::system_clock::time_point now, int days,
+                                  std::chrono::seconds utc_offset);
+
+}  // namespace quillmere

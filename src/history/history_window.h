@@ -1,0 +1,38 @@
+#pragma once
+
+#include "history/spend_history.h"
+
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+class QPushButton;
+
+namespace quillmere {
+
+class HistoryChart;
+
+// A small window of its own with the balance and daily spend of the last 7 or 30 days.
+class HistoryWindow : public QWidget {
+    Q_OBJECT
+  public:
+    using Now = std::function<std::chrono::system_clock::time_point()>;
+
+    HistoryWindow(const SpendHistory& history, Now now, QWidget* parent = nullptr);
+
+    // Draws the history as it is now; call when the window is opened or a reading arrives.
+    void refresh();
+    int days() const { return days_; }
+    void set_days(int days);
+
+  private:
+    const SpendHistory& history_;
+    Now now_;
+    int days_ = 7;
+    HistoryChart* chart_ = nullptr;
+    QPushButton* week_button_ = nullptr;
+    QPushButton* month_button_ = nullptr;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <span>
+
+namespace quillmere {
+
+struct BalanceReading {
+    std::chrono::system_clock::time_point at;
+    double balance;
+};
+
+struct BurnRate {
+    double spend_per_hour;  // 0 while the balance has not moved
+    double hours_measured;  // the stretch of readings the pace was measured over
+};
+
+// How far back from the latest reading the pace is measured: recent enough to follow a change
+// of habit, long enough to smooth one large request.
+inline constexpr std::chrono::hours PACE_WINDOW{6};
+
+// The pace of spend over the readings of the last PACE_WINDOW (in time order). A rise of the
+// balance is a top-up: the pace is measured from there on rather than the rise counting as
+// negative spend. Nothing until the readings measured span an hour or show a spend.
+std::optional<BurnRate> burn_rate(std::span<const BalanceReading> readings);
+
+}  // namespace quillmere

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "model/burn_rate.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillmere {
+
+// "$" for US dollars, "¥" for yuan, else the currency code and a space.
+std::string currency_symbol(std::string_view currency);
+
+// "≈ 3 h 20 min left at $1.35/h"; "not enough data yet" without a pace.
+std::string forecast_text(const std::optional<BurnRate>& rate, double balance,
+                          std::string_view currency);
+
+}  // namespace quillmere

@@ -1,0 +1,49 @@
+#include "tray/tray_icon_image.h"
+
+#include "model/usage.h"
+#include "ui/ocean.h"
+#include "ui/widget_style.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillmere {
+QImage tray_icon_image(double percent, int size) {
+    const double shown = std::isfinite(percent) ? std::clamp(percent, 0.0, 100.0) : 0.0;
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double ring = size / 8.0;
+    const QRectF face(0.5, 0.5, size - 1.0, size - 1.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(qstr(ocean::bg)));
+    painter.drawEllipse(face);
+
+    const QRectF track = face.adjusted(ring / 2 + 1, ring / 2 + 1, -ring / 2 - 1, -ring / 2 - 1);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(qstr(ocean::glass_border)), ring));
+    painter.drawEllipse(track);
+    if (shown > 0) {
+        QPen arc(QColor(qstr(ZONES[static_cast<std::size_t>(zone_index(shown))].color)), ring);
+        arc.setCapStyle(Qt::FlatCap);
+        painter.setPen(arc);
+        // Qt counts angles in sixteenths of a degree, counter-clockwise from three o'clock.
+        painter.drawArc(track, 90 * 16, -static_cast<int>(std::lround(shown * 3.6 * 16)));
+    }
+
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(std::max(6, static_cast<int>(size * (shown >= 99.5 ? 0.30 : 0.38))));
+    painter.setFont(font);
+    painter.setPen(QColor(qstr(ocean::text_main)));
+    painter.drawText(face, Qt::AlignCenter, QString::number(std::lround(shown)));
+    return image;
+}
+
+}  // namespace quillmere

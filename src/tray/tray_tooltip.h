@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillmere {
+
+// "Quillmere — $12.50 left of $20.00 (37.5 % used)", then the run-out forecast on a line of its
+// own.
+std::string tray_tooltip(double balance, double bought, double percent, std::string_view currency,
+                         std::string_view forecast);
+
+}  // namespace quillmere

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "tray/desktop_notifier.h"
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace quillmere::testing {
+
+// Keeps every notification instead of showing it.
+class RecordingNotifier : public DesktopNotifier {
+  public:
+    void notify(const QString& title, const QString& message) override {
+        sent.emplace_back(title, message);
+    }
+    std::vector<std::pair<QString, QString>> sent;
+};
+
+}  // namespace quillmere::testing
