@@ -2,6 +2,7 @@
 // that is full (a file-size limit). The window must go on without a word, keep every setting in
 // memory, keep the old file whole, and write the settings once the fault is gone.
 
+#include "history/spend_history.h"
 #include "refresh/refresh_test_settings.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
@@ -152,8 +153,10 @@ void TestSettingsFolderFaults::refused_saves_lose_nothing() {
         }
         QVERIFY(fixture.boxes->boxes.empty());
     }
-    QCOMPARE(QDir(fixture.dir.path()).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QString::fromUtf8(SETTINGS_FILE.data())});
+    // No temporary file is left behind; the balance history lives beside the settings.
+    QCOMPARE(
+        QDir(fixture.dir.path()).entryList(QDir::Files | QDir::Hidden),
+        (QStringList{QString::fromLatin1(HISTORY_FILE), QString::fromUtf8(SETTINGS_FILE.data())}));
 
     window.save_settings();
     QVERIFY(SettingsMap::parse(fixture.read_settings_file())["username"] == name);
