@@ -1,9 +1,14 @@
 #include "settings/settings_json.h"
 
+#include "settings/decimal_number.h"
+#include "settings/settings_tree_builder.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <system_error>
+#include <vector>
 
 namespace quillmere {
 namespace {
@@ -174,6 +179,89 @@ void append_value(std::string& out, const SettingsMap& value, int level) {
     }
 }
 
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool is_number_char(char c) {
+    return is_digit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// JSON's number grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool is_json_number(std::string_view text) {
+    std::size_t pos = 0;
+    const auto digits = [&] {
+        const std::size_t start = pos;
+        while (pos < text.size() && is_digit(text[pos])) {
+            ++pos;
+        }
+        return pos - start;
+    };
+    if (pos < text.size() && text[pos] == '-') {
+        ++pos;
+    }
+    if (pos < text.size() && text[pos] == '0') {
+        ++pos;
+    } else if (digits() == 0) {
+        return false;
+    }
+    if (pos < text.size() && text[pos] == '.') {
+        ++pos;
+        if (digits() == 0) {
+            return false;
+        }
+    }
+    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+        ++pos;
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+            ++pos;
+        }
+        if (digits() == 0) {
+            return false;
+        }
+    }
+    return pos == text.size();
+}
+
+// nlohmann's parser refuses a number beyond a double's range, and with it the whole text. This
+// gives the text with each such number replaced by 0 and notes where they were, so that the
+// builder can put infinity in their place. Numbers are found outside strings as runs of number
+// characters; a run that is not one JSON number fails the parse anyway, so the count of runs
+// matches the parser's count of numbers whenever the parse succeeds.
+std::string replace_overflowing_numbers(std::string_view text,
+                                        std::vector<OverflowingNumber>& overflowing) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t ordinal = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = pos + 1;
+        if (text[pos] == '"') {
+            while (end < text.size() && text[end] != '"') {
+                end += text[end] == '\\' ? 2 : 1;
+            }
+            end = std::min(end + 1, text.size());
+        } else if (text[pos] == '-' || is_digit(text[pos])) {
+            while (end < text.size() && is_number_char(text[end])) {
+                ++end;
+            }
+            const std::string_view run = text.substr(pos, end - pos);
+            // Every JSON number has the decimal shape, so only overflow makes this fail.
+            if (is_json_number(run) && !parse_decimal(run)) {
+                overflowing.push_back(OverflowingNumber{ordinal, run.front() == '-'});
+                out += '0';
+                pos = end;
+                ++ordinal;
+                continue;
+            }
+            ++ordinal;
+        }
+        out.append(text.substr(pos, end - pos));
+        pos = end;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string format_double(double value) {
@@ -231,11 +319,13 @@ std::string serialise_settings(const SettingsMap& value) {
 }
 
 std::optional<SettingsMap> parse_settings_text(std::string_view text) {
-    SettingsMap parsed = SettingsMap::parse(text, nullptr, false);
-    if (parsed.is_discarded()) {
+    std::vector<OverflowingNumber> overflowing;
+    const std::string parsable = replace_overflowing_numbers(text, overflowing);
+    SettingsTreeBuilder builder(MAX_SETTINGS_DEPTH, std::move(overflowing));
+    if (!SettingsMap::sax_parse(parsable, &builder)) {
         return std::nullopt;
     }
-    return parsed;
+    return builder.take_result();
 }
 
 }  // namespace quillmere

@@ -2,6 +2,7 @@
 
 #include "settings/settings_map.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +26,13 @@ std::string serialise_settings(const SettingsMap& value);
 // doubles thus always read back as doubles, not as integers. Non-finite values give "null".
 std::string format_double(double value);
 
-// Parses the file's text; nothing when it is not JSON.
+// Containers nested deeper than this are not read (see parse_settings_text).
+inline constexpr std::size_t MAX_SETTINGS_DEPTH = 64;
+
+// Parses the file's text; nothing when it is not JSON. A number too large for a double reads as
+// infinity with its sign, which every number rule treats as not a number. A member of the
+// outermost value that holds containers nested beyond MAX_SETTINGS_DEPTH levels (the outermost
+// value counting as one) is left out, so one absurd value cannot cost the others.
 std::optional<SettingsMap> parse_settings_text(std::string_view text);
 
 }  // namespace quillmere

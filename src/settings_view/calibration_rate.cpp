@@ -1,6 +1,7 @@
 #include "settings_view/calibration_rate.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillmere {
 
@@ -12,7 +13,13 @@ std::optional<double> calibration_rate(double tokens, double topups, double bala
     if (!(spend > 0)) {
         return std::nullopt;
     }
-    return spend / tokens * 1000000;
+    // Figures at the ends of a double's range can make the rate overflow to infinity or fall to
+    // 0; neither is a rate to show or lock.
+    const double rate = spend / tokens * 1000000;
+    if (!(std::isfinite(rate) && rate > 0)) {
+        return std::nullopt;
+    }
+    return rate;
 }
 
 }  // namespace quillmere

@@ -59,6 +59,9 @@ class TestBalanceBodyReader : public QObject {
         QTest::newRow("USD whole number") << usd("40") << VALID << 40.0 << "USD";
         QTest::newRow("USD text 0.00 is not empty") << usd("\"0.00\"") << VALID << 0.0 << "USD";
         QTest::newRow("USD below zero") << usd("-3.25") << VALID << -3.25 << "USD";
+        // A balance beyond a double's range would show, and be stored, as infinity.
+        QTest::newRow("USD number beyond a double") << usd("1e400") << FAILED << 0.0 << "USD";
+        QTest::newRow("USD text beyond a double") << usd("\"-1e400\"") << FAILED << 0.0 << "USD";
         // Which texts are numbers is parse_decimal's table; here one of each outcome.
         QTest::newRow("text with blanks") << usd("\" \\t42.50 \\n\"") << VALID << 42.5 << "USD";
         QTest::newRow("text n/a") << usd("\"n/a\"") << FAILED << 0.0 << "USD";

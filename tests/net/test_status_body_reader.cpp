@@ -52,6 +52,8 @@ class TestStatusBodyReader : public QObject {
             << QByteArray("{\"active_sessions\":\"9223372036854775808\"}") << false << 0LL;
         QTest::newRow("number too large for a count")
             << QByteArray("{\"active_sessions\":1e300}") << false << 0LL;
+        QTest::newRow("number beyond a double")
+            << QByteArray("{\"active_sessions\":1e400}") << false << 0LL;
         QTest::newRow("unsigned too large for a count")
             << QByteArray("{\"active_sessions\":18446744073709551615}") << false << 0LL;
         QTest::newRow("non-empty array") << QByteArray("{\"active_sessions\":[1]}") << false << 0LL;

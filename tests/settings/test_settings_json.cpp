@@ -6,10 +6,12 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 using quillmere::SettingsMap;
 
 Q_DECLARE_METATYPE(std::string)
+Q_DECLARE_METATYPE(std::vector<double>)
 
 class TestSettingsJson : public QObject {
     Q_OBJECT
@@ -24,7 +26,31 @@ class TestSettingsJson : public QObject {
     void number_reading_data();
     void number_reading();
     void text_reading();
+    void overflowing_numbers_read_as_infinity_data();
+    void overflowing_numbers_read_as_infinity();
+    void too_deep_member_is_left_out_data();
+    void too_deep_member_is_left_out();
 };
+
+namespace {
+
+// The numbers of a parsed value in text order, arrays and objects included.
+void collect_numbers(const SettingsMap& value, std::vector<double>& out) {
+    if (value.is_number()) {
+        out.push_back(value.get<double>());
+    }
+    if (value.is_structured()) {
+        for (const auto& element : value) {
+            collect_numbers(element, out);
+        }
+    }
+}
+
+std::string nested_arrays(std::size_t depth, const std::string& inside = {}) {
+    return std::string(depth, '[') + inside + std::string(depth, ']');
+}
+
+}  // namespace
 
 void TestSettingsJson::defaults_file_text() {
     const std::string expected = R"({
@@ -165,6 +191,8 @@ void TestSettingsJson::number_reading_data() {
     QTest::newRow("null") << std::string("null") << -1.0;
     QTest::newRow("array") << std::string("[1]") << -1.0;
     QTest::newRow("object") << std::string(R"({"a": 1})") << -1.0;
+    QTest::newRow("beyond a double") << std::string("1e400") << -1.0;
+    QTest::newRow("below minus a double") << std::string("-1e400") << -1.0;
 }
 
 void TestSettingsJson::number_reading() {
@@ -188,6 +216,68 @@ void TestSettingsJson::text_reading() {
     QCOMPARE(quillmere::_num(map, "missing", 80.0), 80.0);
     map["current_balance"] = std::numeric_limits<double>::infinity();
     QCOMPARE(quillmere::_num(map, "current_balance", 20.0), 20.0);
+}
+
+void TestSettingsJson::overflowing_numbers_read_as_infinity_data() {
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<std::string>("json");
+    QTest::addColumn<std::vector<double>>("numbers");
+    QTest::newRow("exponent") << std::string("1e400") << std::vector<double>{inf};
+    QTest::newRow("negative") << std::string("-1.5E+999") << std::vector<double>{-inf};
+    QTest::newRow("long whole number") << "1" + std::string(400, '0') << std::vector<double>{inf};
+    QTest::newRow("just beyond the largest double")
+        << std::string("1.7976931348623159e308") << std::vector<double>{inf};
+    QTest::newRow("largest double stays")
+        << std::string("1.7976931348623157e308") << std::vector<double>{1.7976931348623157e308};
+    QTest::newRow("too small reads as zero") << std::string("1e-400") << std::vector<double>{0.0};
+    // Each infinity lands on its own number, whatever strings and keys lie between.
+    QTest::newRow("among other numbers and texts")
+        << std::string(R"({"a-1": [1, 1e400, "2e999 \" 3", -7], "b": -1e400, "c": 2.5})")
+        << std::vector<double>{1, inf, -7, -inf, 2.5};
+}
+
+void TestSettingsJson::overflowing_numbers_read_as_infinity() {
+    QFETCH(std::string, json);
+    QFETCH(std::vector<double>, numbers);
+    const auto value = quillmere::parse_settings_text(json);
+    QVERIFY(value.has_value());
+    std::vector<double> found;
+    collect_numbers(*value, found);
+    QCOMPARE(found, numbers);
+    QCOMPARE(quillmere::serialise_settings(
+                 *quillmere::parse_settings_text(quillmere::serialise_settings(*value))),
+             quillmere::serialise_settings(*value));
+}
+
+void TestSettingsJson::too_deep_member_is_left_out_data() {
+    const std::size_t max = quillmere::MAX_SETTINGS_DEPTH;
+    QTest::addColumn<std::string>("json");
+    QTest::addColumn<std::string>("expected");  // compact text of what is read
+    QTest::newRow("100,000 arrays under a known key")
+        << R"({"username": "ana", "current_balance": )" + nested_arrays(100000, "5") +
+               R"(, "currency": "CNY"})"
+        << std::string(R"({"username":"ana","currency":"CNY"})");
+    QTest::newRow("one level too deep")
+        << R"({"model": )" + nested_arrays(max) + R"(, "currency": "CNY"})"
+        << std::string(R"({"currency":"CNY"})");
+    QTest::newRow("deepest kept") << R"({"model": )" + nested_arrays(max - 1) + "}"
+                                  << R"({"model":)" + nested_arrays(max - 1) + "}";
+    QTest::newRow("deep objects, member kept before and after")
+        << R"({"a": 1, "b": {"x": [)" + nested_arrays(max, "1") + R"(, 2]}, "c": 3})"
+        << std::string(R"({"a":1,"c":3})");
+    QTest::newRow("key repeated after the dropped member")
+        << R"({"model": )" + nested_arrays(max) + R"(, "model": "m"})"
+        << std::string(R"({"model":"m"})");
+    QTest::newRow("element of an outermost array")
+        << "[1, " + nested_arrays(max) + ", 3]" << std::string("[1,3]");
+}
+
+void TestSettingsJson::too_deep_member_is_left_out() {
+    QFETCH(std::string, json);
+    QFETCH(std::string, expected);
+    const auto value = quillmere::parse_settings_text(json);
+    QVERIFY(value.has_value());
+    QCOMPARE(value->dump(), expected);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsJson)

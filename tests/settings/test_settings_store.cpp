@@ -126,6 +126,14 @@ void TestSettingsStore::file_contents_data() {
                           "session_started": true, "output_share": 37.5})")
         << QByteArray(R"({"alert_threshold": "abc", "current_balance": "12.5", "model": 7,
                           "session_started": true, "output_share": 37.5})");
+    // Neither file may cost the other settings.
+    QTest::newRow("value nested 100,000 arrays deep")
+        << QByteArray(R"({"username": "ana", "current_balance": )" + QByteArray(100000, '[') +
+                      QByteArray(100000, ']') + R"(, "calib_rate": 0.5})")
+        << QByteArray(R"({"username": "ana", "calib_rate": 0.5})");
+    QTest::newRow("balance beyond a double")
+        << QByteArray(R"({"username": "ana", "current_balance": 1e400, "calib_rate": 0.5})")
+        << QByteArray(R"({"username": "ana", "current_balance": null, "calib_rate": 0.5})");
     QTest::newRow("username beyond ASCII")
         << QByteArray(R"({"username": "J\u00fcrgen \ud83d\ude00"})")
         << QByteArray(R"({"username": "Jürgen 😀"})");

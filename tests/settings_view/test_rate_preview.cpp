@@ -113,6 +113,11 @@ class TestRatePreview : public QObject {
         QTest::newRow("no tokens") << R"({"current_balance": 5})"
                                    << QStringList{"calib_topups_entry=20", "calib_tokens_entry=0"}
                                    << effective("0.387") << DEFAULT_DOCS_NOTE << 0.0 << false;
+        // Found by fuzzing: the rate overflowed to infinity and was locked.
+        QTest::newRow("rate beyond a double")
+            << R"({"current_balance": 5})"
+            << QStringList{"calib_tokens_entry=1e-308", "calib_topups_entry=1e300"}
+            << effective("0.387") << DEFAULT_DOCS_NOTE << 0.0 << false;
         QTest::newRow("negative balance counts as 0")
             << R"({"current_balance": -3, "calib_rate": 0.9})"
             << QStringList{"calib_tokens_entry=40000000", "calib_topups_entry=20"}
