@@ -6,9 +6,8 @@
 #include "refresh/refresh_test_settings.h"
 #include "refresh/refresh_workers.h"
 #include "settings/settings_store.h"
-#include "support/fake_browser_opener.h"
+#include "support/double_seams.h"
 #include "support/fake_ui_timers.h"
-#include "support/fake_wall_clock.h"
 #include "support/memory_credential_store.h"
 #include "support/recording_message_boxes.h"
 #include "support/window_probe.h"
@@ -49,16 +48,11 @@ class NetworkWindow {
     Quillmere& start(const std::string& hermes_url) {
         std::ofstream(std::filesystem::path(dir_.path().toStdString()) / SETTINGS_FILE)
             << configured_settings({{"token", TOKEN}, {"hermes_url", hermes_url}}).dump();
-        WindowSeams seams;
-        seams.timers = timers_;
-        seams.boxes = boxes;
-        seams.clock = std::make_shared<FakeWallClock>();
-        seams.browser = std::make_shared<FakeBrowserOpener>();
-        seams.service = service_;
-        seams.store = std::make_shared<SettingsStore>(dir_.path().toStdString(),
-                                                      std::make_shared<MemoryCredentialStore>());
-        seams.workers = workers;
-        window_ = std::make_unique<Quillmere>(std::move(seams));
+        window_ = std::make_unique<Quillmere>(
+            double_seams(timers_, boxes, service_,
+                         std::make_shared<SettingsStore>(dir_.path().toStdString(),
+                                                         std::make_shared<MemoryCredentialStore>()),
+                         workers));
         window_->show();
         return *window_;
     }

@@ -11,8 +11,7 @@
 #include "refresh/refresh_test_settings.h"
 #include "refresh/refresh_workers.h"
 #include "settings/settings_store.h"
-#include "support/fake_browser_opener.h"
-#include "support/fake_wall_clock.h"
+#include "support/double_seams.h"
 #include "support/file_text.h"
 #include "support/memory_credential_store.h"
 #include "support/recording_message_boxes.h"
@@ -157,15 +156,11 @@ void TestNetworkFaults::fault_ends_the_refresh() {
     auto service = std::make_shared<NetworkServiceClient>(
         DeepSeekEndpoint{api.base_url(), CLIENT_TIMEOUT, ca_file_});
     auto workers = std::make_shared<RefreshWorkers>();
-    WindowSeams seams;
-    seams.timers = std::make_shared<QtUiTimers>();
-    seams.boxes = std::make_shared<RecordingMessageBoxes>();
-    seams.clock = std::make_shared<FakeWallClock>();
-    seams.browser = std::make_shared<FakeBrowserOpener>();
-    seams.service = service;
-    seams.store = std::make_shared<SettingsStore>(folder.path().toStdString(),
-                                                  std::make_shared<MemoryCredentialStore>());
-    seams.workers = workers;
+    WindowSeams seams = double_seams(
+        std::make_shared<QtUiTimers>(), std::make_shared<RecordingMessageBoxes>(), service,
+        std::make_shared<SettingsStore>(folder.path().toStdString(),
+                                        std::make_shared<MemoryCredentialStore>()),
+        workers);
 
     int ticks = 0;
     QTimer ticker;

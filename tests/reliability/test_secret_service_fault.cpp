@@ -12,6 +12,7 @@
 #include "support/fake_wall_clock.h"
 #include "support/file_text.h"
 #include "support/recording_message_boxes.h"
+#include "support/serviceless_bus.h"
 #include "support/window_probe.h"
 
 #include <QElapsedTimer>
@@ -38,20 +39,6 @@ const std::string SERVICE = "Quillmere fault test";
 const std::string KEY = "deepseek-api-token";
 const std::string FIRST_TOKEN = "sk-first-7d1e9b";
 const std::string SECOND_TOKEN = "sk-second-c40a2f";
-
-// A session bus that offers only what is started on it: nothing is activated on demand, so a
-// killed keyring stays dead.
-const char* BUS_CONFIG =
-    "<busconfig>\n"
-    "  <type>session</type>\n"
-    "  <listen>unix:path=%1</listen>\n"
-    "  <auth>EXTERNAL</auth>\n"
-    "  <policy context=\"default\">\n"
-    "    <allow send_destination=\"*\"/>\n"
-    "    <allow receive_sender=\"*\"/>\n"
-    "    <allow own=\"*\"/>\n"
-    "  </policy>\n"
-    "</busconfig>\n";
 
 // Both outlive the test object: GIO ends a process whose session bus goes away, and a child's
 // QProcess would stop it when deleted. The kernel ends them with this process.
@@ -91,7 +78,7 @@ void TestSecretServiceFault::initTestCase() {
     const QString socket = home_.filePath("bus");
     QFile config(home_.filePath("bus.conf"));
     QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QString::fromUtf8(BUS_CONFIG).arg(socket).toUtf8());
+    config.write(QString::fromUtf8(testing::SERVICELESS_BUS_CONFIG).arg(socket).toUtf8());
     config.close();
     private_bus = new_child();
     private_bus->start("dbus-daemon",

@@ -12,8 +12,7 @@
 #include "refresh/refresh_workers.h"
 #include "settings/keychain_credential_store.h"
 #include "settings/settings_store.h"
-#include "support/fake_browser_opener.h"
-#include "support/fake_wall_clock.h"
+#include "support/double_seams.h"
 #include "support/file_text.h"
 #include "support/recording_message_boxes.h"
 #include "support/window_probe.h"
@@ -85,14 +84,9 @@ void TestTokenSecrecy::token_stays_where_it_belongs() {
     auto service =
         std::make_shared<NetworkServiceClient>(DeepSeekEndpoint{api.base_url(), 20s, ca_file});
     auto workers = std::make_shared<RefreshWorkers>();
-    WindowSeams seams;
-    seams.timers = std::make_shared<QtUiTimers>();
-    seams.boxes = std::make_shared<RecordingMessageBoxes>();
-    seams.clock = std::make_shared<FakeWallClock>();
-    seams.browser = std::make_shared<FakeBrowserOpener>();
-    seams.service = service;
-    seams.store = std::make_shared<SettingsStore>(folder, keychain);
-    seams.workers = workers;
+    WindowSeams seams =
+        double_seams(std::make_shared<QtUiTimers>(), std::make_shared<RecordingMessageBoxes>(),
+                     service, std::make_shared<SettingsStore>(folder, keychain), workers);
     const QtMessageHandler previous_handler = qInstallMessageHandler(record_message);
     auto window = std::make_unique<Quillmere>(seams);
     window->show();

@@ -4,6 +4,7 @@
 
 #include "settings/keychain_credential_store.h"
 #include "settings/settings_store.h"
+#include "support/serviceless_bus.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -30,19 +31,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto SHORT_TIMEOUT = 400ms;
-
-// A session bus that offers no services at all, not even activatable ones.
-const char* BUS_CONFIG =
-    "<busconfig>\n"
-    "  <type>session</type>\n"
-    "  <listen>unix:path=%1</listen>\n"
-    "  <auth>EXTERNAL</auth>\n"
-    "  <policy context=\"default\">\n"
-    "    <allow send_destination=\"*\"/>\n"
-    "    <allow receive_sender=\"*\"/>\n"
-    "    <allow own=\"*\"/>\n"
-    "  </policy>\n"
-    "</busconfig>\n";
 
 QProcess* empty_bus = nullptr;  // see initTestCase
 
@@ -93,7 +81,8 @@ void TestKeychainWithoutService::initTestCase() {
         const QString config_path = dir_.filePath("bus.conf");
         QFile config(config_path);
         QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QString::fromUtf8(BUS_CONFIG).arg(socket).toUtf8());
+        config.write(
+            QString::fromUtf8(quillmere::testing::SERVICELESS_BUS_CONFIG).arg(socket).toUtf8());
         config.close();
         // GIO ends a process whose session bus closes, and the keychain thread would take that
         // news at once; so the daemon must outlast every call. The kernel ends it with this

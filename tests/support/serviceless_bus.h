@@ -1,0 +1,19 @@
+#pragma once
+
+namespace quillmere::testing {
+
+// A dbus-daemon configuration for a session bus that offers only what is started on it: nothing
+// is activated on demand. `%1` is the socket's path.
+inline constexpr const char* SERVICELESS_BUS_CONFIG =
+    "<busconfig>\n"
+    "  <type>session</type>\n"
+    "  <listen>unix:path=%1</listen>\n"
+    "  <auth>EXTERNAL</auth>\n"
+    "  <policy context=\"default\">\n"
+    "    <allow send_destination=\"*\"/>\n"
+    "    <allow receive_sender=\"*\"/>\n"
+    "    <allow own=\"*\"/>\n"
+    "  </policy>\n"
+    "</busconfig>\n";
+
+}  // namespace quillmere::testing
