@@ -42,11 +42,11 @@ void Quillmere::_start_companion() {
 }
 
 void Quillmere::_tell_companion_result(double balance, const std::string& currency) {
-    const Usage figures = usage(settings);
+    // update_dashboard_ui has just measured the percent for this result.
     const auto calibration = _calibrated(settings);
     const double bought =
         calibration ? calibration->anchor : _num(settings, "spend_allocation", 20.0);
-    companion_->result_applied(balance, currency, figures.percent, bought);
+    companion_->result_applied(balance, currency, _last_percent, bought);
     const QString forecast = companion_->forecast();
     QLabel* live_balance = stat_boxes.at(std::string(LIVE_BALANCE.title)).first;
     live_balance->parentWidget()->setToolTip(forecast);
