@@ -19,7 +19,7 @@ class NetworkServiceClient : public ServiceClient {
     void abort_transfers() override;
 
   private:
-    const DeepSeekEndpoint endpoint_;
+    const DeepSeekEndpoint endpoint_{};
     std::stop_source abort_;
 };
 

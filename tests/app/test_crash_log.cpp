@@ -130,6 +130,12 @@ class TestCrashLog : public QObject {
         const CrashLog log(missing);
         log._crash_log("Kind", "message", {});
         QVERIFY(!std::filesystem::exists(log.path()));
+
+        // The same logger writes once the folder is there: the silence was the folder's.
+        std::filesystem::create_directories(missing);
+        log._crash_log("Kind", "message", {});
+        QVERIFY(QString::fromStdString(read_file(log.path()))
+                    .endsWith(QStringLiteral("Kind: message\n\n")));
     }
 
     void exception_in_callback_is_logged_and_loop_goes_on() {

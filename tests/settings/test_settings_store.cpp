@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using quillmere::SettingsMap;
 using quillmere::SettingsStore;
@@ -62,6 +63,7 @@ class TestSettingsStore : public QObject {
     void file_contents();
     void save_writes_the_whole_mapping_in_order();
     void unknown_key_is_gone_after_save();
+    void keys_are_written_in_their_order_whatever_the_mapping_holds();
 
     void token_in_file_moves_to_the_store();
     void store_written_only_when_token_changes();
@@ -194,6 +196,27 @@ void TestSettingsStore::unknown_key_is_gone_after_save() {
     QVERIFY(!written.contains("colour"));
     QCOMPARE(written["username"].get<std::string>(), std::string("ana"));
     QCOMPARE(written.size(), quillmere::DEFAULTS().size());
+}
+
+void TestSettingsStore::keys_are_written_in_their_order_whatever_the_mapping_holds() {
+    SettingsStore store = make_store();
+    const SettingsMap loaded = store.load_settings();
+    std::vector<std::string> keys;
+    for (auto entry = loaded.begin(); entry != loaded.end(); ++entry) {
+        keys.push_back(entry.key());
+    }
+    SettingsMap reversed = SettingsMap::object();
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        reversed[*key] = loaded.at(*key);
+    }
+    store.save_settings(reversed);
+
+    const SettingsMap written = file_map(file());
+    std::vector<std::string> written_keys;
+    for (auto entry = written.begin(); entry != written.end(); ++entry) {
+        written_keys.push_back(entry.key());
+    }
+    QVERIFY(written_keys == keys);
 }
 
 void TestSettingsStore::token_in_file_moves_to_the_store() {

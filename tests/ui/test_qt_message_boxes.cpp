@@ -38,9 +38,15 @@ class TestQtMessageBoxes : public QObject {
 
         QtMessageBoxes boxes;
         QString seen_title;
+        bool box_found = false;
+        // No assertion in here: a failed one would return with the box still waiting.
         QTimer::singleShot(0, [&] {
             QMessageBox* box = open_box();
-            QVERIFY(box != nullptr);
+            box_found = box != nullptr;
+            if (box == nullptr) {
+                boxes.close_all();
+                return;
+            }
             seen_title = box->windowTitle();
             QTest::mouseClick(button, Qt::LeftButton);
             QTest::keyClicks(entry, QStringLiteral("abc"));
@@ -48,6 +54,7 @@ class TestQtMessageBoxes : public QObject {
         });
         boxes.error(QStringLiteral("Error"), QStringLiteral("Network down"));
 
+        QVERIFY(box_found);
         QCOMPARE(seen_title, QStringLiteral("Error"));
         QCOMPARE(clicks, 0);
         QCOMPARE(entry->text(), QString());
@@ -60,9 +67,10 @@ class TestQtMessageBoxes : public QObject {
     void close_all_ends_every_wait_newest_first() {
         QtMessageBoxes boxes;
         QStringList returned;
+        bool inner_box_found = false;
         QTimer::singleShot(0, [&] {
             QTimer::singleShot(0, [&] {
-                QVERIFY(open_box() != nullptr);
+                inner_box_found = open_box() != nullptr;
                 boxes.close_all();
             });
             boxes.warning(QStringLiteral("Balance"), QStringLiteral("inner"));
@@ -70,6 +78,7 @@ class TestQtMessageBoxes : public QObject {
         });
         boxes.information(QStringLiteral("Welcome to Quillmere"), QStringLiteral("outer"));
         returned << QStringLiteral("outer");
+        QVERIFY(inner_box_found);
         QCOMPARE(returned, (QStringList{QStringLiteral("inner"), QStringLiteral("outer")}));
         QVERIFY(open_box() == nullptr);
     }
