@@ -5,6 +5,8 @@ set -euo pipefail
 
 PACKAGES=(
     cmake ninja-build g++ clang-format
+    # The sanitizer build is compiled by clang; ccache keeps repeated runs short.
+    clang ccache
     qt6-base-dev qtkeychain-qt6-dev nlohmann-json3-dev
     libcurl4-openssl-dev libssl-dev openssl ca-certificates
     # QtKeychain reaches the secret service through libsecret, loaded at run time.

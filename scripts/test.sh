@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks that every source file is formatted as .clang-format says, then builds Quillmere twice,
-# Release into build/ and with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/,
-# and runs the whole test suite of both against a private session bus with an unlocked keyring
-# of its own; then builds the tests that run threads with ThreadSanitizer into build-tsan/ and
-# runs them the same way. Exits non-zero on any failure.
+# Release (GCC) into build/ and with AddressSanitizer and UndefinedBehaviorSanitizer (clang) into
+# build-asan/, and runs the whole test suite of both against a private session bus with an
+# unlocked keyring of its own; then builds the tests that run threads with ThreadSanitizer into
+# build-tsan/ and runs them the same way. Exits non-zero on any failure.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -13,12 +13,20 @@ bash "$ROOT/scripts/install-deps.sh"
 echo "== Format check"
 git -C "$ROOT" ls-files -z -- '*.cpp' '*.h' | (cd "$ROOT" && xargs -0 clang-format --dry-run -Werror)
 
+# A repeated run recompiles only what changed; the base folder lets clones share the cache.
+LAUNCHER=()
+if command -v ccache >/dev/null; then
+    LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="$ROOT"
+fi
+
 cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON \
-    -DQUILLMERE_SANITIZE=OFF
+    -DQUILLMERE_SANITIZE=OFF "${LAUNCHER[@]}"
 cmake --build "$ROOT/build" -j2
 
+# The sanitizer build uses clang, so that both compilers see every file.
 cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_TESTS=ON \
-    -DQUILLMERE_SANITIZE=ON
+    -DQUILLMERE_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++ "${LAUNCHER[@]}"
 cmake --build "$ROOT/build-asan" -j2
 
 # ThreadSanitizer, for the tests that run a worker, a keychain or a network thread beside the UI.
@@ -26,7 +34,7 @@ TSAN_TESTS=(test_fetch_queue test_refresh_workers test_refresh_cycle test_refres
     test_deepseek_api test_hermes_probe test_keychain test_keychain_without_service
     test_keychain_read_ahead test_network_faults test_secret_service_fault test_token_secrecy)
 cmake -S "$ROOT" -B "$ROOT/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_TESTS=ON \
-    -DQUILLMERE_SANITIZE=thread
+    -DQUILLMERE_SANITIZE=thread "${LAUNCHER[@]}"
 cmake --build "$ROOT/build-tsan" -j2 --target "${TSAN_TESTS[@]}"
 TSAN_REGEX="^($(IFS='|'; echo "${TSAN_TESTS[*]}"))(_.*)?$"
 
