@@ -1,17 +1,30 @@
+#include "app/command_line.h"
 #include "app/crash_log.h"
 #include "app/main_window_run.h"
+#include "app/quillmere.h"
 #include "app/quillmere_application.h"
+#include "app/window_activation.h"
+#include "instance/single_instance.h"
 #include "settings/app_dir.h"
+#include "settings/settings_map.h"
 #include "ui/dark_theme.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QStandardPaths>
 
+#include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <utility>
 
 namespace {
+
+// How long a second start waits for the running copy to take the hand-over. The running copy
+// answers from its event loop, which a save-and-verify may hold for a few seconds.
+constexpr std::chrono::milliseconds HANDOVER_BOUND{3000};
 
 // Every rendered size, so that task bars and window switchers each find a sharp one. Each
 // render is named by its size; given the size, the icon decodes a render only when it is asked
@@ -25,10 +38,36 @@ QIcon app_icon() {
     return icon;
 }
 
+// Answers --help and --version before anything else, so that they need no display.
+int command_line_answer(const quillmere::CommandLine& command) {
+    using quillmere::CommandLine;
+    switch (command.action) {
+        case CommandLine::Action::show_version:
+            std::fputs(quillmere::version_text().c_str(), stdout);
+            return 0;
+        case CommandLine::Action::show_help:
+            std::fputs(quillmere::usage_text().c_str(), stdout);
+            return 0;
+        case CommandLine::Action::refuse:
+            std::fprintf(stderr, "%s\n%s", command.complaint.c_str(),
+                         quillmere::usage_text().c_str());
+            return quillmere::USAGE_STATUS;
+        case CommandLine::Action::run:
+            break;
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace quillmere;
+
+    const CommandLine command = parse_command_line(argc, argv);
+    if (command.action != CommandLine::Action::run) {
+        return command_line_answer(command);
+    }
+    const QByteArray activation_token = launcher_activation_token();
 
     // The log needs the settings folder, which Qt knows once the application exists, so the
     // process-wide handlers are installed only after that: a crash before then is not recorded.
@@ -41,14 +80,38 @@ int main(int argc, char** argv) {
     // which the desktop entry's StartupWMClass names; the desktop file name ties the window to
     // that entry and its icon where the class is not used.
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
+
+    // One copy per settings file: a second start brings the first one's window up and ends,
+    // before it reads the token or writes anything.
+    const std::filesystem::path folder = settings_dir();
+    SingleInstance instance(
+        QFile::decodeName(QByteArray::fromStdString((folder / SETTINGS_FILE).native())),
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    switch (instance.claim(activation_token, HANDOVER_BOUND)) {
+        case SingleInstance::Claim::handed_over:
+            return 0;
+        case SingleInstance::Claim::unanswered:
+            std::fprintf(stderr, "quillmere: %s\n", qPrintable(instance.failure()));
+            return 1;
+        case SingleInstance::Claim::unguarded:
+        case SingleInstance::Claim::first:
+            if (!instance.failure().isEmpty()) {
+                std::fprintf(stderr, "quillmere: %s\n", qPrintable(instance.failure()));
+            }
+            break;
+    }
+
     // Made first, so that the secret service looks up the token while the theme, its fonts and
     // the icon load.
     WindowSeams seams = real_seams();
     apply_dark_theme(app);
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMERE_APP_ID));
     QApplication::setWindowIcon(app_icon());
-    crash_log = CrashLog(settings_dir());
+    crash_log = CrashLog(folder);
     crash_log.install_process_handlers();
 
-    return run_main_window(crash_log, std::move(seams));
+    return run_main_window(crash_log, std::move(seams), [&instance](Quillmere& window) {
+        QObject::connect(&instance, &SingleInstance::activation_requested, &window,
+                         [&window](const QByteArray& token) { bring_to_front(&window, token); });
+    });
 }

@@ -21,13 +21,17 @@ constexpr std::chrono::milliseconds WORKER_GRACE{1000};
 
 }  // namespace
 
-int run_main_window(CrashLog& crash_log, WindowSeams seams) {
+int run_main_window(CrashLog& crash_log, WindowSeams seams,
+                    const std::function<void(Quillmere&)>& window_made) {
     // Destroyed once the event loop is over, not from inside it.
     auto window = std::make_unique<Quillmere>(seams);
     QPointer<Quillmere> alive(window.get());
     crash_log.set_secret_source(
         [alive]() -> std::string { return alive ? alive->token() : std::string(); });
     window->show();
+    if (window_made) {
+        window_made(*window);
+    }
     const int status = QApplication::exec();
     window.reset();
 

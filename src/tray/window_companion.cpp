@@ -6,6 +6,7 @@
 #include "model/usage.h"
 #include "settings/settings_store.h"
 #include "tray/desktop_companion.h"
+#include "tray/start_at_login_item.h"
 #include "ui/browser_opener.h"
 
 #include <QLabel>
@@ -37,6 +38,7 @@ void Quillmere::_start_companion() {
     companion_ =
         std::make_unique<DesktopCompanion>(std::move(actions), seams_.notifier,
                                            seams_.store->directory() / HISTORY_FILE, seams_.clock);
+    add_start_at_login_item(companion_->tray()->menu(), AutostartEntry::for_running_program());
     QLabel* live_balance = stat_boxes.at(std::string(LIVE_BALANCE.title)).first;
     companion_->watch_live_balance(live_balance->parentWidget());
 }

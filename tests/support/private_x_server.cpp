@@ -121,3 +121,43 @@ void PrivateXServer::send_close_request(xcb_window_t window) const {
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection_.get());
 }
+
+xcb_window_t PrivateXServer::cover_screen() {
+    xcb_connection_t* connection = connection_.get();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t cover = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, cover, screen->root, 0, 0,
+                      screen->width_in_pixels, screen->height_in_pixels, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(connection, cover);
+    const uint32_t on_top = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection, cover, XCB_CONFIG_WINDOW_STACK_MODE, &on_top);
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, cover, XCB_CURRENT_TIME);
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return cover;
+}
+
+std::optional<xcb_window_t> PrivateXServer::topmost_shown_window() const {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_.get())).data;
+    ReplyPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection_.get(), xcb_query_tree(connection_.get(), screen->root),
+                             nullptr),
+        &std::free);
+    if (!tree) {
+        return std::nullopt;
+    }
+    // The children come bottom first.
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
+        ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(
+                connection_.get(), xcb_get_window_attributes(connection_.get(), children[i]),
+                nullptr),
+            &std::free);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+            !attributes->override_redirect) {
+            return children[i];
+        }
+    }
+    return std::nullopt;
+}

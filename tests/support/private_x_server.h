@@ -36,6 +36,12 @@ class PrivateXServer {
     // What a window manager sends when the user clicks the title bar's close button.
     void send_close_request(xcb_window_t window) const;
 
+    // Maps a plain window of the test's own over the whole screen and gives it the keyboard
+    // focus, as another program the user turned to; returns it.
+    xcb_window_t cover_screen();
+    // The shown top-level window highest in the stacking order, if any.
+    std::optional<xcb_window_t> topmost_shown_window() const;
+
   private:
     struct Disconnect {
         void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace quillmere {
+
+// What the program was asked to do on its command line. Read from plain argv, before any
+// application object exists, so that --help and --version need no display.
+struct CommandLine {
+    enum class Action { run, show_version, show_help, refuse };
+    Action action = Action::run;
+    // For refuse: the one line that says what was wrong.
+    std::string complaint;
+};
+
+CommandLine parse_command_line(int argc, const char* const* argv);
+
+// "Quillmere 1.0.0" and its line break.
+std::string version_text();
+std::string usage_text();
+
+// The status of a start that was refused for its command line.
+inline constexpr int USAGE_STATUS = 2;
+
+}  // namespace quillmere
