@@ -4,15 +4,23 @@
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillmere)
-set(CPACK_PACKAGE_VENDOR "Quillmere developers")
+set(CPACK_PACKAGE_VENDOR "Quillmere contributors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop window that tracks prepaid DeepSeek API spend")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Quillmere re-reads a DeepSeek account balance every 30 seconds while its dashboard is on "
-    "screen, shows how much of the amount bought is spent, estimates the tokens used and raises "
-    "a budget alert at a chosen threshold.")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://github.com/quillmere/quillmere")
-set(CPACK_PACKAGE_CONTACT "Quillmere developers")
+# The extended description under the summary; Debian wants its lines under 80 columns.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Quillmere re-reads a DeepSeek account balance every 30 seconds while its\n"
+    "dashboard is on screen, shows how much of the amount bought is spent on a\n"
+    "four-colour meter, estimates the tokens used and raises a budget alert at a\n"
+    "chosen threshold. It keeps a history of the balance with a chart of the\n"
+    "spend per day, and shows the meter in the system tray.\n"
+    ".\n"
+    "The API token is kept in the desktop's password store through the Secret\n"
+    "Service.")
+# No real address yet: .invalid is reserved (RFC 2606) and can never reach anyone by mistake.
+set(CPACK_PACKAGE_CONTACT "Quillmere contributors <maintainers@quillmere.invalid>")
 set(CPACK_STRIP_FILES ON)
+# Strips what dh_strip also strips and CPack's plain strip leaves (the compilers' .comment).
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/QuillmereStripComments.cmake")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

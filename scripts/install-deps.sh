@@ -19,6 +19,8 @@ PACKAGES=(
     # The icon's renders, the Debian package's dependencies (dpkg-shlibdeps), and the
     # validators of the desktop entry and the metainfo.
     librsvg2-bin dpkg-dev desktop-file-utils appstream
+    # Debian's checker of the package, run by the packaging test.
+    lintian
 )
 
 missing=()

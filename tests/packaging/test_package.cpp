@@ -1,6 +1,6 @@
 // The Debian package, built by cpack from this build folder and unpacked into a scratch root:
-// its files, its dependencies, and the installed program run by a user who cannot write beside
-// it, as a program under /usr/bin is.
+// what lintian makes of it, its files, its dependencies, its licence, and the installed program
+// run by a user who cannot write beside it, as a program under /usr/bin is.
 #include "support/private_x_server.h"
 
 #include <QDir>
@@ -109,6 +109,39 @@ QString owning_package(const QString& path) {
     return {};
 }
 
+// The paragraphs of a Debian control-style file (the machine-readable copyright file), each as
+// its fields; a continuation line's leading space is dropped and a lone "." stands for an empty
+// line, so a multi-line field reads as the text it holds.
+QList<QHash<QString, QString>> control_paragraphs(const QString& text) {
+    QList<QHash<QString, QString>> paragraphs(1);
+    QString field;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty()) {
+            if (!paragraphs.last().isEmpty()) {
+                paragraphs.emplaceBack();
+            }
+            field.clear();
+        } else if (line.startsWith(QLatin1Char(' ')) && !field.isEmpty()) {
+            const QString continued = line.mid(1);
+            paragraphs.last()[field] +=
+                QLatin1Char('\n') + (continued == QLatin1String(".") ? QString() : continued);
+        } else {
+            const qsizetype colon = line.indexOf(QLatin1Char(':'));
+            field = line.left(colon);
+            paragraphs.last().insert(field, line.mid(colon + 1).trimmed());
+        }
+    }
+    if (paragraphs.last().isEmpty()) {
+        paragraphs.removeLast();
+    }
+    return paragraphs;
+}
+
+QString gunzipped(const QString& path) {
+    const Run unpacked = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
+    return unpacked.status == 0 ? unpacked.output : QString();
+}
+
 }  // namespace
 
 class TestPackage : public QObject {
@@ -117,11 +150,14 @@ class TestPackage : public QObject {
     void initTestCase();
     void cleanupTestCase();
 
+    void lintian_reports_no_error_or_warning();
     void files_in_place_data();
     void files_in_place();
     void icons_rendered_at_their_sizes();
     void desktop_entry_metainfo_and_files_agree();
     void libraries_resolve_and_are_dependencies();
+    void licence_matches_the_project_licence();
+    void changelog_names_the_package_version();
 
     void installed_program_window_and_per_user_settings();
     void installed_program_crash_log_in_per_user_folder();
@@ -140,6 +176,7 @@ class TestPackage : public QObject {
     std::unique_ptr<QTemporaryDir> root_;
     QString package_;
     QString depends_;
+    QString version_;
     PrivateXServer x_server_;
 };
 
@@ -165,6 +202,10 @@ void TestPackage::initTestCase() {
                             {QStringLiteral("-f"), package_, QStringLiteral("Depends")});
     QCOMPARE(depends.status, 0);
     depends_ = depends.output.trimmed();
+    const Run version = run(QStringLiteral("dpkg-deb"),
+                            {QStringLiteral("-f"), package_, QStringLiteral("Version")});
+    QCOMPARE(version.status, 0);
+    version_ = version.output.trimmed();
 
     // Like /usr on a real system: anyone may look in and run the program, nobody but root
     // writes there.
@@ -185,6 +226,20 @@ void TestPackage::cleanupTestCase() {
     }
 }
 
+// Debian's own checker, as a distribution would run it on the package. An override, if one is
+// ever needed, goes in usr/share/lintian/overrides/quillmere with the reason beside it.
+void TestPackage::lintian_reports_no_error_or_warning() {
+    const Run checked =
+        run(QStringLiteral("lintian"),
+            {QStringLiteral("--profile"), QStringLiteral("debian"), QStringLiteral("--fail-on"),
+             QStringLiteral("error,warning"), QStringLiteral("--display-info"), package_},
+            300000);
+    QVERIFY2(checked.status == 0, qPrintable(checked.output));
+    static const QRegularExpression finding(QStringLiteral(R"(^[EW]: )"),
+                                            QRegularExpression::MultilineOption);
+    QVERIFY2(!checked.output.contains(finding), qPrintable(checked.output));
+}
+
 void TestPackage::files_in_place_data() {
     QTest::addColumn<QString>("path");
     QTest::newRow("program") << QStringLiteral("usr/bin/quillmere");
@@ -193,6 +248,9 @@ void TestPackage::files_in_place_data() {
     QTest::newRow("metainfo") << QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(app_id_);
     QTest::newRow("scalable icon")
         << QStringLiteral("usr/share/icons/hicolor/scalable/apps/%1.svg").arg(app_id_);
+    QTest::newRow("manual page") << QStringLiteral("usr/share/man/man1/quillmere.1.gz");
+    QTest::newRow("copyright") << QStringLiteral("usr/share/doc/quillmere/copyright");
+    QTest::newRow("changelog") << QStringLiteral("usr/share/doc/quillmere/changelog.gz");
 }
 
 void TestPackage::files_in_place() {
@@ -267,6 +325,54 @@ void TestPackage::libraries_resolve_and_are_dependencies() {
     for (const QString& name : depends) {
         QVERIFY2(!name.endsWith(QLatin1String("-dev")), qPrintable(depends_));
     }
+}
+
+// The copyright file in the package, the metainfo and LICENSE in the source all give the same
+// licence, with the same words and holder.
+void TestPackage::licence_matches_the_project_licence() {
+    QFile license_file(QStringLiteral(QUILLMERE_SOURCE_DIR "/LICENSE"));
+    QVERIFY(license_file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString license = QString::fromUtf8(license_file.readAll());
+    QFile copyright_file(root_path(QStringLiteral("usr/share/doc/quillmere/copyright")));
+    QVERIFY(copyright_file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QList<QHash<QString, QString>> paragraphs =
+        control_paragraphs(QString::fromUtf8(copyright_file.readAll()));
+    QVERIFY(paragraphs.size() >= 3);
+
+    QCOMPARE(paragraphs.at(0).value(QStringLiteral("Format")),
+             QStringLiteral("https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"));
+    const QHash<QString, QString>& all_files = paragraphs.at(1);
+    QCOMPARE(all_files.value(QStringLiteral("Files")), QStringLiteral("*"));
+    const QString licence_name = all_files.value(QStringLiteral("License"));
+    QCOMPARE(licence_name, QStringLiteral("MIT"));
+    QCOMPARE(xml_text(root_path(QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(app_id_)),
+                      QStringLiteral("project_license")),
+             licence_name);
+    // "Copyright: 2026 the Quillmere contributors" against "Copyright (c) 2026 the ...".
+    const QString holder = all_files.value(QStringLiteral("Copyright"));
+    QVERIFY(!holder.isEmpty());
+    QVERIFY2(license.contains(QStringLiteral("Copyright (c) ") + holder + QLatin1Char('\n')),
+             qPrintable(holder));
+
+    // The stand-alone licence paragraph holds LICENSE's words from the grant on.
+    const auto text = std::find_if(paragraphs.begin() + 2, paragraphs.end(), [&](const auto& p) {
+        return p.value(QStringLiteral("License")).section(QLatin1Char('\n'), 0, 0) == licence_name;
+    });
+    QVERIFY(text != paragraphs.end());
+    const QString grant = text->value(QStringLiteral("License")).section(QLatin1Char('\n'), 1);
+    QVERIFY(grant.startsWith(QLatin1String("Permission is hereby granted")));
+    QCOMPARE(grant.trimmed(), license.mid(license.indexOf(QLatin1String("Permission"))).trimmed());
+}
+
+// The newest entry is the version being packaged, so that a version raised in the build and
+// not in the changelog is caught here.
+void TestPackage::changelog_names_the_package_version() {
+    const QString changelog =
+        gunzipped(root_path(QStringLiteral("usr/share/doc/quillmere/changelog.gz")));
+    QVERIFY(!changelog.isEmpty());
+    QVERIFY(!version_.isEmpty());
+    QCOMPARE(changelog.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(' '), 0, 1),
+             QStringLiteral("quillmere (%1)").arg(version_));
 }
 
 std::optional<xcb_window_t> TestPackage::start_installed(QProcess& program, const QString& home) {
