@@ -118,7 +118,7 @@ bool worth_a_line(const HistoryEntry& last, const HistoryEntry& entry) {
 
 SpendHistory::SpendHistory(std::filesystem::path file) : file_(std::move(file)) {}
 
-void SpendHistory::open(std::chrono::system_clock::time_point now) {
+void SpendHistory::open(std::chrono::system_clock::time_point now, std::stop_token stop) {
     entries_.clear();
     QFile in(qpath(file_));
     if (!in.open(QIODevice::ReadOnly)) {
@@ -128,6 +128,10 @@ void SpendHistory::open(std::chrono::system_clock::time_point now) {
     bool trimmed = false;
     char buffer[LONGEST_LINE + 1];
     while (!in.atEnd()) {
+        if (stop.stop_requested()) {
+            entries_.clear();
+            return;
+        }
         const qint64 got = in.readLine(buffer, sizeof buffer);
         if (got <= 0) {
             break;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,9 @@ class SpendHistory {
     // bounded whatever the file holds. When readings were trimmed the file is replaced whole;
     // a file in which not one reading can be read is moved aside under a name of its own
     // (".unreadable", ".unreadable-2", ...) and started again. Touches nothing but the file, so
-    // it may run on a thread of its own.
-    void open(std::chrono::system_clock::time_point now);
+    // it may run on a thread of its own; a stop request ends it early, with nothing read and the
+    // file as it was.
+    void open(std::chrono::system_clock::time_point now, std::stop_token stop = {});
 
     // Adds the reading when the balance or currency changed since the last one kept, the clock
     // went back, or UNCHANGED_LINE_EVERY has passed; true when it was added.
