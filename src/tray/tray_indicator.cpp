@@ -48,9 +48,11 @@ TrayIndicator::TrayIndicator(TrayActions actions, std::shared_ptr<TraySurface> s
     menu_->addSeparator();
     add(QStringLiteral("Quit"), actions_.quit);
 
-    surface_->watch_for_tray([this] { show_icon(); });
     // Asking the desktop for its tray is a bus round trip: it waits until the window is up.
-    QTimer::singleShot(0, this, [this] { show_icon(); });
+    QTimer::singleShot(0, this, [this] {
+        surface_->watch_for_tray([this] { show_icon(); });
+        show_icon();
+    });
 }
 
 void TrayIndicator::show_icon() {
