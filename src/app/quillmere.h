@@ -195,7 +195,9 @@ class Quillmere : public QWidget {
     // ---- Tray, notifications, forecast and history (src/tray) ----
     // They listen to results and alert evaluations and change nothing of the window's state.
     void _start_companion();
-    void _tell_companion_result(double balance, const std::string& currency);
+    // `balance_stored`: the result brought a balance that the window stored.
+    void _tell_companion_result(bool balance_stored);
+    void _tell_companion_failure();
     void _tell_companion_alert();
 
     std::unique_ptr<DesktopCompanion> companion_;

@@ -12,6 +12,7 @@ class ServiceClient;
 class SettingsStore;
 class RefreshWorkers;
 class DesktopNotifier;
+class TraySurface;
 
 // Everything the window takes from outside itself. The shipped program uses real_seams();
 // tests pass doubles.
@@ -27,6 +28,8 @@ struct WindowSeams {
     std::shared_ptr<RefreshWorkers> workers;
     // Null: the desktop's notification service, else the tray's balloon.
     std::shared_ptr<DesktopNotifier> notifier;
+    // Null: the desktop's own tray.
+    std::shared_ptr<TraySurface> tray;
 };
 
 // Also sends the token's read to the secret service, so make them before other start-up

@@ -2,28 +2,28 @@
 
 namespace quillmere {
 
-bool CrossingNotices::alert_evaluated(bool alert_active, bool alert_shown) {
+bool CrossingNotices::alert_evaluated(bool alert_active, bool alert_shown, double percent) {
+    const bool used_up = percent >= 100.0;
     if (!alert_active) {
         alert_told_ = false;
+    }
+    if (!used_up) {
+        used_up_told_ = false;
+    }
+    if (!alert_active) {
         return false;
     }
-    if (!alert_shown || alert_told_) {
-        return false;
+    bool due = false;
+    if (alert_shown && !alert_told_) {
+        alert_told_ = true;
+        due = true;
     }
-    alert_told_ = true;
-    return true;
-}
-
-bool CrossingNotices::balance_read(double balance) {
-    if (!(balance <= 0)) {
-        empty_told_ = false;
-        return false;
+    if (used_up && !used_up_told_) {
+        // The wording of the notice that goes out now is the used-up one: told for both.
+        used_up_told_ = true;
+        due = true;
     }
-    if (empty_told_) {
-        return false;
-    }
-    empty_told_ = true;
-    return true;
+    return due;
 }
 
 }  // namespace quillmere

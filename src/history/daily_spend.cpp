@@ -12,8 +12,9 @@ Clock::time_point local_midnight(Clock::time_point at, std::chrono::seconds utc_
 
 }  // namespace
 
-std::vector<DaySpend> daily_spend(std::span<const HistoryEntry> entries, Clock::time_point now,
-                                  int days, std::chrono::seconds utc_offset) {
+std::vector<DaySpend> daily_spend(std::span<const HistoryEntry> entries, std::string_view currency,
+                                  Clock::time_point now, int days,
+                                  std::chrono::seconds utc_offset) {
     std::vector<DaySpend> result;
     if (days <= 0) {
         return result;
@@ -27,8 +28,8 @@ std::vector<DaySpend> daily_spend(std::span<const HistoryEntry> entries, Clock::
         const HistoryEntry& before = entries[i - 1];
         const HistoryEntry& after = entries[i];
         const double drop = before.balance - after.balance;
-        if (!(drop > 0) || before.currency != after.currency || after.at < first_day ||
-            after.at > now) {
+        if (!(drop > 0) || before.currency != currency || after.currency != currency ||
+            after.at < first_day || after.at > now) {
             continue;
         }
         const auto index = std::chrono::floor<std::chrono::days>(after.at - first_day).count();

@@ -5,19 +5,36 @@
 #include "ui/widget_style.h"
 
 #include <QDateTime>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillmere {
 namespace {
+
+using Clock = std::chrono::system_clock;
 
 constexpr int MARGIN_LEFT = 64;
 constexpr int MARGIN_RIGHT = 16;
 constexpr int MARGIN_TOP = 24;
 constexpr int GAP = 34;
 constexpr int MARGIN_BOTTOM = 26;
+constexpr double POINT_RADIUS = 3.0;
+// How near the pointer must come to a point for its tooltip.
+constexpr double HOVER_REACH = 8.0;
+
+QDateTime local_time(Clock::time_point at) {
+    return QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
+}
+
+QString money(double amount, const std::string& currency) {
+    return QString::fromStdString(currency_symbol(currency)) + QString::number(amount, 'f', 2);
+}
 
 }  // namespace
 
@@ -25,10 +42,11 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("history_chart"));
     setAccessibleName(QStringLiteral("Balance and daily spend"));
     setMinimumSize(420, 280);
+    setMouseTracking(true);
 }
 
 void HistoryChart::set_data(std::vector<HistoryEntry> readings, std::vector<DaySpend> days,
-                            std::chrono::system_clock::time_point now, std::string currency) {
+                            Clock::time_point now, std::string currency) {
     readings_ = std::move(readings);
     days_ = std::move(days);
     now_ = now;
@@ -37,10 +55,137 @@ void HistoryChart::set_data(std::vector<HistoryEntry> readings, std::vector<DayS
     for (const DaySpend& day : days_) {
         total += day.spend;
     }
-    setAccessibleDescription(QString::fromStdString(std::to_string(days_.size()) + " days, spent " +
-                                                    currency_symbol(currency_) +
-                                                    QString::number(total, 'f', 2).toStdString()));
+    setAccessibleDescription(QString::number(days_.size()) + QStringLiteral(" days, spent ") +
+                             money(total, currency_));
+    lay_out();
     update();
+}
+
+QRect HistoryChart::balance_area() const {
+    const int plot_width = width() - MARGIN_LEFT - MARGIN_RIGHT;
+    const int plot_height = height() - MARGIN_TOP - GAP - MARGIN_BOTTOM;
+    return {MARGIN_LEFT, MARGIN_TOP, plot_width, plot_height * 3 / 5};
+}
+
+QRect HistoryChart::spend_area() const {
+    const QRect above = balance_area();
+    const int plot_height = height() - MARGIN_TOP - GAP - MARGIN_BOTTOM;
+    return {MARGIN_LEFT, above.bottom() + GAP, above.width(), plot_height - above.height()};
+}
+
+void HistoryChart::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    lay_out();
+}
+
+void HistoryChart::lay_out() {
+    lines_.clear();
+    bars_.clear();
+    balance_top_.clear();
+    balance_bottom_.clear();
+    spend_top_.clear();
+    if (days_.empty()) {
+        return;
+    }
+    const QRect balance = balance_area();
+    const auto start = days_.front().day_start;
+    const double span_ms = static_cast<double>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now_ - start).count());
+    std::vector<const HistoryEntry*> shown;
+    for (const HistoryEntry& entry : readings_) {
+        if (entry.at >= start && entry.at <= now_ && entry.currency == currency_) {
+            shown.push_back(&entry);
+        }
+    }
+    if (!shown.empty() && span_ms > 0) {
+        const auto [lowest, highest] = std::minmax_element(
+            shown.begin(), shown.end(),
+            [](const HistoryEntry* a, const HistoryEntry* b) { return a->balance < b->balance; });
+        const double pad = ((*highest)->balance - (*lowest)->balance) * 0.1 + 0.01;
+        const double low = std::max(0.0, (*lowest)->balance - pad);
+        const double high = (*highest)->balance + pad;
+        balance_top_ = money(high, currency_);
+        balance_bottom_ = money(low, currency_);
+        const auto day_of = [&](Clock::time_point at) {
+            return std::chrono::floor<std::chrono::days>(at - start).count();
+        };
+        const HistoryEntry* before = nullptr;
+        for (const HistoryEntry* entry : shown) {
+            const double ms = static_cast<double>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(entry->at - start).count());
+            const QPointF at(
+                balance.left() + ms / span_ms * balance.width(),
+                balance.bottom() - (entry->balance - low) / (high - low) * balance.height());
+            // A whole day without a reading, or the clock set back: the line breaks.
+            if (before == nullptr || entry->at < before->at ||
+                day_of(entry->at) - day_of(before->at) >= 2) {
+                lines_.emplace_back();
+            }
+            lines_.back().push_back(
+                {at, local_time(entry->at).toString(QStringLiteral("d MMM HH:mm")) +
+                         QStringLiteral(" · ") + money(entry->balance, currency_)});
+            before = entry;
+        }
+    }
+
+    const QRect spend = spend_area();
+    double most = 0.0;
+    for (const DaySpend& day : days_) {
+        most = std::max(most, day.spend);
+    }
+    spend_top_ = money(most, currency_);
+    const double slot = static_cast<double>(spend.width()) / static_cast<double>(days_.size());
+    for (std::size_t i = 0; i < days_.size(); ++i) {
+        const double share = most > 0 ? days_[i].spend / most : 0.0;
+        const double bar_height = share * (spend.height() - 4);
+        bars_.push_back({QRectF(spend.left() + slot * static_cast<double>(i) + slot * 0.15,
+                                spend.bottom() - bar_height, slot * 0.7, bar_height),
+                         local_time(days_[i].day_start).toString(QStringLiteral("d MMM")) +
+                             QStringLiteral(" · ") + money(days_[i].spend, currency_) +
+                             QStringLiteral(" spent")});
+    }
+}
+
+QString HistoryChart::hover_text(QPoint position) const {
+    const Point* nearest = nullptr;
+    double distance = HOVER_REACH;
+    for (const auto& line : lines_) {
+        for (const Point& point : line) {
+            const double away =
+                std::hypot(point.at.x() - position.x(), point.at.y() - position.y());
+            if (away <= distance) {
+                distance = away;
+                nearest = &point;
+            }
+        }
+    }
+    if (nearest != nullptr) {
+        return nearest->text;
+    }
+    const QRect spend = spend_area();
+    for (const Bar& bar : bars_) {
+        // The whole column of a day answers, also above a short bar.
+        if (position.x() >= bar.area.left() && position.x() <= bar.area.right() &&
+            position.y() >= spend.top() && position.y() <= spend.bottom()) {
+            return bar.text;
+        }
+    }
+    return {};
+}
+
+bool HistoryChart::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = hover_text(help->pos());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void HistoryChart::paintEvent(QPaintEvent*) {
@@ -50,98 +195,75 @@ void HistoryChart::paintEvent(QPaintEvent*) {
     if (days_.empty()) {
         return;
     }
-    const QString symbol = QString::fromStdString(currency_symbol(currency_));
-    const int plot_width = width() - MARGIN_LEFT - MARGIN_RIGHT;
-    const int plot_height = height() - MARGIN_TOP - GAP - MARGIN_BOTTOM;
-    const QRect balance_area(MARGIN_LEFT, MARGIN_TOP, plot_width, plot_height * 3 / 5);
-    const QRect spend_area(MARGIN_LEFT, balance_area.bottom() + GAP, plot_width,
-                           plot_height - balance_area.height());
-
+    const QRect balance = balance_area();
+    const QRect spend = spend_area();
     QFont small = font();
     small.setPixelSize(11);
     painter.setFont(small);
     const QColor dim = QColor(qstr(ocean::text_dim));
     const QColor border = QColor(qstr(ocean::glass_border));
-    for (const QRect& area : {balance_area, spend_area}) {
+    for (const QRect& area : {balance, spend}) {
         painter.fillRect(area, QColor(qstr(ocean::glass)));
         painter.setPen(border);
         painter.drawRect(area);
     }
     painter.setPen(dim);
-    painter.drawText(QRect(MARGIN_LEFT, 2, plot_width, MARGIN_TOP - 4),
+    painter.drawText(QRect(MARGIN_LEFT, 2, balance.width(), MARGIN_TOP - 4),
                      Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Balance"));
-    painter.drawText(QRect(MARGIN_LEFT, balance_area.bottom() + 8, plot_width, GAP - 10),
+    painter.drawText(QRect(MARGIN_LEFT, balance.bottom() + 8, balance.width(), GAP - 10),
                      Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Spend per day"));
 
-    // Balance line over the whole span of days.
-    const auto start = days_.front().day_start;
-    const double span_ms = static_cast<double>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now_ - start).count());
-    std::vector<const HistoryEntry*> shown;
-    double low = 0.0;
-    double high = 0.0;
-    for (const HistoryEntry& entry : readings_) {
-        if (entry.at >= start && entry.at <= now_ && entry.currency == currency_) {
-            low = shown.empty() ? entry.balance : std::min(low, entry.balance);
-            high = shown.empty() ? entry.balance : std::max(high, entry.balance);
-            shown.push_back(&entry);
+    if (!lines_.empty()) {
+        const QColor accent = QColor(qstr(ocean::accent));
+        painter.setPen(QPen(accent, 2));
+        for (const auto& line : lines_) {
+            if (line.size() > 1) {
+                QPainterPath path;
+                path.moveTo(line.front().at);
+                for (const Point& point : line) {
+                    path.lineTo(point.at);
+                }
+                painter.drawPath(path);
+            }
         }
-    }
-    if (!shown.empty() && span_ms > 0) {
-        low = std::max(0.0, low - (high - low) * 0.1 - 0.01);
-        high = high + (high - low) * 0.1 + 0.01;
-        const auto x_of = [&](std::chrono::system_clock::time_point at) {
-            const double ms = static_cast<double>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(at - start).count());
-            return balance_area.left() + ms / span_ms * balance_area.width();
-        };
-        const auto y_of = [&](double balance) {
-            return balance_area.bottom() - (balance - low) / (high - low) * balance_area.height();
-        };
-        QPainterPath line;
-        line.moveTo(x_of(shown.front()->at), y_of(shown.front()->balance));
-        for (const HistoryEntry* entry : shown) {
-            line.lineTo(x_of(entry->at), y_of(entry->balance));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(accent);
+        for (const auto& line : lines_) {
+            // A reading with no neighbour on its line would otherwise not show at all.
+            if (line.size() == 1) {
+                painter.drawEllipse(line.front().at, POINT_RADIUS + 1, POINT_RADIUS + 1);
+            }
         }
-        painter.setPen(QPen(QColor(qstr(ocean::accent)), 2));
-        painter.drawPath(line);
+        if (lines_.size() == 1 && lines_.front().size() == 1) {
+            const Point& only = lines_.front().front();
+            painter.setPen(accent);
+            painter.drawText(QRectF(only.at.x() - 80, only.at.y() - 22, 160, 16), Qt::AlignCenter,
+                             only.text.section(QStringLiteral(" · "), 1));
+        }
+        painter.setBrush(Qt::NoBrush);
         painter.setPen(dim);
-        painter.drawText(QRect(0, balance_area.top() - 6, MARGIN_LEFT - 6, 14),
-                         Qt::AlignRight | Qt::AlignVCenter, symbol + QString::number(high, 'f', 2));
-        painter.drawText(QRect(0, balance_area.bottom() - 8, MARGIN_LEFT - 6, 14),
-                         Qt::AlignRight | Qt::AlignVCenter, symbol + QString::number(low, 'f', 2));
+        painter.drawText(QRect(0, balance.top() - 6, MARGIN_LEFT - 6, 14),
+                         Qt::AlignRight | Qt::AlignVCenter, balance_top_);
+        painter.drawText(QRect(0, balance.bottom() - 8, MARGIN_LEFT - 6, 14),
+                         Qt::AlignRight | Qt::AlignVCenter, balance_bottom_);
     } else {
         painter.setPen(dim);
-        painter.drawText(balance_area, Qt::AlignCenter, QStringLiteral("No readings yet"));
+        painter.drawText(balance, Qt::AlignCenter, QStringLiteral("No readings yet"));
     }
 
-    // Spend bars, one per day.
-    double most = 0.0;
-    for (const DaySpend& day : days_) {
-        most = std::max(most, day.spend);
-    }
-    const double slot = static_cast<double>(spend_area.width()) / static_cast<double>(days_.size());
-    const QColor bar = QColor(qstr(ocean::session_amount));
-    for (std::size_t i = 0; i < days_.size(); ++i) {
-        const double share = most > 0 ? days_[i].spend / most : 0.0;
-        const double bar_height = share * (spend_area.height() - 4);
-        const QRectF column(spend_area.left() + slot * static_cast<double>(i) + slot * 0.15,
-                            spend_area.bottom() - bar_height, slot * 0.7, bar_height);
-        painter.fillRect(column, bar);
+    const QColor bar_colour = QColor(qstr(ocean::session_amount));
+    for (const Bar& bar : bars_) {
+        painter.fillRect(bar.area, bar_colour);
     }
     painter.setPen(dim);
-    painter.drawText(QRect(0, spend_area.top() - 6, MARGIN_LEFT - 6, 14),
-                     Qt::AlignRight | Qt::AlignVCenter, symbol + QString::number(most, 'f', 2));
+    painter.drawText(QRect(0, spend.top() - 6, MARGIN_LEFT - 6, 14),
+                     Qt::AlignRight | Qt::AlignVCenter, spend_top_);
     // First and last day under the bars.
-    const auto day_text = [](std::chrono::system_clock::time_point at) {
-        return QDateTime::fromMSecsSinceEpoch(
-                   std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch())
-                       .count())
-            .toString(QStringLiteral("d MMM"));
-    };
-    const QRect labels(MARGIN_LEFT, spend_area.bottom() + 4, plot_width, MARGIN_BOTTOM - 6);
-    painter.drawText(labels, Qt::AlignLeft | Qt::AlignVCenter, day_text(days_.front().day_start));
-    painter.drawText(labels, Qt::AlignRight | Qt::AlignVCenter, day_text(days_.back().day_start));
+    const QRect labels(MARGIN_LEFT, spend.bottom() + 4, spend.width(), MARGIN_BOTTOM - 6);
+    painter.drawText(labels, Qt::AlignLeft | Qt::AlignVCenter,
+                     local_time(days_.front().day_start).toString(QStringLiteral("d MMM")));
+    painter.drawText(labels, Qt::AlignRight | Qt::AlignVCenter,
+                     local_time(days_.back().day_start).toString(QStringLiteral("d MMM")));
 }
 
 }  // namespace quillmere

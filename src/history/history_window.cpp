@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -19,8 +20,12 @@ std::chrono::seconds local_utc_offset() {
 
 }  // namespace
 
-HistoryWindow::HistoryWindow(const SpendHistory& history, Now now, QWidget* parent)
-    : QWidget(parent, Qt::Window), history_(history), now_(std::move(now)) {
+HistoryWindow::HistoryWindow(const SpendHistory& history, Now now, Currency currency,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      history_(history),
+      now_(std::move(now)),
+      currency_(std::move(currency)) {
     setObjectName(QStringLiteral("history_window"));
     setWindowTitle(QStringLiteral("Quillmere — History"));
     setAccessibleName(windowTitle());
@@ -48,6 +53,10 @@ HistoryWindow::HistoryWindow(const SpendHistory& history, Now now, QWidget* pare
 
     chart_ = new HistoryChart(this);
     column->addWidget(chart_, 1);
+    left_out_ = new QLabel(this);
+    left_out_->setObjectName(QStringLiteral("history_left_out"));
+    left_out_->hide();
+    column->addWidget(left_out_);
 
     auto* close_key = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(close_key, &QShortcut::activated, this, &QWidget::close);
@@ -63,8 +72,21 @@ void HistoryWindow::set_days(int days) {
 void HistoryWindow::refresh() {
     const auto now = now_();
     const auto& entries = history_.entries();
-    const std::string currency = entries.empty() ? "USD" : entries.back().currency;
-    chart_->set_data(entries, daily_spend(entries, now, days_, local_utc_offset()), now, currency);
+    const std::string currency = currency_();
+    chart_->set_data(entries, daily_spend(entries, currency, now, days_, local_utc_offset()), now,
+                     currency);
+    QStringList others;
+    for (const HistoryEntry& entry : entries) {
+        const QString code = QString::fromStdString(entry.currency);
+        if (entry.currency != currency && !others.contains(code)) {
+            others.append(code);
+        }
+    }
+    left_out_->setText(
+        QStringLiteral("Readings in %1 are left out: this chart is in %2.")
+            .arg(others.join(QStringLiteral(", ")), QString::fromStdString(currency)));
+    left_out_->setAccessibleName(left_out_->text());
+    left_out_->setVisible(!others.isEmpty());
 }
 
 }  // namespace quillmere

@@ -71,7 +71,7 @@ std::string line_of(const HistoryEntry& entry) {
 }
 
 bool is_currency_code(std::string_view text) {
-    return !text.empty() && text.size() <= 8 &&
+    return text.size() == 3 &&
            text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string_view::npos;
 }
 
@@ -91,73 +91,130 @@ std::optional<HistoryEntry> entry_of(std::string_view line) {
     return HistoryEntry{*time, *balance, std::string(currency)};
 }
 
+// A line of ours is about 40 bytes; anything much longer is damage, read past in pieces.
+constexpr qint64 LONGEST_LINE = 256;
+// More readings than 90 days of a reading every 20 s: the oldest go first.
+constexpr std::size_t MOST_ENTRIES = 400000;
+constexpr int MOST_ASIDE_COPIES = 1000;
+
+// Moves the file aside under the first free name; an earlier copy is never replaced.
+void move_aside(const std::filesystem::path& file) {
+    const QString path = qpath(file);
+    for (int copy = 1; copy <= MOST_ASIDE_COPIES; ++copy) {
+        const QString aside = path + QStringLiteral(".unreadable") +
+                              (copy == 1 ? QString() : QStringLiteral("-%1").arg(copy));
+        if (!QFile::exists(aside) && QFile::rename(path, aside)) {
+            return;
+        }
+    }
+}
+
 }  // namespace
+
+bool worth_a_line(const HistoryEntry& last, const HistoryEntry& entry) {
+    return entry.balance != last.balance || entry.currency != last.currency || entry.at < last.at ||
+           entry.at - last.at >= UNCHANGED_LINE_EVERY;
+}
 
 SpendHistory::SpendHistory(std::filesystem::path file) : file_(std::move(file)) {}
 
-void SpendHistory::open(std::chrono::system_clock::time_point now) {
+void SpendHistory::open(std::chrono::system_clock::time_point now, std::stop_token stop) {
     entries_.clear();
     QFile in(qpath(file_));
-    if (!in.exists()) {
-        return;
-    }
     if (!in.open(QIODevice::ReadOnly)) {
         return;
     }
-    const QByteArray bytes = in.readAll();
-    in.close();
-
-    std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    bool dropped = false;
-    // A last line without its line end was cut off by a crash.
-    if (!text.empty() && text.back() != '\n') {
-        const auto last_end = text.rfind('\n');
-        text =
-            last_end == std::string_view::npos ? std::string_view() : text.substr(0, last_end + 1);
-        dropped = true;
-    }
-    bool readable = text.empty() || text.starts_with(std::string(HEADER) + "\n");
-    if (readable && !text.empty()) {
-        text.remove_prefix(HEADER.size() + 1);
-    }
-    while (readable && !text.empty()) {
-        const auto end = text.find('\n');
-        const auto entry = entry_of(text.substr(0, end));
-        text.remove_prefix(end + 1);
+    std::size_t bad = 0;
+    bool trimmed = false;
+    char buffer[LONGEST_LINE + 1];
+    while (!in.atEnd()) {
+        if (stop.stop_requested()) {
+            entries_.clear();
+            return;
+        }
+        const qint64 got = in.readLine(buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        std::string_view line(buffer, static_cast<std::size_t>(got));
+        if (line.back() == '\n') {
+            line.remove_suffix(1);
+        } else if (!in.atEnd()) {
+            // Far too long to be ours: read past it in pieces.
+            while (!in.atEnd()) {
+                const qint64 more = in.readLine(buffer, sizeof buffer);
+                if (more <= 0 || buffer[more - 1] == '\n') {
+                    break;
+                }
+            }
+            ++bad;
+            continue;
+        }
+        // A last line without its line end may have been cut off by a crash; it is read only
+        // when it is whole, which its currency code of three letters shows.
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.empty() || line == HEADER) {
+            continue;
+        }
+        const auto entry = entry_of(line);
         if (!entry) {
-            readable = false;
+            ++bad;
         } else if (now - entry->at > HISTORY_DAYS) {
-            dropped = true;
+            trimmed = true;
+        } else if (!entries_.empty() && !worth_a_line(entries_.back(), *entry)) {
+            // Older files have a line for every refresh.
+            trimmed = true;
         } else {
             entries_.push_back(*entry);
+            if (entries_.size() > MOST_ENTRIES) {
+                entries_.erase(entries_.begin(),
+                               entries_.begin() + static_cast<std::ptrdiff_t>(MOST_ENTRIES / 10));
+                trimmed = true;
+            }
         }
     }
+    in.close();
 
-    if (!readable) {
-        entries_.clear();
-        const QString aside = qpath(file_) + QStringLiteral(".unreadable");
-        QFile::remove(aside);
-        if (!QFile::rename(qpath(file_), aside)) {
-            QFile::remove(qpath(file_));
-        }
+    if (entries_.empty() && !trimmed && bad > 0) {
+        move_aside(file_);
         return;
     }
-    if (dropped) {
+    if (trimmed) {
         rewrite();
     }
+}
+
+bool SpendHistory::record(const HistoryEntry& entry) {
+    if (!entries_.empty() && !worth_a_line(entries_.back(), entry)) {
+        return false;
+    }
+    append(entry);
+    return true;
 }
 
 void SpendHistory::append(const HistoryEntry& entry) {
     entries_.push_back(entry);
     QFile out(qpath(file_));
-    const bool fresh = !out.exists() || out.size() == 0;
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    if (!out.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
         return;
     }
     const qint64 size_before = out.size();
-    const std::string line = (fresh ? std::string(HEADER) + "\n" : std::string()) + line_of(entry);
+    std::string line;
+    if (size_before == 0) {
+        line.append(HEADER).push_back('\n');
+    } else {
+        // A line torn by a crash gets its line end, so that ours starts on a line of its own.
+        char last = '\n';
+        if (out.seek(size_before - 1) && out.getChar(&last) && last != '\n') {
+            line.push_back('\n');
+        }
+    }
+    line.append(line_of(entry));
     if (out.write(line.data(), static_cast<qint64>(line.size())) !=
         static_cast<qint64>(line.size())) {
+        // A full disk: no half line of ours stays behind.
         out.resize(size_before);
     }
 }
@@ -168,10 +225,17 @@ void SpendHistory::rewrite() {
         text += line_of(entry);
     }
     QSaveFile out(qpath(file_));
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(text.data(), static_cast<qint64>(text.size()));
-        out.commit();
+    // Unbuffered, so that a short write (a full disk) shows in write()'s count: an error met
+    // while a buffer is flushed at commit() is not reported, and the cut file would replace the
+    // whole one. No writing in place where the folder is read-only: the file stays as it is.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return;
     }
+    if (out.write(text.data(), static_cast<qint64>(text.size())) !=
+        static_cast<qint64>(text.size())) {
+        out.cancelWriting();
+    }
+    out.commit();
 }
 
 }  // namespace quillmere

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -16,24 +17,35 @@ struct HistoryEntry {
 // How long readings are kept; older lines go at the next start.
 inline constexpr std::chrono::days HISTORY_DAYS{90};
 
+// An unchanged balance is written at most this often, so that idle stretches stay measurable
+// without a line every refresh.
+inline constexpr std::chrono::hours UNCHANGED_LINE_EVERY{1};
+
 inline constexpr const char* HISTORY_FILE = "deepseek_history.csv";
 
 // The balance history beside the settings file: one CSV line per reading ("time,balance,currency"
-// header, ISO 8601 UTC times). Lines are appended whole in one write, and a write that fails
-// half-way is cut back, so the file never holds a torn line of ours; a torn last line left by a
-// crash is dropped at the next start. Every failure is silent: the history is a convenience.
+// header, ISO 8601 UTC times), in the order the readings were taken. Reading skips whatever it
+// cannot use (blank, bad or torn lines, CR line ends are fine), so one damaged line never costs
+// the others. Every failure is silent: the history is a convenience.
 class SpendHistory {
   public:
     explicit SpendHistory(std::filesystem::path file);
 
-    // Reads the file, keeping the last HISTORY_DAYS before `now`. When lines were dropped the
-    // file is replaced whole; a file that cannot be read is moved aside (".unreadable") and
-    // started again.
-    void open(std::chrono::system_clock::time_point now);
+    // Reads the file, keeping the readings of the last HISTORY_DAYS before `now`; memory stays
+    // bounded whatever the file holds. When readings were trimmed the file is replaced whole;
+    // a file in which not one reading can be read is moved aside under a name of its own
+    // (".unreadable", ".unreadable-2", ...) and started again. Touches nothing but the file, so
+    // it may run on a thread of its own; a stop request ends it early, with nothing read and the
+    // file as it was.
+    void open(std::chrono::system_clock::time_point now, std::stop_token stop = {});
 
+    // Adds the reading when the balance or currency changed since the last one kept, the clock
+    // went back, or UNCHANGED_LINE_EVERY has passed; true when it was added.
+    bool record(const HistoryEntry& entry);
+    // Adds the reading and its line unconditionally.
     void append(const HistoryEntry& entry);
 
-    // In time order, as read and appended.
+    // In the order taken, as read and appended.
     const std::vector<HistoryEntry>& entries() const { return entries_; }
     const std::filesystem::path& file() const { return file_; }
 
@@ -43,5 +55,8 @@ class SpendHistory {
     std::filesystem::path file_;
     std::vector<HistoryEntry> entries_;
 };
+
+// Whether `entry` says more than `last` did (see SpendHistory::record).
+bool worth_a_line(const HistoryEntry& last, const HistoryEntry& entry);
 
 }  // namespace quillmere

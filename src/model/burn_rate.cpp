@@ -1,24 +1,33 @@
 #include "model/burn_rate.h"
 
-#include <chrono>
+#include <vector>
 
 namespace quillmere {
 
-std::optional<BurnRate> burn_rate(std::span<const BalanceReading> readings) {
-    if (readings.size() < 2) {
+std::optional<BurnRate> burn_rate(std::span<const BalanceReading> readings,
+                                  std::chrono::system_clock::time_point now) {
+    std::vector<BalanceReading> usable;
+    for (const BalanceReading& reading : readings) {
+        if (reading.at <= now) {
+            usable.push_back(reading);
+        }
+    }
+    if (usable.size() < 2) {
         return std::nullopt;
     }
-    const auto latest = readings.back().at;
-    std::size_t first = readings.size() - 1;
-    // Back to the start of the window or the last top-up, whichever is later.
-    while (first > 0 && latest - readings[first - 1].at <= PACE_WINDOW &&
-           !(readings[first].balance > readings[first - 1].balance)) {
+    const auto latest = usable.back().at;
+    std::size_t first = usable.size() - 1;
+    // Back to the start of the window, the last top-up or the last step back of the clock,
+    // whichever is latest.
+    while (first > 0 && latest - usable[first - 1].at <= PACE_WINDOW &&
+           !(usable[first].balance > usable[first - 1].balance) &&
+           !(usable[first].at < usable[first - 1].at)) {
         --first;
     }
 
-    // Within the stretch the balance only falls.
-    const double spend = readings[first].balance - readings.back().balance;
-    const std::chrono::duration<double, std::ratio<3600>> span = latest - readings[first].at;
+    // Within the stretch the balance only falls and the time only runs on.
+    const double spend = usable[first].balance - usable.back().balance;
+    const std::chrono::duration<double, std::ratio<3600>> span = latest - usable[first].at;
     const bool enough = span >= std::chrono::hours(1) || (spend > 0 && span.count() > 0);
     if (!enough) {
         return std::nullopt;

@@ -20,9 +20,12 @@ struct BurnRate {
 // of habit, long enough to smooth one large request.
 inline constexpr std::chrono::hours PACE_WINDOW{6};
 
-// The pace of spend over the readings of the last PACE_WINDOW (in time order). A rise of the
-// balance is a top-up: the pace is measured from there on rather than the rise counting as
-// negative spend. Nothing until the readings measured span an hour or show a spend.
-std::optional<BurnRate> burn_rate(std::span<const BalanceReading> readings);
+// The pace of spend over the readings of the last PACE_WINDOW, given in the order they were
+// taken. A rise of the balance is a top-up, and a reading stamped earlier than the one before it
+// means the clock was set back: either way the pace is measured from there on. Readings stamped
+// after `now` (taken while the clock ran ahead) are left out. Nothing until the readings
+// measured span an hour or show a spend.
+std::optional<BurnRate> burn_rate(std::span<const BalanceReading> readings,
+                                  std::chrono::system_clock::time_point now);
 
 }  // namespace quillmere

@@ -11,7 +11,8 @@ namespace quillmere {
 // "$" for US dollars, "¥" for yuan, else the currency code and a space.
 std::string currency_symbol(std::string_view currency);
 
-// "≈ 3 h 20 min left at $1.35/h"; "not enough data yet" without a pace.
+// "≈ 3 h 20 min left at $1.35/h"; "not enough data yet" without a pace; "more than 90 days
+// left at $0.002/h" past 90 days.
 std::string forecast_text(const std::optional<BurnRate>& rate, double balance,
                           std::string_view currency);
 

@@ -100,6 +100,7 @@ void Quillmere::_on_fetch(bool ok, const std::string& msg, double balance,
 
     if (!ok) {
         set_status(QStringLiteral("Offline"), ocean::alert_red);
+        _tell_companion_failure();
         if (!silent) {
             seams_.boxes->error(QStringLiteral("Error"), qstr(msg));
         }
@@ -125,7 +126,7 @@ void Quillmere::_on_fetch(bool ok, const std::string& msg, double balance,
         update_header_status();
         update_dashboard_ui();
         check_alert();
-        _tell_companion_result(balance, currency);
+        _tell_companion_result(balance > 0);
     }
 
     _hermes_rules(hermes_now, sessions_now);

@@ -8,19 +8,35 @@
 #include "tray/tray_tooltip.h"
 #include "ui/wall_clock.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QWidget>
 
 namespace quillmere {
+namespace {
+
+// More than the pace window holds at a reading every 30 s.
+constexpr std::size_t MOST_READINGS = 2000;
+
+QString clock_time(std::chrono::system_clock::time_point at) {
+    return QDateTime::fromMSecsSinceEpoch(
+               std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count())
+        .toString(QStringLiteral("HH:mm"));
+}
+
+}  // namespace
 
 DesktopCompanion::DesktopCompanion(TrayActions actions, std::shared_ptr<DesktopNotifier> notifier,
+                                   std::shared_ptr<TraySurface> tray,
                                    std::filesystem::path history_file,
-                                   std::shared_ptr<WallClock> clock, QObject* parent)
+                                   std::shared_ptr<WallClock> clock, const ShownFigures& figures,
+                                   QObject* parent)
     : QObject(parent),
-      tray_(std::make_unique<TrayIndicator>(std::move(actions))),
+      tray_(std::make_unique<TrayIndicator>(std::move(actions), std::move(tray))),
       notifier_(std::move(notifier)),
       clock_(std::move(clock)),
-      history_(std::move(history_file)) {
+      history_(history_file),
+      figures_(figures) {
     if (!notifier_) {
         notifier_ = std::make_shared<FreedesktopNotifier>(
             [tray = QPointer<TrayIndicator>(tray_.get())](const QString& title,
@@ -30,71 +46,137 @@ DesktopCompanion::DesktopCompanion(TrayActions actions, std::shared_ptr<DesktopN
                 }
             });
     }
+    redraw_tray();
+    loader_ = std::jthread(
+        [this, file = std::move(history_file), now = clock_->now()](std::stop_token stop) {
+            auto loaded = std::make_unique<SpendHistory>(file);
+            loaded->open(now, stop);
+            loaded_ = std::move(loaded);
+            QMetaObject::invokeMethod(
+                this, [this] { history_loaded(); }, Qt::QueuedConnection);
+        });
 }
 
 DesktopCompanion::~DesktopCompanion() {
+    loader_.request_stop();
+    if (loader_.joinable()) {
+        loader_.join();
+    }
     delete history_window_;
 }
 
-void DesktopCompanion::open_history_file() {
-    if (history_open_) {
+void DesktopCompanion::wait_for_history() {
+    if (loader_.joinable()) {
+        loader_.join();
+    }
+    history_loaded();
+}
+
+void DesktopCompanion::history_loaded() {
+    if (history_ready_ || !loaded_) {
         return;
     }
-    history_open_ = true;
-    history_.open(clock_->now());
+    history_ready_ = true;
+    history_ = std::move(*loaded_);
+    loaded_.reset();
+    // The file's readings come before this run's; only the window's currency counts.
+    std::vector<BalanceReading> readings;
     const auto& entries = history_.entries();
-    if (entries.empty()) {
-        return;
-    }
-    currency_ = entries.back().currency;
-    balance_ = entries.back().balance;
-    for (const HistoryEntry& entry : entries) {
-        if (entry.currency == currency_) {
-            readings_.push_back({entry.at, entry.balance});
+    const std::size_t from = entries.size() > MOST_READINGS ? entries.size() - MOST_READINGS : 0;
+    for (std::size_t i = from; i < entries.size(); ++i) {
+        if (entries[i].currency == figures_.currency) {
+            readings.push_back({entries[i].at, entries[i].balance});
         }
     }
-}
-
-const SpendHistory& DesktopCompanion::history() {
-    open_history_file();
-    return history_;
-}
-
-void DesktopCompanion::result_applied(double balance, const std::string& currency, double percent,
-                                      double bought) {
-    open_history_file();
-    const auto now = clock_->now();
-    // A change of currency makes the earlier balances incomparable.
-    if (currency != currency_) {
-        readings_.clear();
+    readings.insert(readings.end(), readings_.begin(), readings_.end());
+    readings_ = std::move(readings);
+    if (!read_at_ && !entries.empty() && entries.back().currency == figures_.currency &&
+        entries.back().balance == figures_.balance) {
+        read_at_ = entries.back().at;
     }
-    currency_ = currency;
-    balance_ = balance;
-    readings_.push_back({now, balance});
-    if (balance > 0) {
-        history_.append({now, balance, currency});
+    for (const HistoryEntry& entry : waiting_) {
+        history_.record(entry);
     }
-    tray_->update(percent, QString::fromStdString(tray_tooltip(balance, bought, percent, currency,
-                                                               forecast().toStdString())));
-    if (notices_.balance_read(balance)) {
-        // Nothing left is the whole amount used, whatever the figures say.
-        const AlertMessage used_up = alert_message(100.0);
-        notify(used_up.title, used_up.text);
-    }
+    waiting_.clear();
+    redraw_tray();
     if (history_window_ && history_window_->isVisible()) {
         history_window_->refresh();
     }
 }
 
-void DesktopCompanion::alert_evaluated(bool alert_active, bool alert_shown, const QString& title,
-                                       const QString& message) {
-    if (notices_.alert_evaluated(alert_active, alert_shown)) {
-        notify(title, message);
+void DesktopCompanion::result_applied(const ShownFigures& figures, bool balance_read) {
+    offline_since_.reset();
+    show_figures(figures);
+    if (balance_read) {
+        take_reading({clock_->now(), figures.balance, figures.currency});
+    }
+    redraw_tray();
+    if (history_window_ && history_window_->isVisible()) {
+        history_window_->refresh();
     }
 }
 
+void DesktopCompanion::take_reading(const HistoryEntry& entry) {
+    read_at_ = entry.at;
+    readings_.push_back({entry.at, entry.balance});
+    if (readings_.size() > MOST_READINGS) {
+        readings_.erase(readings_.begin(),
+                        readings_.begin() + static_cast<std::ptrdiff_t>(MOST_READINGS / 2));
+    }
+    if (history_ready_) {
+        history_.record(entry);
+    } else {
+        waiting_.push_back(entry);
+    }
+}
+
+void DesktopCompanion::refresh_failed(const ShownFigures& figures) {
+    if (!offline_since_) {
+        offline_since_ = clock_->now();
+    }
+    show_figures(figures);
+    redraw_tray();
+}
+
+void DesktopCompanion::alert_evaluated(bool alert_active, bool alert_shown,
+                                       const ShownFigures& figures) {
+    show_figures(figures);
+    redraw_tray();
+    if (notices_.alert_evaluated(alert_active, alert_shown, figures.percent)) {
+        const AlertMessage message = alert_message(figures.percent);
+        notify(message.title, message.text);
+    }
+}
+
+void DesktopCompanion::show_figures(const ShownFigures& figures) {
+    // A change of currency makes the earlier balances incomparable.
+    if (figures.currency != figures_.currency) {
+        readings_.clear();
+    }
+    figures_ = figures;
+}
+
+void DesktopCompanion::redraw_tray() {
+    tray_->set_session_enabled(figures_.configured);
+    if (!figures_.configured) {
+        tray_->update(0.0, QStringLiteral("Quillmere — not set up yet"));
+        return;
+    }
+    QString age;
+    if (offline_since_) {
+        age = QStringLiteral("offline since ") + clock_time(*offline_since_);
+    } else if (read_at_) {
+        age = QStringLiteral("updated ") + clock_time(*read_at_);
+    }
+    tray_->update(figures_.percent,
+                  QString::fromStdString(tray_tooltip(
+                      figures_.balance, figures_.bought, figures_.percent, figures_.currency,
+                      forecast().toStdString(), age.toStdString())));
+}
+
 QString DesktopCompanion::forecast() const {
-    return QString::fromStdString(forecast_text(burn_rate(readings_), balance_, currency_));
+    return QString::fromStdString(
+        forecast_text(burn_rate(readings_, clock_->now()), figures_.balance, figures_.currency));
 }
 
 void DesktopCompanion::notify(const QString& title, const QString& message) {
@@ -102,13 +184,13 @@ void DesktopCompanion::notify(const QString& title, const QString& message) {
 }
 
 void DesktopCompanion::show_history(QWidget* window) {
-    open_history_file();
     if (!history_window_) {
         // A window of the main window's: closing the main window still ends the program.
         history_window_ = new HistoryWindow(
-            history_, [clock = clock_] { return clock->now(); }, window);
+            history_, [clock = clock_] { return clock->now(); },
+            [this] { return figures_.currency; }, window);
         history_window_->setAttribute(Qt::WA_DeleteOnClose);
-        history_window_->resize(560, 420);
+        history_window_->resize(560, 440);
         if (window != nullptr) {
             history_window_->move(window->frameGeometry().topRight() + QPoint(12, 0));
         }
@@ -129,10 +211,7 @@ bool DesktopCompanion::eventFilter(QObject* watched, QEvent* event) {
         show_history(double_click_target_->window());
         return true;
     }
-    // Before the first result of the run the forecast comes from the history file, read only
-    // when someone asks.
     if (watched == double_click_target_ && event->type() == QEvent::ToolTip) {
-        open_history_file();
         double_click_target_->setToolTip(forecast());
     }
     return QObject::eventFilter(watched, event);

@@ -8,9 +8,12 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QWidget;
@@ -19,28 +22,40 @@ namespace quillmere {
 
 class DesktopNotifier;
 class HistoryWindow;
+class TraySurface;
 class WallClock;
 
+// The figures the window has stored and shows: the companion repeats them, never a raw result.
+struct ShownFigures {
+    bool configured = false;  // an account to track is set up
+    double balance = 0.0;     // "Live Balance"
+    std::string currency = "USD";
+    double percent = 0.0;  // the meter's percent
+    double bought = 0.0;   // what the percent counts against
+};
+
 // What the window shows beyond itself: the tray indicator, the desktop notifications at the
-// budget line, the run-out forecast and the balance history. It only listens to the window's
-// results and alert evaluations and never changes the window's own state.
+// budget line, the run-out forecast and the balance history. It only listens to the window and
+// never changes the window's own state.
 class DesktopCompanion : public QObject {
     Q_OBJECT
   public:
     // `notifier` may be null: the desktop's notification service is used, then the tray's
-    // balloon. The history file is read on the first result or when the history is opened, so
-    // that the start does not wait for it.
+    // balloon. `tray` may be null: the desktop's own tray. The history file is read on a thread
+    // of its own, so that neither the start nor a refresh waits for it.
     DesktopCompanion(TrayActions actions, std::shared_ptr<DesktopNotifier> notifier,
-                     std::filesystem::path history_file, std::shared_ptr<WallClock> clock,
+                     std::shared_ptr<TraySurface> tray, std::filesystem::path history_file,
+                     std::shared_ptr<WallClock> clock, const ShownFigures& figures,
                      QObject* parent = nullptr);
     ~DesktopCompanion() override;
 
-    // After each successful refresh result has been applied; `bought` is the amount the usage
-    // percent counts against.
-    void result_applied(double balance, const std::string& currency, double percent, double bought);
-    // After each evaluation of the budget alert, with its banner's wording.
-    void alert_evaluated(bool alert_active, bool alert_shown, const QString& title,
-                         const QString& message);
+    // After a result has been applied; `balance_read` when the window stored a new balance
+    // (one above 0), which is then a reading taken now.
+    void result_applied(const ShownFigures& figures, bool balance_read);
+    // After a refresh failed: the window keeps its figures, which age from now on.
+    void refresh_failed(const ShownFigures& figures);
+    // After each evaluation of the budget alert, with the percent it measured.
+    void alert_evaluated(bool alert_active, bool alert_shown, const ShownFigures& figures);
 
     // "≈ 3 h 20 min left at $1.35/h", or "not enough data yet".
     QString forecast() const;
@@ -52,23 +67,33 @@ class DesktopCompanion : public QObject {
     void watch_live_balance(QWidget* widget);
 
     TrayIndicator* tray() const { return tray_.get(); }
-    const SpendHistory& history();
+    // Waits for the history file to have been read; for tests, which cannot wait otherwise.
+    void wait_for_history();
+    const SpendHistory& history() const { return history_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void open_history_file();
+    void history_loaded();
+    void take_reading(const HistoryEntry& entry);
+    void show_figures(const ShownFigures& figures);
+    void redraw_tray();
     void notify(const QString& title, const QString& message);
 
     std::unique_ptr<TrayIndicator> tray_;
     std::shared_ptr<DesktopNotifier> notifier_;
     std::shared_ptr<WallClock> clock_;
     SpendHistory history_;
-    bool history_open_ = false;
-    std::vector<BalanceReading> readings_;
-    std::string currency_ = "USD";
-    double balance_ = 0.0;
+    // Filled by the reading thread; taken on the UI thread once it has ended.
+    std::unique_ptr<SpendHistory> loaded_;
+    std::jthread loader_;
+    bool history_ready_ = false;
+    std::vector<HistoryEntry> waiting_;  // readings taken while the file was being read
+    ShownFigures figures_;
+    std::vector<BalanceReading> readings_;  // of figures_.currency, in the order taken
+    std::optional<std::chrono::system_clock::time_point> read_at_;
+    std::optional<std::chrono::system_clock::time_point> offline_since_;
     CrossingNotices notices_;
     QPointer<HistoryWindow> history_window_;
     QWidget* double_click_target_ = nullptr;

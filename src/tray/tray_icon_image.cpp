@@ -12,6 +12,19 @@
 #include <cmath>
 
 namespace quillmere {
+namespace {
+
+// Below this the number is a blur: the ring says it alone.
+constexpr int SMALLEST_WITH_NUMBER = 24;
+
+}  // namespace
+
+QString ring_number(double percent) {
+    const double shown = std::isfinite(percent) ? std::clamp(percent, 0.0, 100.0) : 0.0;
+    // Rounded down: 99.6 % is not yet the whole budget.
+    return QString::number(static_cast<int>(std::floor(shown)));
+}
+
 QImage tray_icon_image(double percent, int size) {
     const double shown = std::isfinite(percent) ? std::clamp(percent, 0.0, 100.0) : 0.0;
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -37,12 +50,16 @@ QImage tray_icon_image(double percent, int size) {
         painter.drawArc(track, 90 * 16, -static_cast<int>(std::lround(shown * 3.6 * 16)));
     }
 
+    if (size < SMALLEST_WITH_NUMBER) {
+        return image;
+    }
+    const QString number = ring_number(shown);
     QFont font;
     font.setBold(true);
-    font.setPixelSize(std::max(6, static_cast<int>(size * (shown >= 99.5 ? 0.30 : 0.38))));
+    font.setPixelSize(static_cast<int>(size * (number.size() > 2 ? 0.30 : 0.38)));
     painter.setFont(font);
     painter.setPen(QColor(qstr(ocean::text_main)));
-    painter.drawText(face, Qt::AlignCenter, QString::number(std::lround(shown)));
+    painter.drawText(face, Qt::AlignCenter, number);
     return image;
 }
 

@@ -1,11 +1,11 @@
 #include "tray/tray_indicator.h"
 
+#include "tray/system_tray_surface.h"
 #include "tray/tray_icon_image.h"
 
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
-#include <QSystemTrayIcon>
 #include <QTimer>
 
 namespace quillmere {
@@ -24,67 +24,75 @@ QIcon meter_icon(double percent) {
 
 }  // namespace
 
-TrayIndicator::TrayIndicator(TrayActions actions, QObject* parent)
-    : QObject(parent), actions_(std::move(actions)) {
+TrayIndicator::TrayIndicator(TrayActions actions, std::shared_ptr<TraySurface> surface,
+                             QObject* parent)
+    : QObject(parent), actions_(std::move(actions)), surface_(std::move(surface)) {
+    if (!surface_) {
+        surface_ = std::make_shared<SystemTraySurface>();
+    }
     menu_ = new QMenu();
     menu_->setObjectName(QStringLiteral("tray_menu"));
     menu_->setAccessibleName(QStringLiteral("Quillmere"));
     const auto add = [this](const QString& text, const std::function<void()>& action) {
-        menu_->addAction(text, this, [action] {
+        return menu_->addAction(text, this, [action] {
             if (action) {
                 action();
             }
         });
     };
     add(QStringLiteral("Refresh now"), actions_.refresh_now);
-    add(QStringLiteral("New Session"), actions_.new_session);
+    new_session_ = add(QStringLiteral("New Session"), actions_.new_session);
+    new_session_->setEnabled(false);
     add(QStringLiteral("History"), actions_.open_history);
     add(QStringLiteral("Open DeepSeek usage page"), actions_.open_usage_page);
     menu_->addSeparator();
     add(QStringLiteral("Quit"), actions_.quit);
 
     // Asking the desktop for its tray is a bus round trip: it waits until the window is up.
-    QTimer::singleShot(0, this, [this] { show_icon(); });
+    QTimer::singleShot(0, this, [this] {
+        surface_->watch_for_tray([this] { show_icon(); });
+        show_icon();
+    });
 }
 
 void TrayIndicator::show_icon() {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (shown_ || !surface_->tray_available()) {
         return;
     }
-    icon_ = new QSystemTrayIcon(meter_icon(percent_), this);
-    icon_->setContextMenu(menu_);
-    icon_->setToolTip(tooltip_);
-    connect(icon_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger && actions_.raise_window) {
-                    actions_.raise_window();
-                }
-            });
-    icon_->show();
+    shown_ = true;
+    surface_->set_icon(meter_icon(percent_));
+    surface_->set_tooltip(tooltip_);
+    surface_->show(menu_, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && actions_.raise_window) {
+            actions_.raise_window();
+        }
+    });
 }
 
 TrayIndicator::~TrayIndicator() {
-    delete icon_;
+    // The surface may outlive the indicator (tests hold it); the menu goes with the indicator.
+    surface_.reset();
     delete menu_;
-}
-
-bool TrayIndicator::available() const {
-    return icon_ != nullptr;
 }
 
 void TrayIndicator::update(double percent, const QString& tooltip) {
     percent_ = percent;
     tooltip_ = tooltip;
-    if (icon_ == nullptr) {
+    if (!shown_) {
         return;
     }
-    icon_->setIcon(meter_icon(percent));
-    icon_->setToolTip(tooltip);
+    surface_->set_icon(meter_icon(percent));
+    surface_->set_tooltip(tooltip);
+}
+
+void TrayIndicator::set_session_enabled(bool enabled) {
+    new_session_->setEnabled(enabled);
 }
 
 void TrayIndicator::show_message(const QString& title, const QString& message) {
-    if (icon_ != nullptr && QSystemTrayIcon::supportsMessages()) {
-        icon_->showMessage(title, message, QSystemTrayIcon::Warning);
+    // The title carries its own warning sign; a balloon icon beside it would be a second one.
+    if (shown_) {
+        surface_->show_message(title, message, QSystemTrayIcon::NoIcon);
     }
 }
 

@@ -4,11 +4,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QAction;
 class QMenu;
-class QSystemTrayIcon;
 
 namespace quillmere {
+
+class TraySurface;
 
 // What the tray's menu and click do; the window supplies them.
 struct TrayActions {
@@ -22,28 +25,36 @@ struct TrayActions {
 
 // The icon in the desktop's tray, where it has one: the meter's percent at a glance, the balance
 // and forecast on hover, a left click to bring the window up and a menu of the main actions.
+// A tray that comes up after the start gets the icon then.
 class TrayIndicator : public QObject {
     Q_OBJECT
   public:
-    explicit TrayIndicator(TrayActions actions, QObject* parent = nullptr);
+    // `surface` may be null: the desktop's own tray.
+    TrayIndicator(TrayActions actions, std::shared_ptr<TraySurface> surface,
+                  QObject* parent = nullptr);
     ~TrayIndicator() override;
 
-    // False where the desktop has no tray; then the indicator shows nothing.
-    bool available() const;
+    // False while the desktop has no tray; then the indicator shows nothing.
+    bool available() const { return shown_; }
     void update(double percent, const QString& tooltip);
+    // "New Session" is offered only once there is an account to track.
+    void set_session_enabled(bool enabled);
     // The tray's own balloon, for desktops without a notification service.
     void show_message(const QString& title, const QString& message);
 
+    // Other entries go before the separator above "Quit".
     QMenu* menu() const { return menu_; }
 
   private:
     void show_icon();
 
     TrayActions actions_;
+    std::shared_ptr<TraySurface> surface_;
+    bool shown_ = false;
     double percent_ = 0.0;
     QString tooltip_ = QStringLiteral("Quillmere");
-    QSystemTrayIcon* icon_ = nullptr;
     QMenu* menu_ = nullptr;
+    QAction* new_session_ = nullptr;
 };
 
 }  // namespace quillmere

@@ -8,7 +8,8 @@ class TestCrossingNotices : public QObject {
     Q_OBJECT
 
   private slots:
-    // Each step is one evaluation of the alert: active, shown, and whether the desktop hears.
+    // Each step is one evaluation of the alert at 85 %: active, shown, and whether the desktop
+    // hears.
     void once_per_crossing_data() {
         QTest::addColumn<QList<QList<bool>>>("steps");
 
@@ -34,19 +35,35 @@ class TestCrossingNotices : public QObject {
         CrossingNotices notices;
         for (qsizetype i = 0; i < steps.size(); ++i) {
             const QList<bool>& step = steps[i];
-            QVERIFY2(notices.alert_evaluated(step[0], step[1]) == step[2],
+            QVERIFY2(notices.alert_evaluated(step[0], step[1], 85.0) == step[2],
                      qPrintable(QStringLiteral("step %1").arg(i)));
         }
     }
 
-    void empty_balance_is_told_once_until_a_top_up() {
+    // Each step: percent, banner shown, whether the desktop hears (threshold 80).
+    void used_up_is_told_once_more_data() {
+        QTest::addColumn<QList<QPointF>>("steps");  // (percent, shown)
+        QTest::addColumn<QList<bool>>("told");
+
+        QTest::newRow("the banner, then the whole amount")
+            << QList<QPointF>{{85, 1}, {95, 1}, {100, 1}, {100, 1}}
+            << QList<bool>{true, false, true, false};
+        QTest::newRow("the whole amount while the banner is held back")
+            << QList<QPointF>{{85, 1}, {99, 0}, {100, 0}} << QList<bool>{true, false, true};
+        QTest::newRow("straight to the whole amount: one notice")
+            << QList<QPointF>{{100, 1}, {100, 1}} << QList<bool>{true, false};
+        QTest::newRow("back under 100 %, then 100 % again")
+            << QList<QPointF>{{100, 1}, {99.5, 1}, {100, 1}} << QList<bool>{true, false, true};
+    }
+
+    void used_up_is_told_once_more() {
+        QFETCH(QList<QPointF>, steps);
+        QFETCH(QList<bool>, told);
         CrossingNotices notices;
-        QVERIFY(!notices.balance_read(3.0));
-        QVERIFY(notices.balance_read(0.0));
-        QVERIFY(!notices.balance_read(0.0));
-        QVERIFY(!notices.balance_read(-0.5));
-        QVERIFY(!notices.balance_read(10.0));
-        QVERIFY(notices.balance_read(0.0));
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            QVERIFY2(notices.alert_evaluated(true, steps[i].y() > 0, steps[i].x()) == told[i],
+                     qPrintable(QStringLiteral("step %1").arg(i)));
+        }
     }
 };
 

@@ -1,15 +1,20 @@
 #include "history/daily_spend.h"
 #include "history/spend_history.h"
 
+#include "support/file_size_limit.h"
 #include "support/file_text.h"
 
 #include <QTemporaryDir>
+#include <QVariantList>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace quillmere {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::FileSizeLimit;
 using testing::read_file;
 using testing::write_file;
 using Clock = std::chrono::system_clock;
@@ -23,7 +28,12 @@ class TestSpendHistory : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() { QVERIFY(dir_.isValid()); }
+    void init() {
+        QVERIFY(dir_.isValid());
+        for (const auto& left : std::filesystem::directory_iterator(dir_.path().toStdString())) {
+            std::filesystem::remove(left.path());
+        }
+    }
 
     void appended_lines_read_back() {
         SpendHistory history(file());
@@ -47,17 +57,79 @@ class TestSpendHistory : public QObject {
         write_file(file(),
                    "time,balance,currency\n"
                    "2026-09-01T00:00:00Z,30,USD\n"
+                   "2026-09-17T11:59:59Z,25,USD\n"
+                   "2026-09-17T12:00:00Z,22,USD\n"  // exactly 90 days: kept
                    "2026-09-17T13:00:00Z,20,USD\n"
                    "2026-12-01T00:00:00Z,10,CNY\n");
         SpendHistory history(file());
         history.open(NOW);
-        QCOMPARE(history.entries().size(), std::size_t{2});
+        QCOMPARE(history.entries().size(), std::size_t{3});
         QCOMPARE(read_file(file()), std::string("time,balance,currency\n"
+                                                "2026-09-17T12:00:00Z,22,USD\n"
                                                 "2026-09-17T13:00:00Z,20,USD\n"
                                                 "2026-12-01T00:00:00Z,10,CNY\n"));
     }
 
-    void torn_last_line_is_dropped_and_appending_goes_on() {
+    // Every line that can be read is; the rest is skipped and the file left as it is.
+    void good_lines_are_read_whatever_surrounds_them_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<double>>("balances");
+
+        QTest::newRow("CRLF line ends") << QByteArray(
+                                               "time,balance,currency\r\n"
+                                               "2026-12-16T10:00:00Z,20,USD\r\n"
+                                               "2026-12-16T11:00:00Z,19,USD\r\n")
+                                        << QList<double>{20, 19};
+        QTest::newRow("blank last line") << QByteArray(
+                                                "time,balance,currency\n"
+                                                "2026-12-16T10:00:00Z,20,USD\n\n")
+                                         << QList<double>{20};
+        QTest::newRow("blank lines between") << QByteArray(
+                                                    "time,balance,currency\n\n"
+                                                    "2026-12-16T10:00:00Z,20,USD\n\r\n\n"
+                                                    "2026-12-16T11:00:00Z,19,USD\n")
+                                             << QList<double>{20, 19};
+        QTest::newRow("one bad line among good ones") << QByteArray(
+                                                             "time,balance,currency\n"
+                                                             "2026-12-16T10:00:00Z,20,USD\n"
+                                                             "\x01\xff zz\n"
+                                                             "2026-12-16T10:30:00Z,1e999,USD\n"
+                                                             "2026-12-16T11:00:00Z,19,USD\n")
+                                                      << QList<double>{20, 19};
+        QTest::newRow("no header")
+            << QByteArray("2026-12-16T10:00:00Z,20,USD\n") << QList<double>{20};
+        QTest::newRow("whole last line without its end") << QByteArray(
+                                                                "time,balance,currency\n"
+                                                                "2026-12-16T10:00:00Z,20,USD\n"
+                                                                "2026-12-16T11:00:00Z,19.5,CNY")
+                                                         << QList<double>{20, 19.5};
+        QTest::newRow("torn last line") << QByteArray(
+                                               "time,balance,currency\n"
+                                               "2026-12-16T10:00:00Z,20,USD\n"
+                                               "2026-12-16T11:00:00Z,19.92,US")
+                                        << QList<double>{20};
+        QTest::newRow("a line far too long")
+            << (QByteArray("time,balance,currency\n") + QByteArray(1 << 20, '7') +
+                QByteArray("\n2026-12-16T11:00:00Z,19,USD\n"))
+            << QList<double>{19};
+    }
+
+    void good_lines_are_read_whatever_surrounds_them() {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<double>, balances);
+        write_file(file(), text.toStdString());
+        SpendHistory history(file());
+        history.open(NOW);
+        QList<double> read;
+        for (const HistoryEntry& entry : history.entries()) {
+            read.append(entry.balance);
+        }
+        QCOMPARE(read, balances);
+        QCOMPARE(read_file(file()), text.toStdString());
+        QVERIFY(!std::filesystem::exists(aside(1)));
+    }
+
+    void append_never_glues_onto_a_torn_line() {
         write_file(file(),
                    "time,balance,currency\n"
                    "2026-12-16T10:00:00Z,20,USD\n"
@@ -68,15 +140,45 @@ class TestSpendHistory : public QObject {
         history.append({NOW, 19.5, "USD"});
         QCOMPARE(read_file(file()), std::string("time,balance,currency\n"
                                                 "2026-12-16T10:00:00Z,20,USD\n"
+                                                "2026-12-16T10:00:30Z,19.9\n"
                                                 "2026-12-16T12:00:00Z,19.5,USD\n"));
+        SpendHistory again(file());
+        again.open(NOW);
+        QCOMPARE(again.entries().size(), std::size_t{2});
+        QCOMPARE(again.entries()[1].balance, 19.5);
+    }
+
+    void a_short_write_leaves_no_half_line() {
+        SpendHistory history(file());
+        history.open(NOW);
+        history.append({NOW - 1h, 20.0, "USD"});
+        const std::string before = read_file(file());
+        {
+            const FileSizeLimit full_disk(before.size() + 10);
+            history.append({NOW, 19.25, "USD"});
+        }
+        QCOMPARE(read_file(file()), before);
+    }
+
+    void a_short_trim_keeps_the_whole_file() {
+        const std::string text =
+            "time,balance,currency\n"
+            "2026-01-01T00:00:00Z,30,USD\n"
+            "2026-12-16T10:00:00Z,20,USD\n"
+            "2026-12-16T11:00:00Z,19,USD\n";
+        write_file(file(), text);
+        SpendHistory history(file());
+        {
+            const FileSizeLimit full_disk(40);
+            history.open(NOW);
+        }
+        QCOMPARE(history.entries().size(), std::size_t{2});
+        QCOMPARE(read_file(file()), text);
     }
 
     void unreadable_file_is_moved_aside_data() {
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("no header") << QByteArray("2026-12-16T10:00:00Z,20,USD\n");
-        QTest::newRow("garbage line") << QByteArray(
-            "time,balance,currency\n\x01\xff zz\n"
-            "2026-12-16T10:00:00Z,20,USD\n");
+        QTest::newRow("garbage") << QByteArray("\x01\xff zz\nnot,a,line\n");
         QTest::newRow("balance not a number")
             << QByteArray("time,balance,currency\n2026-12-16T10:00:00Z,1e999,USD\n");
         QTest::newRow("balance of nothing")
@@ -93,11 +195,79 @@ class TestSpendHistory : public QObject {
         history.open(NOW);
         QVERIFY(history.entries().empty());
         QVERIFY(!std::filesystem::exists(file()));
-        QCOMPARE(read_file(file().string() + ".unreadable"), text.toStdString());
+        QCOMPARE(read_file(aside(1)), text.toStdString());
 
         history.append({NOW, 3.0, "USD"});
         QCOMPARE(read_file(file()),
                  std::string("time,balance,currency\n2026-12-16T12:00:00Z,3,USD\n"));
+    }
+
+    void a_second_unreadable_file_keeps_the_first_copy() {
+        write_file(file(), "first\n");
+        SpendHistory(file()).open(NOW);
+        write_file(file(), "second\n");
+        SpendHistory(file()).open(NOW);
+        QCOMPARE(read_file(aside(1)), std::string("first\n"));
+        QCOMPARE(read_file(aside(2)), std::string("second\n"));
+    }
+
+    // Each step: minutes after NOW, balance, currency, and whether a line is written.
+    void unchanged_balance_is_written_once_an_hour_data() {
+        QTest::addColumn<QList<QVariantList>>("steps");
+        QTest::newRow("unchanged for an hour") << QList<QVariantList>{{0, 10.0, "USD", true},
+                                                                      {30, 10.0, "USD", false},
+                                                                      {59, 10.0, "USD", false},
+                                                                      {60, 10.0, "USD", true}};
+        QTest::newRow("a change is written at once")
+            << QList<QVariantList>{{0, 10.0, "USD", true}, {1, 9.99, "USD", true}};
+        QTest::newRow("a change of currency is written at once")
+            << QList<QVariantList>{{0, 10.0, "USD", true}, {1, 10.0, "CNY", true}};
+        QTest::newRow("the clock set back is written at once")
+            << QList<QVariantList>{{0, 10.0, "USD", true}, {-30, 10.0, "USD", true}};
+    }
+
+    void unchanged_balance_is_written_once_an_hour() {
+        QFETCH(QList<QVariantList>, steps);
+        SpendHistory history(file());
+        history.open(NOW);
+        std::size_t lines = 1;
+        for (const QVariantList& step : steps) {
+            const HistoryEntry entry{NOW + std::chrono::minutes(step[0].toInt()),
+                                     step[1].toDouble(), step[2].toString().toStdString()};
+            QCOMPARE(history.record(entry), step[3].toBool());
+            lines += step[3].toBool() ? 1 : 0;
+        }
+        const std::string text = read_file(file());
+        QCOMPARE(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), lines);
+    }
+
+    void a_line_every_refresh_is_thinned_when_read() {
+        std::string text = "time,balance,currency\n";
+        for (int half_minute = 0; half_minute < 240; ++half_minute) {
+            const int minute = half_minute / 2;
+            text += "2026-12-16T" + std::to_string(10 + minute / 60) + ":" +
+                    (minute % 60 < 10 ? "0" : "") + std::to_string(minute % 60) + ":" +
+                    (half_minute % 2 == 0 ? "00" : "30") + "Z," +
+                    (half_minute < 100 ? "20" : "19") + ",USD\n";
+        }
+        write_file(file(), text);
+        SpendHistory history(file());
+        history.open(NOW);
+        QCOMPARE(read_file(file()), std::string("time,balance,currency\n"
+                                                "2026-12-16T10:00:00Z,20,USD\n"
+                                                "2026-12-16T10:50:00Z,19,USD\n"
+                                                "2026-12-16T11:50:00Z,19,USD\n"));
+    }
+
+    void daily_spend_never_mixes_currencies() {
+        const std::vector<HistoryEntry> entries{
+            {NOW - 5h, 100.0, "CNY"},
+            {NOW - 4h, 30.0, "CNY"},  // ¥70
+            {NOW - 3h, 20.0, "USD"},
+            {NOW - 2h, 19.0, "USD"},  // $1
+        };
+        QCOMPARE(daily_spend(entries, "USD", NOW, 1, 0s)[0].spend, 1.0);
+        QCOMPARE(daily_spend(entries, "CNY", NOW, 1, 0s)[0].spend, 70.0);
     }
 
     void daily_spend_counts_drops_on_their_day() {
@@ -109,7 +279,7 @@ class TestSpendHistory : public QObject {
             {NOW - 2h, 37.5, "USD"},   // today
             {NOW - 1h, 37.0, "CNY"},   // another currency: not a spend
         };
-        const auto days = daily_spend(entries, NOW, 3, 0s);
+        const auto days = daily_spend(entries, "USD", NOW, 3, 0s);
         QCOMPARE(days.size(), std::size_t{3});
         QVERIFY(days[2].day_start == NOW - 12h);
         QCOMPARE(days[0].spend, 1.0);
@@ -117,13 +287,21 @@ class TestSpendHistory : public QObject {
         QCOMPARE(days[2].spend, 2.5);
 
         // Eleven hours east of UTC, 13:00 UTC on the 14th is midnight of the 15th.
-        const auto east = daily_spend(entries, NOW, 3, 11h);
+        const auto east = daily_spend(entries, "USD", NOW, 3, 11h);
         QCOMPARE(east[0].spend, 0.0);
         QCOMPARE(east[1].spend, 2.0);
         QCOMPARE(east[2].spend, 2.5);
     }
 
   private:
+    std::filesystem::path aside(int copy) const {
+        std::string name = file().string();
+        name.append(".unreadable");
+        if (copy > 1) {
+            name.append("-").append(std::to_string(copy));
+        }
+        return name;
+    }
     std::filesystem::path file() const {
         return std::filesystem::path(dir_.path().toStdString()) / HISTORY_FILE;
     }

@@ -127,6 +127,9 @@ void TestSettingsFolderFaults::refused_saves_lose_nothing() {
     QFETCH(bool, lands);
     WindowFixture fixture;
     Quillmere& window = start_idle(fixture);
+    // The history file is read on a thread of its own; the start-up reading is written once it
+    // has been, before the fault.
+    WindowProbe(window).companion().wait_for_history();
     const std::string before = fixture.read_settings_file();
     QVERIFY(!before.empty());
     // Far beyond the file-size limit.

@@ -45,6 +45,7 @@ Quillmere& WindowFixture::start() {
     seams.store = std::make_shared<SettingsStore>(dir.path().toStdString(), credentials);
     seams.workers = workers;
     seams.notifier = notifier;
+    seams.tray = tray;
     window_ = std::make_unique<Quillmere>(std::move(seams));
     window_->show();
     return *window_;

@@ -9,6 +9,7 @@
 #include "support/memory_credential_store.h"
 #include "support/recording_message_boxes.h"
 #include "support/recording_notifier.h"
+#include "support/recording_tray.h"
 
 #include <QTemporaryDir>
 
@@ -44,6 +45,7 @@ class WindowFixture {
     std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
     std::shared_ptr<RefreshWorkers> workers = std::make_shared<RefreshWorkers>();
     std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
+    std::shared_ptr<RecordingTray> tray = std::make_shared<RecordingTray>();
     QTemporaryDir dir;
 
   private:

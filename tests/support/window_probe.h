@@ -2,6 +2,7 @@
 
 #include "app/quillmere.h"
 #include "dashboard/stat_box_rows.h"
+#include "tray/desktop_companion.h"
 
 #include <QLabel>
 
@@ -36,6 +37,8 @@ class WindowProbe {
     Handle _pulse_after() const { return w_._pulse_after.handle(); }
     Handle _flash_after() const { return w_._flash_after.handle(); }
     Handle _recheck_after() const { return w_._recheck_after.handle(); }
+
+    DesktopCompanion& companion() { return *w_.companion_; }
 
     // Writes the header status as a refresh result would.
     void set_status(const QString& text, std::string_view color) { w_.set_status(text, color); }

@@ -5,11 +5,14 @@
 #include "support/window_probe.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
+
+#include <ctime>
 
 namespace quillmere {
 
@@ -18,10 +21,52 @@ using namespace testing;
 namespace {
 
 // 20 bought; the start-up refresh brings back 12.5 (37.5 % used, under the threshold of 80).
-void refresh_to(WindowFixture& fixture, double balance) {
-    fixture.service->set_balance({true, "Valid", balance, "USD"});
+void refresh_to(WindowFixture& fixture, double balance, const char* currency = "USD") {
+    fixture.service->set_balance({true, "Valid", balance, currency});
     fixture.window().refresh_balance(true);
     fixture.finish_refreshes();
+}
+
+void refresh_with(WindowFixture& fixture, const BalanceResult& result) {
+    fixture.service->set_balance(result);
+    fixture.window().refresh_balance(true);
+    fixture.finish_refreshes();
+}
+
+// Lets the history file be read and the tray look for its place, as the event loop would.
+void settle(Quillmere& window) {
+    WindowProbe(window).companion().wait_for_history();
+    QCoreApplication::processEvents();
+}
+
+// A configured window over `settings` whose start-up refresh fails.
+Quillmere& start_offline(WindowFixture& fixture, const SettingsMap& settings) {
+    fixture.write_settings_file(settings.dump());
+    fixture.service->set_balance({false, "Network error - check your internet connection"});
+    Quillmere& window = fixture.start();
+    fixture.finish_refreshes();
+    settle(window);
+    return window;
+}
+
+// A point in the middle of the tray ring's width at 64 px, `degrees` clockwise from twelve.
+QPoint on_ring(double degrees) {
+    const double radians = degrees * M_PI / 180.0;
+    return {static_cast<int>(32 + 26.5 * std::sin(radians)),
+            static_cast<int>(32 - 26.5 * std::cos(radians))};
+}
+
+QAction* menu_entry(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* history_chart(Quillmere& window) {
+    return window.findChild<QWidget*>(QStringLiteral("history_chart"));
 }
 
 QWidget* live_balance_box(Quillmere& window) {
@@ -61,6 +106,12 @@ std::filesystem::path history_file(const WindowFixture& fixture) {
 class TestDesktopCompanion : public QObject {
     Q_OBJECT
   private slots:
+    void initTestCase() {
+        // Clock times in tooltips are local: the test's clock reads 12:00 at the start.
+        qputenv("TZ", "UTC");
+        tzset();
+    }
+
     void threshold_crossing_is_told_once() {
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);
@@ -85,20 +136,200 @@ class TestDesktopCompanion : public QObject {
         QCOMPARE(fixture.notifier->sent[1].first, QStringLiteral("⚠️ High Usage Warning"));
     }
 
-    void empty_balance_is_told_once() {
+    // The balance endpoint failing, or a result without a balance: the window keeps its figures,
+    // and so does everything beside it.
+    void an_unread_balance_is_no_reading_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("age");
+        QTest::newRow("balance fetch failed") << true << "Key valid (balance fetch failed)"
+                                              << "updated 12:10";
+        QTest::newRow("no balance info") << true << "Key valid (no balance info)"
+                                         << "updated 12:10";
+        QTest::newRow("service error") << false << "API error: HTTP 500"
+                                       << "offline since 12:20";
+    }
+
+    void an_unread_balance_is_no_reading() {
+        QFETCH(bool, ok);
+        QFETCH(QString, message);
+        QFETCH(QString, age);
         WindowFixture fixture;
-        start_idle(fixture, {{"alert_threshold", "100"}});
-        refresh_to(fixture, 0.0);
-        refresh_to(fixture, 0.0);
+        const SettingsMap settings = configured_settings({{"currency", "CNY"}});
+        fixture.write_settings_file(settings.dump());
+        fixture.service->set_balance({true, "Valid", 12.5, "CNY"});
+        Quillmere& window = fixture.start();
+        fixture.finish_refreshes();
+        settle(window);
+        fixture.clock->advance_ms(10 * 60 * 1000);
+        refresh_to(fixture, 12.0, "CNY");
+        const std::string history_before = read_file(history_file(fixture));
+        const std::string settings_before = fixture.read_settings_file();
+
+        for (int minutes = 0; minutes < 3; ++minutes) {
+            fixture.clock->advance_ms(10 * 60 * 1000);
+            refresh_with(fixture, {ok, message.toStdString(), 0.0, "USD"});
+        }
+        QVERIFY(fixture.notifier->sent.empty());
+        QCOMPARE(read_file(history_file(fixture)), history_before);
+        QCOMPARE(fixture.read_settings_file(), settings_before);
+        QCOMPARE(fixture.tray->tooltip,
+                 QStringLiteral("Quillmere — ¥12.00 left of ¥20.00 (40.0 % used)\n≈ 4 h 0 min "
+                                "left at ¥3.00/h\n") +
+                     age);
+        QCOMPARE(fixture.tray->picture().pixelColor(on_ring(100)).name(),
+                 QStringLiteral("#00d4ff"));
+    }
+
+    void a_used_up_budget_is_told_once_from_the_stored_figures() {
+        WindowFixture fixture;
+        Quillmere& window = start_offline(fixture, configured_settings({{"current_balance", 0.0}}));
         QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
         QCOMPARE(fixture.notifier->sent[0].first, QStringLiteral("🚨 BUDGET EXCEEDED"));
         QCOMPARE(fixture.notifier->sent[0].second,
                  QStringLiteral("You have used your entire purchased amount."));
+        refresh_to(fixture, 0.0);
+        window.check_alert();
+        QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
+    }
+
+    void reaching_the_whole_amount_is_told_once_more() {
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture, {{"current_balance", 3.0}});  // 85 %
+        settle(window);
+        QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
+        // The stored balance reaches nothing left only through the settings.
+        WindowProbe(window).settings()["current_balance"] = 0.0;
+        window.check_alert();
+        QCOMPARE(fixture.notifier->sent.size(), std::size_t{2});
+        QCOMPARE(fixture.notifier->sent[1].first, QStringLiteral("🚨 BUDGET EXCEEDED"));
+        window.check_alert();
+        QCOMPARE(fixture.notifier->sent.size(), std::size_t{2});
+    }
+
+    void tray_shows_the_stored_figures_from_the_start() {
+        WindowFixture fixture;
+        start_offline(fixture, configured_settings({{"current_balance", 3.0}}));  // 85 %
+        QVERIFY(fixture.tray->shown);
+        QCOMPARE(fixture.tray->tooltip,
+                 QStringLiteral("Quillmere — $3.00 left of $20.00 (85.0 % used)\nnot enough "
+                                "data yet\noffline since 12:00"));
+        const QImage ring = fixture.tray->picture();
+        QCOMPARE(ring.pixelColor(on_ring(300)).name(), QStringLiteral("#ff4d4d"));
+        QCOMPARE(ring.pixelColor(on_ring(320)).name(), QStringLiteral("#1e3a5f"));
+    }
+
+    void tray_follows_each_result_data() {
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<QString>("figures");
+        QTest::addColumn<double>("degrees");  // a point of the ring inside the percent
+        QTest::addColumn<QString>("ring");
+        QTest::newRow("green") << 16.0 << "$16.00 left of $20.00 (20.0 % used)" << 60.0
+                               << "#00ff88";
+        QTest::newRow("orange") << 8.0 << "$8.00 left of $20.00 (60.0 % used)" << 200.0
+                                << "#ffaa00";
+        QTest::newRow("red") << 1.0 << "$1.00 left of $20.00 (95.0 % used)" << 330.0 << "#ff4d4d";
+    }
+
+    void tray_follows_each_result() {
+        QFETCH(double, balance);
+        QFETCH(QString, figures);
+        QFETCH(double, degrees);
+        QFETCH(QString, ring);
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture, {{"current_balance", 17.0}});
+        settle(window);
+        fixture.clock->advance_ms(2 * 60 * 1000);
+        refresh_to(fixture, balance);
+        QVERIFY(fixture.tray->tooltip.startsWith(QStringLiteral("Quillmere — ") + figures + "\n"));
+        QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 12:02")));
+        QCOMPARE(fixture.tray->picture().pixelColor(on_ring(degrees)).name(), ring);
+    }
+
+    void tray_tells_the_age_of_the_figure() {
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        settle(window);
+        QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 12:00")));
+        fixture.clock->advance_ms(60 * 1000);
+        refresh_with(fixture, {false, "Network error - check your internet connection"});
+        fixture.clock->advance_ms(60 * 1000);
+        refresh_with(fixture, {false, "Network error - check your internet connection"});
+        QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\noffline since 12:01")));
+        fixture.clock->advance_ms(60 * 1000);
+        refresh_to(fixture, 12.4);
+        QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 12:03")));
+    }
+
+    void left_click_brings_the_window_back_data() {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("raised");
+        QTest::newRow("left click") << int(QSystemTrayIcon::Trigger) << true;
+        QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << false;
+        QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false;
+    }
+
+    void left_click_brings_the_window_back() {
+        QFETCH(int, reason);
+        QFETCH(bool, raised);
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        settle(window);
+        window.showMinimized();
+        QVERIFY(window.isMinimized());
+        QVERIFY(fixture.tray->activated);
+        fixture.tray->activated(static_cast<QSystemTrayIcon::ActivationReason>(reason));
+        QCOMPARE(!window.isMinimized(), raised);
+    }
+
+    void a_tray_that_comes_up_later_gets_the_icon() {
+        WindowFixture fixture;
+        fixture.tray->available = false;
+        start_offline(fixture, configured_settings({{"current_balance", 8.0}}));
+        QVERIFY(!fixture.tray->shown);
+        QVERIFY(fixture.tray->tray_appeared);
+        fixture.tray->available = true;
+        fixture.tray->tray_appeared();
+        QVERIFY(fixture.tray->shown);
+        QVERIFY(fixture.tray->tooltip.startsWith(
+            QStringLiteral("Quillmere — $8.00 left of $20.00 (60.0 % used)\n")));
+        QCOMPARE(fixture.tray->picture().pixelColor(on_ring(200)).name(),
+                 QStringLiteral("#ffaa00"));
+    }
+
+    void new_session_waits_for_an_account() {
+        WindowFixture fixture;
+        Quillmere& window = fixture.start();
+        settle(window);
+        QAction* new_session = menu_entry(fixture.tray->menu, QStringLiteral("New Session"));
+        QVERIFY(new_session != nullptr);
+        QVERIFY(!new_session->isEnabled());
+        QCOMPARE(fixture.tray->tooltip, QStringLiteral("Quillmere — not set up yet"));
+        new_session->trigger();
+        QVERIFY(!fixture.settings_file_exists() ||
+                !saved_settings(fixture).value("session_started", false));
+
+        WindowFixture configured;
+        Quillmere& tracking = start_idle(configured);
+        settle(tracking);
+        QVERIFY(menu_entry(configured.tray->menu, QStringLiteral("New Session"))->isEnabled());
+    }
+
+    void balloon_shows_one_warning_sign() {
+        auto tray = std::make_shared<RecordingTray>();
+        TrayIndicator indicator(TrayActions{}, tray);
+        QCoreApplication::processEvents();
+        indicator.show_message(QStringLiteral("⚠️ High Usage Warning"),
+                               QStringLiteral("You are very close to your limit."));
+        QCOMPARE(tray->messages.size(), std::size_t{1});
+        QCOMPARE(tray->messages[0].title, QStringLiteral("⚠️ High Usage Warning"));
+        QCOMPARE(tray->messages[0].icon, QSystemTrayIcon::NoIcon);
     }
 
     void results_feed_history_and_forecast() {
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);
+        settle(window);
         QWidget* box = live_balance_box(window);
         QVERIFY(box != nullptr);
         QCOMPARE(box->toolTip(), QStringLiteral("not enough data yet"));
@@ -109,8 +340,11 @@ class TestDesktopCompanion : public QObject {
         refresh_to(fixture, 11.5);
         QCOMPARE(box->toolTip(), QStringLiteral("≈ 11 h 30 min left at $1.00/h"));
 
-        // A result with nothing left is not a reading of the history.
+        // A result with nothing left is not a reading of the history, and an unchanged balance
+        // gets a line only once an hour.
         refresh_to(fixture, 0.0);
+        fixture.clock->advance_ms(59 * 60 * 1000);
+        refresh_to(fixture, 11.5);
         QCOMPARE(read_file(history_file(fixture)), std::string("time,balance,currency\n"
                                                                "2026-12-15T12:00:00Z,12.5,USD\n"
                                                                "2026-12-15T12:30:00Z,12,USD\n"
@@ -129,15 +363,73 @@ class TestDesktopCompanion : public QObject {
         fixture.service->set_balance({false, "Network error - check your internet connection"});
         Quillmere& window = fixture.start();
         fixture.finish_refreshes();
+        settle(window);
 
-        // No result yet: hovering reads the file.
+        // No reading yet: the pace comes from the file, the balance is the window's.
         QWidget* box = live_balance_box(window);
         QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(box, &hover);
-        QCOMPARE(box->toolTip(), QStringLiteral("≈ 13 h 30 min left at $1.00/h"));
+        QCOMPARE(box->toolTip(), QStringLiteral("≈ 12 h 30 min left at $1.00/h"));
 
         refresh_to(fixture, 12.5);  // at 12:00
         QCOMPARE(box->toolTip(), QStringLiteral("≈ 12 h 30 min left at $1.00/h"));
+    }
+
+    // The window's currency picks the readings: another currency's never add in.
+    void forecast_keeps_to_the_window_currency() {
+        WindowFixture fixture;
+        write_file(history_file(fixture),
+                   "time,balance,currency\n"
+                   "2026-12-15T10:00:00Z,14.5,CNY\n"
+                   "2026-12-15T10:30:00Z,9,USD\n"
+                   "2026-12-15T11:00:00Z,13.5,CNY\n");
+        start_offline(fixture, configured_settings({{"currency", "CNY"}}));
+        QVERIFY(
+            fixture.tray->tooltip.contains(QStringLiteral("\n≈ 12 h 30 min left at ¥1.00/h\n")));
+    }
+
+    void a_change_of_currency_starts_the_readings_afresh() {
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        settle(window);
+        fixture.clock->advance_ms(30 * 60 * 1000);
+        refresh_to(fixture, 12.0);
+        fixture.clock->advance_ms(30 * 60 * 1000);
+        refresh_to(fixture, 11.0, "CNY");
+        QCOMPARE(WindowProbe(window).companion().forecast(), QStringLiteral("not enough data yet"));
+    }
+
+    void history_window_follows_results_and_currency() {
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        settle(window);
+        window.show();
+        WindowProbe(window).companion().show_history(&window);
+        QWidget* chart = history_chart(window);
+        QVERIFY(chart != nullptr);
+        QCOMPARE(chart->accessibleDescription(), QStringLiteral("7 days, spent $0.00"));
+        fixture.clock->advance_ms(60 * 1000);
+        refresh_to(fixture, 12.0);
+        QCOMPARE(chart->accessibleDescription(), QStringLiteral("7 days, spent $0.50"));
+        window.findChild<HistoryWindow*>(QStringLiteral("history_window"))->set_days(30);
+        QCOMPARE(chart->accessibleDescription(), QStringLiteral("30 days, spent $0.50"));
+
+        auto* left_out = window.findChild<QLabel*>(QStringLiteral("history_left_out"));
+        QVERIFY(left_out->isHidden());
+        fixture.clock->advance_ms(60 * 1000);
+        refresh_to(fixture, 80.0, "CNY");
+        QCOMPARE(chart->accessibleDescription(), QStringLiteral("30 days, spent ¥0.00"));
+        QVERIFY(!left_out->isHidden());
+        QCOMPARE(left_out->text(),
+                 QStringLiteral("Readings in USD are left out: this chart is in CNY."));
+    }
+
+    void an_empty_yuan_chart_is_in_yuan() {
+        WindowFixture fixture;
+        Quillmere& window = start_offline(fixture, configured_settings({{"currency", "CNY"}}));
+        WindowProbe(window).companion().show_history(&window);
+        QCOMPARE(history_chart(window)->accessibleDescription(),
+                 QStringLiteral("7 days, spent ¥0.00"));
     }
 
     void double_click_on_live_balance_opens_history() {

@@ -1,7 +1,5 @@
-#include "model/usage.h"
 #include "tray/tray_icon_image.h"
 #include "tray/tray_tooltip.h"
-#include "ui/ocean.h"
 
 #include <QtTest>
 
@@ -18,9 +16,14 @@ QPoint on_ring(double degrees) {
             static_cast<int>(32 - 26.5 * std::cos(radians))};
 }
 
-QString hex(std::string_view color) {
-    return QString::fromLatin1(color.data(), static_cast<qsizetype>(color.size()));
+// The middle of the face, inside the ring, where the number goes.
+QImage face_of(const QImage& icon) {
+    const int side = icon.width() / 3;
+    return icon.copy((icon.width() - side) / 2, (icon.height() - side) / 2, side, side);
 }
+
+const QString TRACK = QStringLiteral("#1e3a5f");
+const QString FACE = QStringLiteral("#0a1628");
 
 }  // namespace
 
@@ -34,21 +37,26 @@ class TestTrayIcon : public QObject {
         QTest::addColumn<QString>("tooltip");
         QTest::addColumn<QString>("ring");
 
-        QTest::newRow("0 %")
-            << 20.0 << 0.0 << "Quillmere — $20.00 left of $20.00 (0.0 % used)\nnot enough data yet"
-            << hex(ocean::glass_border);
+        QTest::newRow("0 %") << 20.0 << 0.0
+                             << "Quillmere — $20.00 left of $20.00 (0.0 % used)\nnot enough data "
+                                "yet\nupdated 14:30"
+                             << TRACK;
+        QTest::newRow("20 %") << 16.0 << 20.0
+                              << "Quillmere — $16.00 left of $20.00 (20.0 % used)\nnot enough "
+                                 "data yet\nupdated 14:30"
+                              << "#00ff88";
         QTest::newRow("30 %") << 14.0 << 30.0
                               << "Quillmere — $14.00 left of $20.00 (30.0 % used)\nnot enough "
-                                 "data yet"
-                              << hex(ZONES[1].color);
+                                 "data yet\nupdated 14:30"
+                              << "#00d4ff";
         QTest::newRow("60 %") << 8.0 << 60.0
                               << "Quillmere — $8.00 left of $20.00 (60.0 % used)\nnot enough "
-                                 "data yet"
-                              << hex(ZONES[2].color);
+                                 "data yet\nupdated 14:30"
+                              << "#ffaa00";
         QTest::newRow("85 %") << 3.0 << 85.0
                               << "Quillmere — $3.00 left of $20.00 (85.0 % used)\nnot enough "
-                                 "data yet"
-                              << hex(ZONES[3].color);
+                                 "data yet\nupdated 14:30"
+                              << "#ff4d4d";
     }
 
     void tooltip_and_ring_colour() {
@@ -57,19 +65,67 @@ class TestTrayIcon : public QObject {
         QFETCH(QString, tooltip);
         QFETCH(QString, ring);
 
-        QCOMPARE(QString::fromStdString(
-                     tray_tooltip(balance, 20.0, percent, "USD", "not enough data yet")),
+        QCOMPARE(QString::fromStdString(tray_tooltip(balance, 20.0, percent, "USD",
+                                                     "not enough data yet", "updated 14:30")),
                  tooltip);
         const QImage icon = tray_icon_image(percent, 64);
         QCOMPARE(icon.pixelColor(on_ring(10)).name(), ring);
         // Past the percent the ring shows its empty track.
-        QCOMPARE(icon.pixelColor(on_ring(percent * 3.6 + 10)).name(), hex(ocean::glass_border));
+        QCOMPARE(icon.pixelColor(on_ring(percent * 3.6 + 10)).name(), TRACK);
     }
 
-    void yuan_account_in_yuan() {
+    void yuan_account_in_yuan_without_an_age() {
         QCOMPARE(
-            QString::fromStdString(tray_tooltip(30.0, 100.0, 70.0, "CNY", "≈ 5 h 0 min left")),
+            QString::fromStdString(
+                tray_tooltip(30.0, 100.0, 70.0, "CNY", "≈ 5 h 0 min left", std::string())),
             QStringLiteral("Quillmere — ¥30.00 left of ¥100.00 (70.0 % used)\n≈ 5 h 0 min left"));
+    }
+
+    void ring_number_is_rounded_down_data() {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("0") << 0.0 << "0";
+        QTest::newRow("37.5") << 37.5 << "37";
+        QTest::newRow("99.6 is not yet 100") << 99.6 << "99";
+        QTest::newRow("100") << 100.0 << "100";
+        QTest::newRow("past 100") << 130.0 << "100";
+        QTest::newRow("not a number") << std::nan("") << "0";
+    }
+
+    void ring_number_is_rounded_down() {
+        QFETCH(double, percent);
+        QFETCH(QString, number);
+        QCOMPARE(ring_number(percent), number);
+    }
+
+    // The number drawn is the one above: icons whose numbers agree have the same face.
+    void drawn_number_follows_the_percent() {
+        QCOMPARE(face_of(tray_icon_image(99.6, 64)), face_of(tray_icon_image(99.0, 64)));
+        QVERIFY(face_of(tray_icon_image(99.0, 64)) != face_of(tray_icon_image(98.0, 64)));
+        QVERIFY(face_of(tray_icon_image(99.6, 64)) != face_of(tray_icon_image(100.0, 64)));
+        QCOMPARE(face_of(tray_icon_image(42.1, 64)), face_of(tray_icon_image(42.9, 64)));
+    }
+
+    void small_icons_show_the_ring_alone_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("number");
+        QTest::newRow("16 px") << 16 << false;
+        QTest::newRow("22 px") << 22 << false;
+        QTest::newRow("24 px") << 24 << true;
+        QTest::newRow("32 px") << 32 << true;
+    }
+
+    void small_icons_show_the_ring_alone() {
+        QFETCH(int, size);
+        QFETCH(bool, number);
+        const QImage face = face_of(tray_icon_image(100.0, size));
+        bool plain = true;
+        for (int y = 0; y < face.height(); ++y) {
+            for (int x = 0; x < face.width(); ++x) {
+                plain = plain && face.pixelColor(x, y).name() == FACE;
+            }
+        }
+        QCOMPARE(!plain, number);
     }
 };
 
