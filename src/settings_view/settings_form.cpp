@@ -128,11 +128,13 @@ FormEntry* labelled_entry(QWidget* body, QGridLayout* grid, int column, const ch
     FormEntry* entry = new_entry(body, name, caption, text);
     auto* label = wrapping(make_label(caption, ocean::text_dim, body));
     label->setObjectName(QStringLiteral("inline_caption"));
-    label->setMinimumWidth(two_line_width(*label));
     name_by(label, entry);
     grid->addWidget(label, 0, column);
+    // On the column, not the label: a wrapping label with a minimum width of its own no longer
+    // asks for one line where there is room for it.
+    grid->setColumnMinimumWidth(column, two_line_width(*label));
     entry->setMaximumWidth(width);
-    entry->setMinimumWidth(width / 2);
+    entry->setMinimumWidth(width * 7 / 10);
     grid->addLayout(padded(entry, {8, 0, 14, 0}, Qt::AlignLeft), 0, column + 1);
     grid->setColumnStretch(column + 1, 1);
     return entry;

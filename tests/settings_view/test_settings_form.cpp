@@ -315,7 +315,11 @@ class TestSettingsForm : public QObject {
         }
         const QStringList faults = layout_faults(*body, row);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
-        // The entries keep their full widths wherever the row has room for them.
+        // The mix captions and the entries keep their one line and their full widths wherever
+        // the row has room for them.
+        for (QWidget* caption : row.mid(1, 2)) {
+            QCOMPARE(caption->heightForWidth(caption->width()), caption->heightForWidth(1000));
+        }
         if (width >= 600) {
             QCOMPARE(find(window, "calib_tokens_entry")->width(), 110);
             QCOMPARE(find(window, "calib_topups_entry")->width(), 90);
