@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -39,6 +40,32 @@ constexpr QSize MINIMUM_SIZE(430, 520);
 constexpr int WELCOME_DELAY_MS = 600;
 // Between the logo line and the status line when the header needs two.
 constexpr int HEADER_LINE_GAP = 4;
+// Between the alert dot, the status and the verified label.
+constexpr int STATUS_GAP = 6;
+// Every status the header shows, for the widest of them.
+const QStringList STATUS_WORDS{QStringLiteral("Active"), QStringLiteral("Inactive"),
+                               QStringLiteral("Offline"), QStringLiteral("Warning")};
+const QString ALERT_DOT = QStringLiteral("🔴");
+const QString VERIFIED = QStringLiteral("✅ Verified");
+
+// The size a label asks for with the widest of these texts; the label is left empty.
+QSize widest_hint(QLabel* label, const QStringList& texts) {
+    QSize widest(0, 0);
+    for (const QString& text : texts) {
+        if (auto* emoji = qobject_cast<EmojiLabel*>(label)) {
+            emoji->set_text(text);
+        } else {
+            label->setText(text);
+        }
+        widest = widest.expandedTo(label->sizeHint());
+    }
+    if (auto* emoji = qobject_cast<EmojiLabel*>(label)) {
+        emoji->set_text(QString());
+    } else {
+        label->clear();
+    }
+    return widest;
+}
 
 }  // namespace
 
@@ -211,20 +238,32 @@ void Quillmere::build_ui() {
     auto* status_row = new QHBoxLayout(status_group);
     status_row->setContentsMargins(0, 0, 0, 0);
     status_row->setSpacing(0);
+    status_row->addStretch(1);
     alert_dot = new EmojiLabel(QString(), status_group);
     alert_dot->setObjectName(QStringLiteral("alert_dot"));
     alert_dot->setFont(ui_font(14));
+    // The dot's place keeps its size while the dot flashes: nothing beside or below it moves,
+    // and a flash step relays out nothing.
+    const QSize dot = widest_hint(alert_dot, {ALERT_DOT});
+    alert_dot->setFixedSize(dot);
     status_row->addWidget(alert_dot);
-    status_row->addSpacing(6);
+    status_row->addSpacing(STATUS_GAP);
     status_text = make_label(QString(), 12, true, {}, status_group);
     status_text->setObjectName(QStringLiteral("status_text"));
+    const QSize status = widest_hint(status_text, STATUS_WORDS);
     status_row->addWidget(status_text);
-    status_row->addSpacing(6);
+    status_row->addSpacing(STATUS_GAP);
     verified_label = new EmojiLabel(QString(), status_group);
     verified_label->setObjectName(QStringLiteral("verified_label"));
     verified_label->setFont(ui_font(12));
     set_text_color(verified_label, ocean::success_green);
+    const QSize verified = widest_hint(verified_label, {VERIFIED});
     status_row->addWidget(verified_label);
+    // The header decides its lines from the widest status it can show, so that a change of
+    // status or a flash of the dot never moves the panel below it.
+    status_group->setMinimumSize(
+        dot.width() + STATUS_GAP + status.width() + STATUS_GAP + verified.width(),
+        std::max({dot.height(), status.height(), verified.height()}));
     header_lines->addWidget(status_group);
 
     // The central cell holds both panels; only one is shown at a time.
@@ -246,7 +285,13 @@ void Quillmere::build_ui() {
     settings_frame->setAccessibleName(QStringLiteral("Settings"));
     settings_frame->setWidgetResizable(true);
     settings_frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Style sheet rules are matched when a widget is polished: the scroll bar the area made for
+    // itself was polished before the area had its name, so the form's scroll bar rules would
+    // miss it. One made now is matched.
+    settings_frame->setVerticalScrollBar(new QScrollBar(Qt::Vertical, settings_frame));
     settings_frame->setFrameShape(QFrame::NoFrame);
+    // The form's controls take the focus; the area that scrolls them is no stop of its own.
+    settings_frame->setFocusPolicy(Qt::NoFocus);
     settings_body = new QWidget();
     settings_body->setObjectName(QStringLiteral("settings_body"));
     auto* form_grid = new QGridLayout(settings_body);
@@ -271,6 +316,7 @@ void Quillmere::build_ui() {
 
 void Quillmere::show_dashboard() {
     _view = "dash";
+    calib_rate_follows_form_ = false;
     back_btn->hide();
     back_slot_->hide();
     settings_frame->hide();
@@ -299,7 +345,7 @@ void Quillmere::set_status(const QString& text, std::string_view color) {
 
 void Quillmere::update_header_status() {
     if (is_verified) {
-        verified_label->set_text(QStringLiteral("✅ Verified"));
+        verified_label->set_text(VERIFIED);
         set_status(QStringLiteral("Active"), ocean::success_green);
     } else {
         verified_label->set_text(QString());

@@ -191,6 +191,9 @@ class Quillmere : public QWidget {
     OptionMenu* threshold_menu = nullptr;  // its value is the threshold text, such as "80%"
     FormEntry* hermes_entry = nullptr;
     EmojiButton* save_btn = nullptr;
+    // The preview locked the stored rate during this visit to the form, from figures still being
+    // typed; until the form is left, the rate follows them.
+    bool calib_rate_follows_form_ = false;
 
     // ---- Tray, notifications, forecast and history (src/tray) ----
     // They listen to results and alert evaluations and change nothing of the window's state.

@@ -1,5 +1,6 @@
 #include "app/quillmere.h"
 
+#include "dashboard/fitting_figure.h"
 #include "dashboard/meter_canvas.h"
 #include "dashboard/meter_pulse.h"
 #include "dashboard/stat_box_rows.h"
@@ -27,6 +28,9 @@ constexpr int DASH_COLUMNS = 3;
 constexpr int TITLE_WRAP_WIDTH = 125;
 constexpr int STAT_BOX_PADDING = 8;
 constexpr int SIDE_PADDING = 15;
+constexpr int FIGURE_PIXEL_SIZE = 18;
+// The smallest size a long figure is drawn in: still readable at a glance.
+constexpr int FIGURE_FLOOR_PIXEL_SIZE = 11;
 
 // Paddings are measured from the panel's outer edge, but Qt lays the children out inside the
 // panel's 1 px border.
@@ -103,9 +107,12 @@ void Quillmere::build_dashboard() {
         cell_row->setSpacing(0);
         cell_row->addStretch(1);
         auto* dot = make_label(QStringLiteral("●"), 10, false, ZONES[i].color, cell);
+        dot->setObjectName(QStringLiteral("legend_dot"));
         dot->setAccessibleName(qstr(ZONE_NAMES[i]));
         cell_row->addWidget(dot);
-        cell_row->addWidget(make_label(caption, 9, false, ocean::text_dim, cell));
+        auto* caption_label = make_label(caption, 9, false, ocean::text_dim, cell);
+        caption_label->setObjectName(QStringLiteral("legend_caption"));
+        cell_row->addWidget(caption_label);
         cell_row->addStretch(1);
         legend_row->addWidget(cell, 1);
         lower = ZONES[i].upper_bound;
@@ -187,6 +194,9 @@ void Quillmere::_stat_box(QWidget* parent, int row, int col, const std::string& 
     auto* box = new QFrame();
     box->setObjectName(QStringLiteral("stat_box"));
     box->setAccessibleName(qstr(title));
+    // The three columns share the width equally whatever their figures: no box asks for width
+    // of its own, and a long figure is drawn smaller instead.
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 10, 0, 10);
     column->setSpacing(0);
@@ -205,11 +215,15 @@ void Quillmere::_stat_box(QWidget* parent, int row, int col, const std::string& 
     column->addLayout(title_row);
     column->addSpacing(4);
 
-    auto* value_label = make_label(qstr(prefix) + QStringLiteral("0"), 18, true, color, box);
+    auto* value_label =
+        new FittingFigure(qstr(prefix) + QStringLiteral("0"), ui_font(FIGURE_PIXEL_SIZE, true),
+                          FIGURE_FLOOR_PIXEL_SIZE, box);
+    set_text_color(value_label, color);
     value_label->setObjectName(QStringLiteral("stat_value"));
     value_label->setAccessibleName(qstr(title));
     value_label->setAccessibleDescription(value_label->text());
-    column->addWidget(value_label, 0, Qt::AlignHCenter);
+    // Across the whole box: the figure is centred as it is drawn.
+    column->addWidget(value_label);
     // Both labels stay at the top when the box grows taller.
     column->addStretch(1);
 

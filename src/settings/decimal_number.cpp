@@ -1,6 +1,5 @@
 #include "settings/decimal_number.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -83,6 +82,51 @@ bool underflows(std::string_view text) {
     return magnitude + exponent < 0;
 }
 
+// The UTF-8 forms of the white-space characters beyond ASCII: next line, no-break space, ogham
+// space mark, the spaces from en quad to hair space, line and paragraph separators, narrow
+// no-break space, medium mathematical space and ideographic space. Figures copied from web pages
+// often carry a no-break or thin space.
+constexpr std::string_view WIDE_BLANKS[] = {
+    "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
+    "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200a",
+    "\u2028", "\u2029", "\u202f", "\u205f", "\u3000",
+};
+
+bool is_ascii_blank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// How many bytes of white space the text begins with: one character's worth, or 0.
+std::size_t leading_blank_length(std::string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    if (is_ascii_blank(text.front())) {
+        return 1;
+    }
+    for (const std::string_view blank : WIDE_BLANKS) {
+        if (text.starts_with(blank)) {
+            return blank.size();
+        }
+    }
+    return 0;
+}
+
+std::size_t trailing_blank_length(std::string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    if (is_ascii_blank(text.back())) {
+        return 1;
+    }
+    for (const std::string_view blank : WIDE_BLANKS) {
+        if (text.ends_with(blank)) {
+            return blank.size();
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::optional<double> parse_decimal(std::string_view text) {
@@ -106,12 +150,11 @@ std::optional<double> parse_decimal(std::string_view text) {
 }
 
 std::string_view trim_blanks(std::string_view text) {
-    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
+    while (const std::size_t length = leading_blank_length(text)) {
+        text.remove_prefix(length);
     }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
+    while (const std::size_t length = trailing_blank_length(text)) {
+        text.remove_suffix(length);
     }
     return text;
 }

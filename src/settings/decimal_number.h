@@ -11,7 +11,8 @@ namespace quillmere {
 // overflowing exponents are refused.
 std::optional<double> parse_decimal(std::string_view text);
 
-// Removes ASCII white space at both ends.
+// Removes white space at both ends of a UTF-8 text: ASCII blanks and line ends, and the
+// Unicode white-space characters such as the no-break and the thin space.
 std::string_view trim_blanks(std::string_view text);
 
 }  // namespace quillmere

@@ -20,11 +20,18 @@ void Quillmere::_update_rate_note() {
         form.calib_topups = calib_topups_entry->text().toStdString();
     }
 
-    const RatePreview preview = preview_rate(form, settings);
+    const RatePreview preview = preview_rate(form, settings, calib_rate_follows_form_);
     rate_note->setText(QString::fromStdString(preview.rate_note));
     docs_note->setText(QString::fromStdString(preview.docs_note));
     if (preview.rate_to_lock) {
         settings["calib_rate"] = *preview.rate_to_lock;
+        // A lock from figures being typed now, not from those stored before the form showed.
+        if (calib_tokens_entry != nullptr) {
+            calib_rate_follows_form_ = true;
+        }
+        save_settings();
+    } else if (preview.drop_lock) {
+        settings["calib_rate"] = 0.0;
         save_settings();
     }
 }

@@ -29,16 +29,18 @@ std::int64_t whole_tokens(double tokens) {
 
 }  // namespace
 
-RatePreview preview_rate(const RatePreviewForm& form, const SettingsMap& settings) {
+RatePreview preview_rate(const RatePreviewForm& form, const SettingsMap& settings,
+                         bool lock_follows_form) {
     const ModelPrices prices = prices_for(form.model_id);
     const std::string short_name(short_name_for(form.model_id));
     const double tokens = calibration_figure(form.calib_tokens, settings, "calib_tokens");
     const double topups = calibration_figure(form.calib_topups, settings, "calib_topups");
     const double balance = std::max(_num(settings, "current_balance", 0), 0.0);
+    const double stored_rate = _num(settings, "calib_rate", 0);
 
     if (const auto rate = calibration_rate(tokens, topups, balance)) {
         RatePreview preview;
-        if (_num(settings, "calib_rate", 0) <= 0) {
+        if (stored_rate <= 0 || (lock_follows_form && stored_rate != *rate)) {
             preview.rate_to_lock = *rate;
         }
         preview.rate_note = "Calibrated rate: $" + fixed_decimals(*rate, 4) +
@@ -52,6 +54,7 @@ RatePreview preview_rate(const RatePreviewForm& form, const SettingsMap& setting
     const double rate = blended_rate(prices, val(form.cache_hit_share, DEFAULT_SHARE),
                                      val(form.output_share, DEFAULT_SHARE));
     RatePreview preview;
+    preview.drop_lock = lock_follows_form && stored_rate > 0;
     preview.rate_note = "Effective rate: $" + fixed_decimals(rate, 3) + "/M (per your shares)";
     preview.docs_note = short_name + " docs (off-peak): in $" + fixed_decimals(prices.in_miss, 2) +
                         " \u00b7 hit $" + fixed_decimals(prices.in_hit, 3) + " \u00b7 out $" +

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QScrollArea>
 
 #include <variant>
 
@@ -63,6 +64,9 @@ void Quillmere::save_and_activate() {
     // The call below blocks the UI thread; the new label must be on screen before it does.
     save_btn->setText(QStringLiteral("Verifying..."));
     save_btn->setEnabled(false);
+    // Return in an entry saves from anywhere in the form; the button, the one sign of progress
+    // while the window cannot answer, must be in view.
+    settings_frame->ensureWidgetVisible(save_btn);
     save_btn->repaint();
     QCoreApplication::processEvents();
     // A close request handled just now has saved the settings as they were; nothing more.

@@ -1,6 +1,7 @@
 #include "app/quillmere.h"
 
 #include "model/pricing.h"
+#include "settings_view/currency_label.h"
 #include "settings_view/entry_menu.h"
 #include "settings_view/form_entry.h"
 #include "settings_view/form_texts.h"
@@ -33,16 +34,15 @@ QGridLayout* form_grid(QWidget* body) {
     return static_cast<QGridLayout*>(body->layout());
 }
 
-// A transparent holder that keeps padding around one widget, as a grid cell's padding would.
-// Without an alignment the widget stretches across the holder.
-QWidget* padded(QWidget* content, const QMargins& padding, Qt::Alignment alignment = {}) {
-    auto* holder = new QWidget(content->parentWidget());
-    auto* box = new QHBoxLayout(holder);
+// Padding around one widget, as a grid cell's padding would keep it. Without an alignment the
+// widget stretches across the cell. Only layouts nest here, never holder widgets: every caption
+// stays a sibling of the control it names, which is where assistive technology looks for it.
+QLayout* padded(QWidget* content, const QMargins& padding, Qt::Alignment alignment = {}) {
+    auto* box = new QHBoxLayout();
     box->setContentsMargins(padding);
     box->setSpacing(0);
-    content->setParent(holder);
     box->addWidget(content, 0, alignment);
-    return holder;
+    return box;
 }
 
 QLabel* make_label(const QString& text, std::string_view color, QWidget* parent) {
@@ -66,52 +66,76 @@ L* wrapping(L* label) {
     return label;
 }
 
-void place_caption(QWidget* body, int row, const QString& text) {
+QLabel* place_caption(QWidget* body, int row, const QString& text) {
     auto* caption = wrapping(make_label(text, ocean::text_dim, body));
     caption->setObjectName(QStringLiteral("caption"));
     const int top = row == 0 ? from_panel_edge(14) : 14;
-    form_grid(body)->addWidget(padded(caption, {SIDE, top, SIDE, 4}), row, 0);
+    form_grid(body)->addLayout(padded(caption, {SIDE, top, SIDE, 4}), row, 0);
+    return caption;
+}
+
+// Reads the caption out with the control whenever the control takes the focus.
+void name_by(QLabel* caption, QWidget* control) {
+    caption->setBuddy(control);
+}
+
+// The least width at which a wrapping label takes at most two lines.
+int two_line_width(const QLabel& label) {
+    const int two_lines = 2 * label.sizeHint().height();
+    int width = label.minimumSizeHint().width();
+    while (label.heightForWidth(width) > two_lines) {
+        ++width;
+    }
+    return width;
 }
 
 FormEntry* new_entry(QWidget* parent, const char* name, const QString& caption, const QString& text,
                      QChar mask = {}) {
-    FormEntry* entry = mask.isNull() ? new FormEntry(parent) : new MaskedEntry(mask, parent);
+    // A masked entry is made without a parent: see below.
+    FormEntry* entry = mask.isNull() ? new FormEntry(parent) : new MaskedEntry(mask);
     entry->setObjectName(QLatin1String(name));
     entry->setAccessibleName(caption);
     entry->setProperty("role", QStringLiteral("entry"));
     if (!mask.isNull()) {
         // The mask is what the entry shows, not how it looks; QLineEdit takes it only from a
-        // style sheet of the entry's own.
+        // style sheet of the entry's own, and reads it only when its style changes, which joining
+        // the form does.
         entry->setStyleSheet(
             QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(mask.unicode()));
+        entry->setParent(parent);
     }
     entry->setText(text);
     return entry;
 }
 
-// An inline row: a transparent panel laying out its children on a grid of its own.
+// An inline row: a grid of its own in one row of the form, with nothing painted behind it.
 QGridLayout* inline_row(QWidget* body, int row, const char* name, const QMargins& padding) {
-    auto* panel = new QWidget(body);
-    panel->setObjectName(QLatin1String(name));
-    auto* grid = new QGridLayout(panel);
+    auto* grid = new QGridLayout();
+    grid->setObjectName(QLatin1String(name));
     grid->setContentsMargins(padding);
     grid->setSpacing(0);
-    form_grid(body)->addWidget(panel, row, 0);
+    form_grid(body)->addLayout(grid, row, 0);
     return grid;
 }
 
 // A caption and an entry of the given width, holding `text`, in two columns of an inline row;
 // the spare width of the entry's column stays empty to its right. The calibration row is wider
-// than the panel at the window's usual width, so the captions wrap rather than push the entries
-// past the panel's edge.
-FormEntry* labelled_entry(QGridLayout* grid, int column, const char* name, const QString& caption,
-                          const QString& text, int width) {
-    QWidget* panel = grid->parentWidget();
-    FormEntry* entry = new_entry(panel, name, caption, text);
-    auto* label = wrapping(make_label(caption, ocean::text_dim, panel));
+// than the panel at the window's usual width: its captions wrap, into two lines at most, and
+// where that is still too wide the entries give up some of their width rather than have the
+// row pushed past the panel's edge.
+FormEntry* labelled_entry(QWidget* body, QGridLayout* grid, int column, const char* name,
+                          const QString& caption, const QString& text, int width) {
+    FormEntry* entry = new_entry(body, name, caption, text);
+    auto* label = wrapping(make_label(caption, ocean::text_dim, body));
+    label->setObjectName(QStringLiteral("inline_caption"));
+    name_by(label, entry);
     grid->addWidget(label, 0, column);
-    entry->setFixedWidth(width);
-    grid->addWidget(padded(entry, {8, 0, 14, 0}, Qt::AlignLeft), 0, column + 1);
+    // On the column, not the label: a wrapping label with a minimum width of its own no longer
+    // asks for one line where there is room for it.
+    grid->setColumnMinimumWidth(column, two_line_width(*label));
+    entry->setMaximumWidth(width);
+    entry->setMinimumWidth(width * 7 / 10);
+    grid->addLayout(padded(entry, {8, 0, 14, 0}, Qt::AlignLeft), 0, column + 1);
     grid->setColumnStretch(column + 1, 1);
     return entry;
 }
@@ -167,9 +191,10 @@ QString stored_text(const SettingsMap& settings, std::string_view key) {
 }  // namespace
 
 FormEntry* Quillmere::field(int row, const QString& caption, QChar mask, const QString& text) {
-    place_caption(settings_body, row, caption);
+    QLabel* label = place_caption(settings_body, row, caption);
     FormEntry* entry = new_entry(settings_body, "", caption, text, mask);
-    form_grid(settings_body)->addWidget(padded(entry, {SIDE, 0, SIDE, 4}), row + 1, 0);
+    name_by(label, entry);
+    form_grid(settings_body)->addLayout(padded(entry, {SIDE, 0, SIDE, 4}), row + 1, 0);
     return entry;
 }
 
@@ -192,7 +217,7 @@ void Quillmere::build_settings() {
     _add_entry_menu(token_entry);
 
     // Rows 4 and 5: the amount, shown only for credentials stored at start-up.
-    place_caption(settings_body, 4, QStringLiteral("Amount Bought"));
+    QLabel* amount_caption = place_caption(settings_body, 4, QStringLiteral("Amount Bought"));
     QGridLayout* amount_row = inline_row(settings_body, 5, "amount_row", {SIDE, 0, SIDE, 4});
     amount_row->setColumnStretch(1, 1);
     auto* dollar = sized_label(QStringLiteral("$"), 16, false, ocean::text_main, settings_body);
@@ -200,21 +225,24 @@ void Quillmere::build_settings() {
     budget_entry =
         new_entry(settings_body, "budget_entry", QStringLiteral("Amount Bought"),
                   is_verified ? QString::fromStdString(amount_text(settings)) : QString());
-    amount_row->addWidget(padded(budget_entry, {6, 0, 6, 0}), 0, 1);
-    currency_label =
-        sized_label(text_of(settings, "currency", "USD"), 12, true, ocean::accent, settings_body);
+    name_by(amount_caption, budget_entry);
+    amount_row->addLayout(padded(budget_entry, {6, 0, 6, 0}), 0, 1);
+    currency_label = new CurrencyLabel(text_of(settings, "currency", "USD"), settings_body);
+    currency_label->setFont(ui_font(12, true));
+    set_text_color(currency_label, ocean::accent);
     currency_label->setObjectName(QStringLiteral("currency_label"));
-    currency_label->setAccessibleName(QStringLiteral("Currency"));
     amount_row->addWidget(currency_label, 0, 2, Qt::AlignCenter);
     _add_entry_menu(budget_entry);
 
     // Row 6: the model, which may be an id the menu does not list.
     QGridLayout* model_row = inline_row(settings_body, 6, "model_row", {SIDE, 14, SIDE, 2});
     model_row->setColumnStretch(1, 1);
-    model_row->addWidget(make_label(QStringLiteral("Model"), ocean::text_dim, settings_body), 0, 0,
-                         Qt::AlignLeft | Qt::AlignVCenter);
+    auto* model_caption = make_label(QStringLiteral("Model"), ocean::text_dim, settings_body);
+    model_caption->setObjectName(QStringLiteral("inline_caption"));
+    model_row->addWidget(model_caption, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     model_menu =
         new_option_menu(model_ids(), "model_menu", QStringLiteral("Model"), 210, settings_body);
+    name_by(model_caption, model_menu);
     model_menu->set_value(text_of(settings, "model", FALLBACK_MODEL));
     model_row->addWidget(model_menu, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
     connect(model_menu, &QComboBox::activated, this, [this] { _update_rate_note(); });
@@ -222,11 +250,11 @@ void Quillmere::build_settings() {
     // Row 7: the traffic mix.
     QGridLayout* mix_row = inline_row(settings_body, 7, "mix_row", {SIDE, 6, SIDE, 0});
     output_share_entry =
-        labelled_entry(mix_row, 0, "output_share_entry", QStringLiteral("Output %"),
+        labelled_entry(settings_body, mix_row, 0, "output_share_entry", QStringLiteral("Output %"),
                        stored_text(settings, "output_share"), 72);
     cache_hit_share_entry =
-        labelled_entry(mix_row, 2, "cache_hit_share_entry", QStringLiteral("Cache Hit %"),
-                       stored_text(settings, "cache_hit_share"), 72);
+        labelled_entry(settings_body, mix_row, 2, "cache_hit_share_entry",
+                       QStringLiteral("Cache Hit %"), stored_text(settings, "cache_hit_share"), 72);
     // The mix and calibration entries move the preview as the user types.
     const auto previewing = [this](FormEntry* entry) {
         connect(entry, &FormEntry::key_released, this, [this] { _update_rate_note(); });
@@ -238,10 +266,10 @@ void Quillmere::build_settings() {
     // Rows 8 and 9: the rate preview's notes.
     rate_note = wrapping(sized_label(QString(), 10, false, ocean::accent, settings_body));
     rate_note->setObjectName(QStringLiteral("rate_note"));
-    grid->addWidget(padded(rate_note, {SIDE, 6, SIDE, 0}), 8, 0);
+    grid->addLayout(padded(rate_note, {SIDE, 6, SIDE, 0}), 8, 0);
     docs_note = wrapping(sized_label(QString(), 9, false, ocean::text_dim, settings_body));
     docs_note->setObjectName(QStringLiteral("docs_note"));
-    grid->addWidget(padded(docs_note, {SIDE, 0, SIDE, 2}), 9, 0);
+    grid->addLayout(padded(docs_note, {SIDE, 0, SIDE, 2}), 9, 0);
 
     // Before the calibration entries exist, so that it reads the stored figures.
     _update_rate_note();
@@ -250,28 +278,30 @@ void Quillmere::build_settings() {
     place_caption(settings_body, 10,
                   QStringLiteral("Calibration (optional) — match your DeepSeek dashboard"));
     QGridLayout* calib_row = inline_row(settings_body, 11, "calib_row", {SIDE, 0, SIDE, 2});
-    calib_tokens_entry =
-        labelled_entry(calib_row, 0, "calib_tokens_entry", QStringLiteral("Dashboard Tokens"),
-                       stored_text(settings, "calib_tokens"), 110);
-    calib_topups_entry =
-        labelled_entry(calib_row, 2, "calib_topups_entry", QStringLiteral("Total Top-ups ($)"),
-                       stored_text(settings, "calib_topups"), 90);
+    calib_tokens_entry = labelled_entry(settings_body, calib_row, 0, "calib_tokens_entry",
+                                        QStringLiteral("Dashboard Tokens"),
+                                        stored_text(settings, "calib_tokens"), 110);
+    calib_topups_entry = labelled_entry(settings_body, calib_row, 2, "calib_topups_entry",
+                                        QStringLiteral("Total Top-ups ($)"),
+                                        stored_text(settings, "calib_topups"), 90);
     previewing(calib_tokens_entry);
     previewing(calib_topups_entry);
 
     // Rows 12 and 13: the alert threshold, which may be a value the menu does not list.
-    place_caption(settings_body, 12, QStringLiteral("Alert Threshold"));
+    QLabel* threshold_caption = place_caption(settings_body, 12, QStringLiteral("Alert Threshold"));
     threshold_menu = new_option_menu(threshold_choices(), "threshold_menu",
                                      QStringLiteral("Alert Threshold"), 140, settings_body);
     threshold_menu->set_value(QString::fromStdString(threshold_text(settings)));
-    grid->addWidget(padded(threshold_menu, {SIDE, 0, SIDE, 6}, Qt::AlignLeft), 13, 0);
+    name_by(threshold_caption, threshold_menu);
+    grid->addLayout(padded(threshold_menu, {SIDE, 0, SIDE, 6}, Qt::AlignLeft), 13, 0);
 
     // Rows 14 and 15: the Hermes dashboard.
     const QString hermes_caption = QStringLiteral("Hermes Dashboard URL (blank = off)");
-    place_caption(settings_body, 14, hermes_caption);
+    QLabel* hermes_label = place_caption(settings_body, 14, hermes_caption);
     hermes_entry =
         new_entry(settings_body, "hermes_entry", hermes_caption, text_of(settings, "hermes_url"));
-    grid->addWidget(padded(hermes_entry, {SIDE, 0, SIDE, 4}), 15, 0);
+    name_by(hermes_label, hermes_entry);
+    grid->addLayout(padded(hermes_entry, {SIDE, 0, SIDE, 4}), 15, 0);
     _add_entry_menu(hermes_entry);
 
     // Rows 16 and 17: fixed notes.
@@ -281,7 +311,7 @@ void Quillmere::build_settings() {
                        "ends, or via New Session."),
         10, false, ocean::text_dim, settings_body));
     meter_note->setObjectName(QStringLiteral("meter_note"));
-    grid->addWidget(padded(meter_note, {SIDE, 2, SIDE, 2}), 16, 0);
+    grid->addLayout(padded(meter_note, {SIDE, 2, SIDE, 2}), 16, 0);
     auto* wheel_note = wrapping(new EmojiLabel(
         QStringLiteral(
             "💡 Scroll the mouse wheel over the dashboard to adjust transparency (35-100%)."),
@@ -289,7 +319,7 @@ void Quillmere::build_settings() {
     wheel_note->setObjectName(QStringLiteral("wheel_note"));
     wheel_note->setFont(ui_font(10));
     set_text_color(wheel_note, ocean::text_dim);
-    grid->addWidget(padded(wheel_note, {SIDE, 2, SIDE, 2}), 17, 0);
+    grid->addLayout(padded(wheel_note, {SIDE, 2, SIDE, 2}), 17, 0);
 
     // Rows 18 to 20: the buttons.
     save_btn = new_button(QStringLiteral("💾 Save & Fetch Live Balance"), "save_btn",
@@ -298,16 +328,16 @@ void Quillmere::build_settings() {
     bold_default.setBold(true);
     save_btn->setFont(bold_default);
     connect(save_btn, &QPushButton::clicked, this, [this] { save_and_activate(); });
-    grid->addWidget(padded(save_btn, {SIDE, 14, SIDE, 8}), 18, 0);
+    grid->addLayout(padded(save_btn, {SIDE, 14, SIDE, 8}), 18, 0);
     auto* browser_btn = new_button(QStringLiteral("🌐 Check Balance in Browser"), "browser_btn",
                                    QStringLiteral("Check Balance in Browser"), settings_body);
     connect(browser_btn, &QPushButton::clicked, this,
             [this] { seams_.browser->open(qstr(BALANCE_PAGE)); });
-    grid->addWidget(padded(browser_btn, {SIDE, 6, SIDE, 6}), 19, 0);
+    grid->addLayout(padded(browser_btn, {SIDE, 6, SIDE, 6}), 19, 0);
     auto* dash_back_btn = new_button(QStringLiteral("← Back to Dashboard"), "dash_back_btn",
                                      QStringLiteral("Back to Dashboard"), settings_body);
     connect(dash_back_btn, &QPushButton::clicked, this, [this] { show_dashboard(); });
-    grid->addWidget(padded(dash_back_btn, {SIDE, 6, SIDE, from_panel_edge(16)}), 20, 0);
+    grid->addLayout(padded(dash_back_btn, {SIDE, 6, SIDE, from_panel_edge(16)}), 20, 0);
     // The rows keep their natural heights at the top of a panel taller than the form.
     grid->setRowStretch(21, 1);
 

@@ -32,7 +32,8 @@ QString panels() {
 QString header() {
     return rule(QStringLiteral("QPushButton#back_btn { background: transparent; color: {accent}; "
                                "border: 1px solid {glass_border}; border-radius: 8px; }"
-                               " QPushButton#back_btn:hover { background: {glass_border}; }"),
+                               " QPushButton#back_btn:hover { background: {glass_border}; }"
+                               " QPushButton#back_btn:focus { border-color: {accent}; }"),
                 {{"accent", ocean::accent}, {"glass_border", ocean::glass_border}});
 }
 
@@ -41,25 +42,31 @@ QString alert_banner() {
         QStringLiteral("#alert_frame { background: {alert_bg}; border: 1px solid {alert_red}; "
                        "border-radius: 10px; }"
                        " QPushButton#dismiss_btn { background: transparent; color: {soft}; "
-                       "border: none; border-radius: 8px; }"
-                       " QPushButton#dismiss_btn:hover { background: {hover}; }"),
+                       "border: 1px solid transparent; border-radius: 8px; }"
+                       " QPushButton#dismiss_btn:hover { background: {hover}; }"
+                       " QPushButton#dismiss_btn:focus { border-color: {soft}; }"),
         {{"alert_bg", ocean::alert_bg},
          {"alert_red", ocean::alert_red},
          {"soft", ocean::alert_soft},
          {"hover", ocean::alert_hover}});
 }
 
-// Primary buttons: accent face and dark text; the disabled face shows a save in progress.
+// Primary buttons: accent face and dark text. The border has the face's colour until the button
+// has the keyboard focus, so that the focus mark takes no room of its own.
 QString primary_buttons() {
     return rule(QStringLiteral("QPushButton#refresh_btn, QPushButton#save_btn { "
-                               "background: {accent}; color: {on_accent}; border: none; "
-                               "border-radius: 10px; padding: 6px 12px; }"
-                               " QPushButton#save_btn { padding: 7px 12px; }"
-                               " QPushButton#refresh_btn:hover, QPushButton#save_btn:hover, "
-                               "QPushButton#save_btn:disabled { background: {hover}; }"),
+                               "background: {accent}; color: {on_accent}; "
+                               "border: 2px solid {accent}; border-radius: 10px; "
+                               "padding: 4px 10px; }"
+                               " QPushButton#save_btn { padding: 5px 10px; }"
+                               " QPushButton#refresh_btn:hover, QPushButton#save_btn:hover { "
+                               "background: {hover}; border-color: {hover}; }"
+                               " QPushButton#refresh_btn:focus, QPushButton#save_btn:focus { "
+                               "border-color: {text}; }"),
                 {{"accent", ocean::accent},
                  {"on_accent", ocean::on_accent},
-                 {"hover", ocean::accent_hover}});
+                 {"hover", ocean::accent_hover},
+                 {"text", ocean::text_main}});
 }
 
 // Outline buttons: a transparent face and a border; the text colour tells them apart.
@@ -75,18 +82,56 @@ QString outline_buttons() {
                        " QPushButton#new_session_btn, QPushButton#browser_btn { "
                        "color: {accent}; }"
                        " QPushButton#dash_settings_btn, QPushButton#dash_back_btn { "
-                       "color: {dim}; }"),
+                       "color: {dim}; }"
+                       " QPushButton#new_session_btn:focus, QPushButton#dash_settings_btn:focus, "
+                       "QPushButton#browser_btn:focus, QPushButton#dash_back_btn:focus { "
+                       "border-color: {accent}; }"),
         {{"border", ocean::glass_border}, {"accent", ocean::accent}, {"dim", ocean::text_dim}});
 }
 
+// Every button out of use shows one face: dim text on the border colour, flat, so that none looks
+// clickable while it waits (a refresh or a save in progress).
+QString disabled_buttons() {
+    return rule(
+        QStringLiteral("QPushButton#back_btn:disabled, QPushButton#dismiss_btn:disabled, "
+                       "QPushButton#refresh_btn:disabled, QPushButton#save_btn:disabled, "
+                       "QPushButton#new_session_btn:disabled, "
+                       "QPushButton#dash_settings_btn:disabled, "
+                       "QPushButton#browser_btn:disabled, QPushButton#dash_back_btn:disabled "
+                       "{ background: {border}; color: {dim}; border-color: {border}; }"),
+        {{"border", ocean::glass_border}, {"dim", ocean::text_dim}});
+}
+
+// The form's scroll bar: a slim handle in the palette's colours, kept clear of the panel's
+// rounded corners and its border.
+QString form_scroll_bar() {
+    return rule(
+        QStringLiteral("#settings_frame QScrollBar:vertical { background: transparent; "
+                       "width: 10px; margin: 15px 3px 15px 0px; border: none; }"
+                       " #settings_frame QScrollBar::handle:vertical { background: {border}; "
+                       "border-radius: 3px; min-height: 24px; }"
+                       " #settings_frame QScrollBar::handle:vertical:hover, "
+                       "#settings_frame QScrollBar::handle:vertical:pressed { "
+                       "background: {dim}; }"
+                       " #settings_frame QScrollBar::add-line:vertical, "
+                       "#settings_frame QScrollBar::sub-line:vertical { height: 0px; border: none; "
+                       "background: none; }"
+                       " #settings_frame QScrollBar::add-page:vertical, "
+                       "#settings_frame QScrollBar::sub-page:vertical { background: none; }"),
+        {{"border", ocean::glass_border}, {"dim", ocean::text_dim}});
+}
+
+// Entries and option menus: the border turns to the accent while the control has the focus.
 QString form_controls() {
     return rule(
         QStringLiteral("QLineEdit[role=\"entry\"] { background: "
                        "{bg}; color: {text}; "
                        "border: 2px solid {border}; border-radius: 6px; padding: 3px 6px; }"
+                       " QLineEdit[role=\"entry\"]:focus { border-color: {accent}; }"
 
                        " QComboBox[role=\"option_menu\"] { background: {bg}; color: {text}; "
-                       "border: none; border-radius: 6px; padding: 4px 8px; }"
+                       "border: 2px solid {bg}; border-radius: 6px; padding: 2px 6px; }"
+                       " QComboBox[role=\"option_menu\"]:focus { border-color: {accent}; }"
                        " QComboBox[role=\"option_menu\"]::drop-down { subcontrol-origin: padding; "
                        "subcontrol-position: right; width: 26px; background: {border}; "
                        "border-top-right-radius: 6px; border-bottom-right-radius: 6px; }"
@@ -99,6 +144,7 @@ QString form_controls() {
          {"text", ocean::text_main},
          {"border", ocean::glass_border},
          {"hover", ocean::accent_hover},
+         {"accent", ocean::accent},
          {"glass", ocean::glass}});
 }
 
@@ -119,8 +165,9 @@ QString history_window() {
 }  // namespace
 
 QString app_style_sheet() {
-    return QStringList{panels(),          header(),        alert_banner(),  primary_buttons(),
-                       outline_buttons(), form_controls(), history_window()}
+    return QStringList{panels(),          header(),          alert_banner(),
+                       primary_buttons(), outline_buttons(), disabled_buttons(),
+                       form_controls(),   form_scroll_bar(), history_window()}
         .join(QLatin1Char(' '));
 }
 

@@ -1,8 +1,12 @@
 #include "dashboard/dashboard_window.h"
+#include "dashboard/fitting_figure.h"
+#include "dashboard/stat_box_rows.h"
 #include "support/layout_faults.h"
+#include "ui/dark_theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QTest>
@@ -16,6 +20,9 @@ using namespace testing;
 class TestDashboardLayout : public QObject {
     Q_OBJECT
   private slots:
+    // Sizes as the program shows them.
+    void initTestCase() { apply_dark_theme(*qApp); }
+
     void nothing_overlaps_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("banner");
@@ -54,6 +61,70 @@ class TestDashboardLayout : public QObject {
         widgets << find(window, "meter_canvas");
         const QStringList faults = layout_faults(window, widgets);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
+    // Figures as wide as they come: each fits its box, drawn smaller where it must but never
+    // below the readable floor nor cut, and the three columns stay equal.
+    void figures_fit_their_boxes_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("figures");  // in building order
+        const QList<QPair<const char*, QStringList>> sets{
+            {"small", {"$0.00", "$20.00", "0", "$0.00", "0", "0.387/M"}},
+            {"millions",
+             {"$2500000.00", "$1234567.8", "3271964.1M", "$1234567.80", "999.9M", "0.387/M"}},
+            {"largest",
+             {"$99999999.99", "$99999999.99", "9999999.9M", "$99999999.99", "9999999.9M",
+              "3750000.000/M"}},
+        };
+        for (const int width : {430, 460}) {
+            for (const auto& [name, figures] : sets) {
+                QTest::addRow("%d %s", width, name) << width << figures;
+            }
+        }
+    }
+    void figures_fit_their_boxes() {
+        QFETCH(int, width);
+        QFETCH(QStringList, figures);
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture);
+        for (std::size_t i = 0; i < STAT_BOXES.size(); ++i) {
+            stat_value(window, STAT_BOXES[i])->setText(figures.value(qsizetype(i)));
+        }
+        window.resize(width, 560);
+        for (int round = 0; round < 3; ++round) {
+            QApplication::processEvents();
+        }
+        QCOMPARE(window.width(), width);
+
+        for (const StatBoxRow& box : STAT_BOXES) {
+            auto* figure = qobject_cast<FittingFigure*>(stat_value(window, box));
+            QVERIFY(figure != nullptr);
+            const QString text = figure->text();
+            QCOMPARE(figure->drawn_text(), text);
+            const QFont font = figure->drawn_font();
+            QVERIFY2(font.pixelSize() >= 11, qPrintable(text));
+            QVERIFY2(font.pixelSize() <= 18, qPrintable(text));
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(text) <= figure->contentsRect().width(),
+                     qPrintable(text));
+            const QWidget* frame = figure->parentWidget();
+            QVERIFY(QRect(QPoint(), frame->size()).contains(figure->geometry()));
+            // A figure that fits at full size is not shrunk.
+            if (QFontMetrics(figure->font()).horizontalAdvance(text) <=
+                figure->contentsRect().width()) {
+                QCOMPARE(font.pixelSize(), 18);
+            }
+        }
+        const QList<QFrame*> boxes = window.findChildren<QFrame*>(QStringLiteral("stat_box"));
+        QCOMPARE(boxes.size(), 6);
+        for (int row = 0; row < 2; ++row) {
+            const int first = boxes[row * 3]->width();
+            for (int col = 1; col < 3; ++col) {
+                QVERIFY2(
+                    std::abs(boxes[row * 3 + col]->width() - first) <= 1,
+                    qPrintable(
+                        QStringLiteral("%1 vs %2").arg(boxes[row * 3 + col]->width()).arg(first)));
+            }
+        }
     }
 };
 

@@ -26,6 +26,19 @@ QStringList texts_of(const Quillmere& window, const QString& name) {
     return texts;
 }
 
+// "text colour" of every label of that name that is on screen, in building order.
+QStringList painted(const Quillmere& window, const QString& name) {
+    QStringList seen;
+    for (const QLabel* label : window.findChildren<QLabel*>(name)) {
+        if (label->isVisibleTo(&window)) {
+            const auto* emoji = qobject_cast<const EmojiLabel*>(label);
+            seen << (emoji != nullptr ? emoji->plain_text() : label->text()) + " " +
+                        text_color(label);
+        }
+    }
+    return seen;
+}
+
 QString meter_text(const Quillmere& window) {
     for (const CanvasShape& shape : find<MeterCanvas>(window, "meter_canvas")->shapes()) {
         if (const auto* text = std::get_if<CanvasText>(&shape)) {
@@ -118,6 +131,69 @@ class TestDashboardPanel : public QObject {
                      .endsWith(QStringLiteral("  |  ") + summary),
                  qPrintable(find<QLabel>(window, "last_update_label")->text()));
         QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->highlight_thickness(), pulses ? 2 : 0);
+    }
+
+    // What the user reads on the dashboard and in which colour, at a few levels of usage.
+    void colours_of_every_figure_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("banner");  // title and text, when it shows
+        QTest::addColumn<QString>("status");
+        QTest::newRow("nothing used")
+            << R"({})" << QStringList{"$20.00 #00ffcc", "$20.00 #00d4ff", "0 #ffd166",
+                                      "$0.00 #ffaa00",  "0 #e8c86a",      "0.387/M #00d4ff"}
+            << QStringList{} << "Active #00ff88";
+        QTest::newRow("40 % used")
+            << R"({"spend_allocation": 100, "starting_balance": 100, "current_balance": 60})"
+            << QStringList{"$100.00 #00ffcc", "$60.00 #00d4ff", "103.4M #ffd166",
+                           "$40.00 #ffaa00",  "103.4M #e8c86a", "0.387/M #00d4ff"}
+            << QStringList{} << "Active #00ff88";
+        QTest::newRow("85 % used, threshold 80")
+            << R"({"spend_allocation": 100, "starting_balance": 100, "current_balance": 15})"
+            << QStringList{"$100.00 #00ffcc", "$15.00 #00d4ff", "219.8M #ffd166",
+                           "$85.00 #ffaa00",  "219.8M #e8c86a", "0.387/M #00d4ff"}
+            << QStringList{"⚠️ Approaching limit #ff4d4d",
+                           "You have used 85.0% of your purchased amount (RED zone). #ffaaaa"}
+            << "Warning #ff4d4d";
+        QTest::newRow("everything used")
+            << R"({"spend_allocation": 100, "starting_balance": 100, "current_balance": 0})"
+            << QStringList{"$100.00 #00ffcc", "$0.00 #00d4ff",  "258.6M #ffd166",
+                           "$100.00 #ffaa00", "258.6M #e8c86a", "0.387/M #00d4ff"}
+            << QStringList{"🚨 BUDGET EXCEEDED #ff4d4d",
+                           "You have used your entire purchased amount. #ffaaaa"}
+            << "Warning #ff4d4d";
+    }
+    void colours_of_every_figure() {
+        QFETCH(QString, settings);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, banner);
+        QFETCH(QString, status);
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, SettingsMap::parse(settings.toStdString()));
+
+        QCOMPARE(
+            painted(window, QStringLiteral("stat_title")),
+            (QStringList{"Initial Spend #7eb3d9", "Live Balance #7eb3d9",
+                         "Est. Tokens Used Overall #7eb3d9", "Amount Used This Session #7eb3d9",
+                         "Est. Tokens Used This Session #7eb3d9", "Effective Rate #7eb3d9"}));
+        QCOMPARE(painted(window, QStringLiteral("stat_value")), values);
+        QCOMPARE(painted(window, QStringLiteral("legend_dot")),
+                 (QStringList{"● #00ff88", "● #00d4ff", "● #ffaa00", "● #ff4d4d"}));
+        QCOMPARE(painted(window, QStringLiteral("legend_caption")),
+                 (QStringList{" 0-25% #7eb3d9", " 25-50% #7eb3d9", " 50-75% #7eb3d9",
+                              " 75-100% #7eb3d9"}));
+        auto* summary = find<QLabel>(window, "last_update_label");
+        QVERIFY(summary->text().startsWith(QStringLiteral("Last updated: ")));
+        QCOMPARE(text_color(summary), QStringLiteral("#7eb3d9"));
+        QCOMPARE(painted(window, QStringLiteral("alert_text")) +
+                     painted(window, QStringLiteral("alert_sub")),
+                 banner);
+        QCOMPARE(painted(window, QStringLiteral("status_text")), QStringList{status});
+        for (const CanvasShape& shape : find<MeterCanvas>(window, "meter_canvas")->shapes()) {
+            if (const auto* text = std::get_if<CanvasText>(&shape)) {
+                QCOMPARE(text->color, QStringLiteral("white"));
+            }
+        }
     }
 
     void summary_starts_with_the_local_time_of_the_update() {

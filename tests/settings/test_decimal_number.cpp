@@ -72,6 +72,23 @@ class TestDecimalNumber : public QObject {
         QTest::newRow("tabs and line ends") << QByteArray("\t\r\n7\n") << QByteArray("7");
         QTest::newRow("inner blank kept") << QByteArray(" 1 000 ") << QByteArray("1 000");
         QTest::newRow("only blanks") << QByteArray(" \t ") << QByteArray("");
+        // Figures copied from web pages carry these.
+        QTest::newRow("no-break spaces") << QByteArray("\u00a015\u00a0") << QByteArray("15");
+        QTest::newRow("thin and narrow no-break spaces")
+            << QByteArray("\u2009\u202f1.5\u2009") << QByteArray("1.5");
+        QTest::newRow("ideographic space and line separator")
+            << QByteArray("\u30007\u2028") << QByteArray("7");
+        QTest::newRow("next line and ogham space")
+            << QByteArray("\u0085\u16809\u0085") << QByteArray("9");
+        QTest::newRow("mixed with ASCII blanks")
+            << QByteArray(" \u00a0 \t20\u2003 ") << QByteArray("20");
+        QTest::newRow("inner no-break space kept")
+            << QByteArray("1\u00a0000") << QByteArray("1\u00a0000");
+        // Not white space: zero width space, word joiner, byte order mark, a broken sequence.
+        QTest::newRow("zero width space kept") << QByteArray("\u200b5") << QByteArray("\u200b5");
+        QTest::newRow("byte order mark kept") << QByteArray("\ufeff5") << QByteArray("\ufeff5");
+        QTest::newRow("lead byte alone kept") << QByteArray("5\xc2") << QByteArray("5\xc2");
+        QTest::newRow("only wide blanks") << QByteArray("\u00a0\u3000") << QByteArray("");
         QTest::newRow("empty") << QByteArray("") << QByteArray("");
         QTest::newRow("nothing to trim") << QByteArray("x") << QByteArray("x");
     }

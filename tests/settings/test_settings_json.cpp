@@ -187,6 +187,8 @@ void TestSettingsJson::number_reading_data() {
     QTest::newRow("false") << std::string("false") << 0.0;
     // Which texts are numbers is parse_decimal's table; here one of each outcome.
     QTest::newRow("text number with blanks") << std::string(R"(" 12.5 ")") << 12.5;
+    QTest::newRow("text number with a no-break and a thin space")
+        << std::string(R"("\u00a012.5\u2009")") << 12.5;
     QTest::newRow("text not a number") << std::string(R"("abc")") << -1.0;
     QTest::newRow("null") << std::string("null") << -1.0;
     QTest::newRow("array") << std::string("[1]") << -1.0;

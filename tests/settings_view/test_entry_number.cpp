@@ -17,6 +17,13 @@ class TestEntryNumber : public QObject {
         QTest::newRow("comma taken as a separator") << "1,00" << 100.0;
         QTest::newRow("separators and decimals") << "1,234.5" << 1234.5;
         QTest::newRow("blanks inside separators are not trimmed") << "1, 000" << 50.0;
+        QTest::newRow("no-break and thin spaces around")
+            << QString::fromUtf8("\u00a012.5\u2009") << 12.5;
+        QTest::newRow("narrow no-break space in separators")
+            << QString::fromUtf8("\u202f1,234\u202f") << 1234.0;
+        QTest::newRow("inner no-break space") << QString::fromUtf8("1\u00a0000") << 50.0;
+        QTest::newRow("full-width digits") << QString::fromUtf8("\uff11\uff12") << 50.0;
+        QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("\u0661\u0662") << 50.0;
         QTest::newRow("negative") << "-5" << -5.0;
         QTest::newRow("exponent") << "4e7" << 40000000.0;
         QTest::newRow("leading point") << ".5" << 0.5;

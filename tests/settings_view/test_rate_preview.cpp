@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace quillmere;
@@ -100,12 +101,25 @@ class TestRatePreview : public QObject {
             << R"({"current_balance": 5, "calib_rate": 0.5})"
             << QStringList{"calib_tokens_entry=40,000,000", "calib_topups_entry=20"}
             << calibrated("0.3750") << DASHBOARD_40M_20 << 0.5 << false;
+        // Locked while the form was built, before it showed: typing does not move it.
+        QTest::newRow("rate locked while building")
+            << R"({"current_balance": 5, "calib_tokens": 40000000, "calib_topups": 20})"
+            << QStringList{"calib_tokens_entry=80000000"} << calibrated("0.1875")
+            << "80.0M tokens · $20.00 top-ups · Overall tracks your dashboard live" << 0.375
+            << false;
         QTest::newRow("fractional tokens")
             << R"({"current_balance": 5})"
             << QStringList{"calib_tokens_entry=1500.7", "calib_topups_entry=20"}
             << calibrated("9995.3355")
             << "2K tokens · $20.00 top-ups · Overall tracks your dashboard live"
             << 9995.335510095289 << true;
+        // The count is cut toward zero, not rounded: 999999.6 is 999999 tokens, not a million.
+        QTest::newRow("tokens just below a million")
+            << R"({"current_balance": 5})"
+            << QStringList{"calib_tokens_entry=999999.6", "calib_topups_entry=20"}
+            << calibrated("15.0000")
+            << "1000K tokens · $20.00 top-ups · Overall tracks your dashboard live"
+            << 15.0000060000024 << true;
         QTest::newRow("nothing spent")
             << R"({"current_balance": 25})"
             << QStringList{"calib_tokens_entry=40000000", "calib_topups_entry=20"}
@@ -155,23 +169,76 @@ class TestRatePreview : public QObject {
         }
     }
 
-    void typing_locks_at_the_first_key_release() {
+    // Dashboard Tokens typed digit by digit: the first key release may lock a rate from the
+    // half-typed figure; a rate locked that way follows the later key releases, in memory and in
+    // the file, while a rate stored before the form was shown never moves.
+    void typing_digit_by_digit_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<double>("rate_after_first_key");
+        QTest::addColumn<double>("final_rate");
+        QTest::addColumn<bool>("file_written");
+        QTest::newRow("no rate locked")
+            << R"({"current_balance": 5, "calib_topups": 20})" << 3750000.0 << 0.375 << true;
+        QTest::newRow("0.5 already locked")
+            << R"({"current_balance": 5, "calib_topups": 20, "calib_rate": 0.5})" << 0.5 << 0.5
+            << false;
+    }
+    void typing_digit_by_digit() {
+        QFETCH(QString, stored);
+        QFETCH(double, rate_after_first_key);
+        QFETCH(double, final_rate);
+        QFETCH(bool, file_written);
         WindowFixture fixture;
-        fixture.write_settings_file(R"({"current_balance": 5, "calib_topups": 20})");
+        fixture.write_settings_file(stored.toStdString());
         Quillmere& window = fixture.start();
+        const std::string file_before = fixture.read_settings_file();
         auto* tokens = find<QLineEdit>(window, "calib_tokens_entry");
 
         type_into(tokens, "4");
-        const std::string after_first_key = fixture.read_settings_file();
-        QVERIFY2(after_first_key.find("\"calib_rate\": 3750000.0") != std::string::npos,
-                 after_first_key.c_str());
+        QCOMPARE(_num(WindowProbe(window).settings(), "calib_rate", 0), rate_after_first_key);
         QCOMPARE(find<QLabel>(window, "rate_note")->text(), calibrated("3750000.0000"));
 
         QTest::keyClicks(tokens, "0000000");
         QCOMPARE(tokens->text(), QStringLiteral("40000000"));
-        QCOMPARE(fixture.read_settings_file(), after_first_key);
-        QCOMPARE(_num(WindowProbe(window).settings(), "calib_rate", 0), 3750000.0);
         QCOMPARE(find<QLabel>(window, "rate_note")->text(), calibrated("0.3750"));
+        QCOMPARE(_num(WindowProbe(window).settings(), "calib_rate", 0), final_rate);
+        QCOMPARE(fixture.read_settings_file() != file_before, file_written);
+        const auto file = nlohmann::json::parse(fixture.read_settings_file());
+        QCOMPARE(_num(file, "calib_rate", 0), final_rate);
+    }
+
+    void a_rate_locked_while_typing_goes_when_the_figures_give_none() {
+        WindowFixture fixture;
+        fixture.write_settings_file(R"({"current_balance": 5})");
+        Quillmere& window = fixture.start();
+        run_step(window, "calib_topups_entry=20");
+        run_step(window, "calib_tokens_entry=40000000");
+        QCOMPARE(_num(WindowProbe(window).settings(), "calib_rate", 0), 0.375);
+
+        run_step(window, "calib_tokens_entry=");
+        QCOMPARE(find<QLabel>(window, "rate_note")->text(), effective("0.387"));
+        QCOMPARE(_num(WindowProbe(window).settings(), "calib_rate", -1), 0.0);
+        const auto file = nlohmann::json::parse(fixture.read_settings_file());
+        QCOMPARE(_num(file, "calib_rate", -1), 0.0);
+    }
+
+    // Once the form has been left, the rate locked in that visit counts as stored before.
+    void a_rate_locked_in_an_earlier_visit_stays() {
+        WindowFixture fixture;
+        fixture.write_settings_file(R"({"current_balance": 5, "calib_topups": 20})");
+        Quillmere& window = fixture.start();
+        run_step(window, "calib_tokens_entry=40000000");
+        QCOMPARE(_num(WindowProbe(window).settings(), "calib_rate", 0), 0.375);
+
+        QTest::mouseClick(find<QPushButton>(window, "dash_back_btn"), Qt::LeftButton);
+        window.show_settings();
+        const std::string file_before = fixture.read_settings_file();
+        run_step(window, "calib_tokens_entry=80000000");
+        run_step(window, "calib_tokens_entry=");
+
+        QCOMPARE(find<QLabel>(window, "rate_note")->text(), effective("0.387"));
+        QCOMPARE(_num(WindowProbe(window).settings(), "calib_rate", 0), 0.375);
+        QCOMPARE(fixture.read_settings_file(), file_before);
     }
 
     void paste_runs_no_preview_until_a_key_is_released() {

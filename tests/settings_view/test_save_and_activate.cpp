@@ -218,8 +218,15 @@ class TestSaveAndActivate : public QObject {
         fixture.service->set_balance({false, "Invalid or expired API key"});
 
         fill(window, {"token_entry=sk-new", "budget_entry=30"});
+        // The header tells of the refused token by the time the box does.
+        QString header_under_box;
+        fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box&) {
+            header_under_box = find<QLabel>(window, "status_text")->text() + "|" +
+                               find<EmojiLabel>(window, "verified_label")->plain_text();
+        };
         save(window);
 
+        QCOMPARE(header_under_box, QStringLiteral("Inactive|"));
         QCOMPARE(box_list(*fixture.boxes),
                  QStringList({"error|API Key Error|Invalid or expired API key"}));
         QCOMPARE(fixture.service->tokens(), std::vector<std::string>({"sk-old", "sk-new"}));
@@ -355,17 +362,23 @@ class TestSaveAndActivate : public QObject {
         QVERIFY(!WindowProbe(window)._auto_after() && !WindowProbe(window)._poll_after());
     }
 
+    // The fetched balance is stored as returned; only a balance of exactly 0 (none read) falls
+    // back to the amount, with the "Balance" box.
     void calibration_rate_from_the_fetched_balance_data() {
         QTest::addColumn<double>("balance");
         QTest::addColumn<double>("rate");
-        QTest::newRow("balance 5") << 5.0 << 0.375;
-        QTest::newRow("balance above the top-ups") << 25.0 << 0.0;
-        QTest::newRow("balance not readable") << 0.0 << 0.5;
-        QTest::newRow("balance below 0") << -4.0 << 0.6;
+        QTest::addColumn<double>("stored_balance");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("balance 5") << 5.0 << 0.375 << 5.0 << QStringList{};
+        QTest::newRow("balance above the top-ups") << 25.0 << 0.0 << 25.0 << QStringList{};
+        QTest::newRow("balance not readable") << 0.0 << 0.5 << 20.0 << QStringList{BALANCE_WARNING};
+        QTest::newRow("balance below 0") << -4.0 << 0.6 << -4.0 << QStringList{};
     }
     void calibration_rate_from_the_fetched_balance() {
         QFETCH(double, balance);
         QFETCH(double, rate);
+        QFETCH(double, stored_balance);
+        QFETCH(QStringList, boxes);
         WindowFixture fixture;
         fixture.service->set_balance({true, "Valid", balance, "USD"});
         Quillmere& window = fixture.start();
@@ -376,6 +389,80 @@ class TestSaveAndActivate : public QObject {
 
         QCOMPARE(file_json(fixture).at("calib_rate").get<double>(), rate);
         QCOMPARE(_num(WindowProbe(window).settings(), "calib_rate", -1), rate);
+        QCOMPARE(file_json(fixture).at("current_balance").get<double>(), stored_balance);
+        QCOMPARE(file_json(fixture).at("starting_balance").get<double>(), stored_balance);
+        QCOMPARE(box_list(*fixture.boxes), boxes);
+    }
+
+    // The save ends with a silent refresh: it starts one only when the dashboard's own refresh
+    // has already come back, as it can while the "Balance" box is open.
+    void save_ends_with_a_silent_refresh_data() {
+        QTest::addColumn<bool>("back_while_box_open");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("refresh back while the box is open") << true << 3;
+        QTest::newRow("refresh still in flight") << false << 2;
+    }
+    void save_ends_with_a_silent_refresh() {
+        QFETCH(bool, back_while_box_open);
+        QFETCH(int, calls);
+        WindowFixture fixture;
+        fixture.service->set_balance({true, "Key valid (no balance info)", 0.0, "USD"});
+        Quillmere& window = fixture.start();
+        fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box&) {
+            if (back_while_box_open) {
+                fixture.finish_refreshes();
+                QVERIFY(!WindowProbe(window).refreshing());
+            }
+        };
+        fill(window, VALID_FORM);
+        save(window);
+        fixture.finish_refreshes();
+
+        QCOMPARE(box_list(*fixture.boxes), QStringList{BALANCE_WARNING});
+        QCOMPARE(fixture.service->tokens().size(), std::size_t(calls));
+        // None of them opens a box: they are silent.
+        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+    }
+
+    // Return in an entry saves from anywhere in the form: the button is scrolled into view before
+    // the blocking call, so that "Verifying..." is seen.
+    void return_brings_the_save_button_into_view_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::newRow("username") << QByteArray("user_entry");
+        QTest::newRow("amount") << QByteArray("budget_entry");
+        QTest::newRow("hermes") << QByteArray("hermes_entry");
+    }
+    void return_brings_the_save_button_into_view() {
+        QFETCH(QByteArray, entry);
+        WindowFixture fixture;
+        auto service = std::make_shared<ObservingService>();
+        fixture.service = service;
+        Quillmere& window = fixture.start();
+        QCOMPARE(window.size(), QSize(460, 560));
+        fill(window, VALID_FORM);
+        auto* area = find<QScrollArea>(window, "settings_frame");
+        auto* button = find<QPushButton>(window, "save_btn");
+        area->ensureWidgetVisible(find(window, entry.constData()));
+        QCoreApplication::processEvents();
+        const auto in_view = [&] {
+            return area->viewport()->rect().contains(
+                QRect(button->mapTo(area->viewport(), QPoint()), button->size()));
+        };
+        if (entry == "user_entry") {
+            QVERIFY(!in_view());  // below the fold until the save
+        }
+        PaintRecorder recorder(button);
+        bool seen = false;
+        service->during_fetch = [&] {
+            if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+                return;
+            }
+            seen = in_view() && recorder.painted.contains(QStringLiteral("Verifying..."));
+        };
+
+        QTest::keyClick(find<QLineEdit>(window, entry.constData()), Qt::Key_Return);
+
+        QVERIFY(seen);
     }
 
     void save_clears_a_rate_locked_by_the_preview() {

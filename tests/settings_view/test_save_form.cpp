@@ -53,6 +53,12 @@ class TestSaveForm : public QObject {
         QTest::newRow("amount blank") << "amount"
                                       << "  \t"
                                       << "amount missing";
+        QTest::newRow("amount only no-break spaces")
+            << "amount" << QString::fromUtf8("\u00a0\u2009") << "amount missing";
+        QTest::newRow("amount in full-width digits")
+            << "amount" << QString::fromUtf8("\uff11\uff15") << "bad number";
+        QTest::newRow("username only a thin space")
+            << "username" << QString::fromUtf8("\u2009") << "credentials missing";
         QTest::newRow("amount 0") << "amount"
                                   << "0"
                                   << "bad number";
@@ -208,6 +214,12 @@ class TestSaveForm : public QObject {
             << "80%"
             << " 1,234,567.9 "
             << "12.5" << 20.0 << 50.0 << 50.0 << qint64(80) << qint64(1234567) << 12.5;
+        // Pasted from web pages: no-break, thin and narrow no-break spaces around each figure.
+        QTest::newRow("Unicode blanks around every figure")
+            << QString::fromUtf8("\u00a015\u00a0") << QString::fromUtf8("\u200970\u2009")
+            << QString::fromUtf8("\u202f30") << QString::fromUtf8("85%\u00a0")
+            << QString::fromUtf8("\u00a01,234,567\u3000") << QString::fromUtf8("\u200920.5") << 15.0
+            << 70.0 << 30.0 << qint64(85) << qint64(1234567) << 20.5;
         QTest::newRow("tokens just below zero cut to zero")
             << "20"
             << "50"

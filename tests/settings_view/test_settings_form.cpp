@@ -1,7 +1,9 @@
 #include "app/quillmere.h"
 #include "settings_view/settings_window.h"
+#include "support/layout_faults.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
+#include "ui/dark_theme.h"
 #include "ui/emoji_text.h"
 
 #include <QClipboard>
@@ -74,6 +76,9 @@ QMenu* open_entry_menu(QLineEdit* entry, Qt::MouseButton button = Qt::RightButto
 class TestSettingsForm : public QObject {
     Q_OBJECT
   private slots:
+    // Sizes as the program shows them.
+    void initTestCase() { apply_dark_theme(*qApp); }
+
     void cleanup() {
         if (QMenu* menu = open_popup()) {
             menu->close();
@@ -268,6 +273,56 @@ class TestSettingsForm : public QObject {
                     QVERIFY2(area.right() < body->width(), qPrintable(child->objectName()));
                 }
             }
+        }
+    }
+
+    // The calibration and mix captions wrap, but into two lines at most, and the row stays
+    // within the panel with nothing overlapping.
+    void inline_captions_take_two_lines_at_most_data() {
+        QTest::addColumn<int>("width");
+        for (const int width : {430, 445, 460, 600}) {
+            QTest::addRow("%d", width) << width;
+        }
+    }
+    void inline_captions_take_two_lines_at_most() {
+        QFETCH(int, width);
+        WindowFixture fixture;
+        Quillmere& window = fixture.start();
+        window.resize(width, 560);
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(window.width(), width);
+        auto* body = find<QWidget>(window, "settings_body");
+        QVERIFY(body->width() <= find<QScrollArea>(window, "settings_frame")->viewport()->width());
+
+        QList<QWidget*> row;
+        QStringList captions;
+        for (auto* label : body->findChildren<QLabel*>(QStringLiteral("inline_caption"))) {
+            captions << label->text();
+            row << label;
+            const int lines = label->heightForWidth(label->width()) / label->fontMetrics().height();
+            QVERIFY2(lines <= 2, qPrintable(QStringLiteral("%1 takes %2 lines at %3 px")
+                                                .arg(label->text())
+                                                .arg(lines)
+                                                .arg(label->width())));
+        }
+        QCOMPARE(captions, QStringList({"Model", "Output %", "Cache Hit %", "Dashboard Tokens",
+                                        "Total Top-ups ($)"}));
+        for (const char* name : {"model_menu", "output_share_entry", "cache_hit_share_entry",
+                                 "calib_tokens_entry", "calib_topups_entry"}) {
+            row << find(window, name);
+        }
+        const QStringList faults = layout_faults(*body, row);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        // The mix captions and the entries keep their one line and their full widths wherever
+        // the row has room for them.
+        for (QWidget* caption : row.mid(1, 2)) {
+            QCOMPARE(caption->heightForWidth(caption->width()), caption->heightForWidth(1000));
+        }
+        if (width >= 600) {
+            QCOMPARE(find(window, "calib_tokens_entry")->width(), 110);
+            QCOMPARE(find(window, "calib_topups_entry")->width(), 90);
         }
     }
 
