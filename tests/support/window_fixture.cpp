@@ -27,11 +27,19 @@ void WindowFixture::write_settings_file(const std::string& text) {
     write_file(std::filesystem::path(dir.path().toStdString()) / SETTINGS_FILE, text);
 }
 
+void WindowFixture::wait_for_writes() const {
+    if (store_) {
+        store_->wait_for_writes();
+    }
+}
+
 std::string WindowFixture::read_settings_file() const {
+    wait_for_writes();
     return read_file(std::filesystem::path(dir.path().toStdString()) / SETTINGS_FILE);
 }
 
 bool WindowFixture::settings_file_exists() const {
+    wait_for_writes();
     return std::filesystem::exists(std::filesystem::path(dir.path().toStdString()) / SETTINGS_FILE);
 }
 
@@ -42,7 +50,8 @@ Quillmere& WindowFixture::start() {
     seams.clock = clock;
     seams.browser = browser;
     seams.service = service;
-    seams.store = std::make_shared<SettingsStore>(dir.path().toStdString(), credentials);
+    store_ = std::make_shared<SettingsStore>(dir.path().toStdString(), credentials);
+    seams.store = store_;
     seams.workers = workers;
     seams.notifier = notifier;
     window_ = std::make_unique<Quillmere>(std::move(seams));

@@ -25,8 +25,10 @@ class WindowFixture {
 
     // Writes the settings file the window will find (raw text, written as given).
     void write_settings_file(const std::string& text);
+    // Both wait until the window's saves so far are on disk.
     std::string read_settings_file() const;
     bool settings_file_exists() const;
+    void wait_for_writes() const;
 
     // Builds the window; call once. The window is shown (offscreen) like the program does.
     Quillmere& start();
@@ -47,6 +49,7 @@ class WindowFixture {
     QTemporaryDir dir;
 
   private:
+    std::shared_ptr<SettingsStore> store_;
     std::unique_ptr<Quillmere> window_;
 };
 
