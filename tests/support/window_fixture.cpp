@@ -50,7 +50,7 @@ Quillmere& WindowFixture::start() {
     seams.clock = clock;
     seams.browser = browser;
     seams.service = service;
-    store_ = std::make_shared<SettingsStore>(dir.path().toStdString(), credentials);
+    store_ = std::make_shared<SettingsStore>(dir.path().toStdString(), credentials, writer);
     seams.store = store_;
     seams.workers = workers;
     seams.notifier = notifier;

@@ -15,6 +15,10 @@
 #include <memory>
 #include <string>
 
+namespace quillmere {
+class OrderedFileWriter;
+}
+
 namespace quillmere::testing {
 
 // A window built over test doubles, with its settings file in a private temporary folder.
@@ -46,6 +50,8 @@ class WindowFixture {
     std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
     std::shared_ptr<RefreshWorkers> workers = std::make_shared<RefreshWorkers>();
     std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
+    // Writes the settings file; none: the store's own.
+    std::shared_ptr<OrderedFileWriter> writer;
     QTemporaryDir dir;
 
   private:
