@@ -282,10 +282,12 @@ class TestUsageMeter : public QObject {
         Quillmere& window = open_dashboard(fixture, {{"current_balance", 5}});  // 75 %
         MeterCanvas& canvas = *find<MeterCanvas>(window, "meter_canvas");
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCoreApplication::processEvents();
+        // The redraw after the first layout (60 ms) and its paints, 100 ms before the next step.
+        fixture.timers->advance(600);
+        QTest::qWait(50);
 
         PaintsOfTheWindow paints;
-        fixture.timers->advance(700);
+        fixture.timers->advance(100);
         QTRY_VERIFY(!paints.painted.empty());
         QCOMPARE(paints.painted.size(), std::size_t{1});
         QCOMPARE(paints.painted.begin()->first, static_cast<QObject*>(&canvas));
