@@ -1,5 +1,6 @@
 #include "support/window_fixture.h"
 
+#include "files/ordered_file_writer.h"
 #include "settings/settings_store.h"
 #include "support/file_text.h"
 
@@ -14,6 +15,8 @@ WindowFixture::~WindowFixture() {
     // As at the end of the program: the window goes first, then the workers are let go.
     window_.reset();
     service->abort_transfers();
+    // Before the folder goes.
+    wait_for_writes();
 }
 
 void WindowFixture::finish_refreshes() {
@@ -28,8 +31,8 @@ void WindowFixture::write_settings_file(const std::string& text) {
 }
 
 void WindowFixture::wait_for_writes() const {
-    if (store_) {
-        store_->wait_for_writes();
+    if (writer) {
+        writer->wait_until_written();
     }
 }
 
@@ -50,8 +53,10 @@ Quillmere& WindowFixture::start() {
     seams.clock = clock;
     seams.browser = browser;
     seams.service = service;
-    store_ = std::make_shared<SettingsStore>(dir.path().toStdString(), credentials, writer);
-    seams.store = store_;
+    if (!writer) {
+        writer = std::make_shared<OrderedFileWriter>();
+    }
+    seams.store = std::make_shared<SettingsStore>(dir.path().toStdString(), credentials, writer);
     seams.workers = workers;
     seams.notifier = notifier;
     window_ = std::make_unique<Quillmere>(std::move(seams));

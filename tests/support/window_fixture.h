@@ -50,12 +50,12 @@ class WindowFixture {
     std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
     std::shared_ptr<RefreshWorkers> workers = std::make_shared<RefreshWorkers>();
     std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
-    // Writes the settings file; none: the store's own.
+    // Writes the settings file of every window built on this fixture; made at the first start
+    // when the test gives none.
     std::shared_ptr<OrderedFileWriter> writer;
     QTemporaryDir dir;
 
   private:
-    std::shared_ptr<SettingsStore> store_;
     std::unique_ptr<Quillmere> window_;
 };
 
