@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The measuring half of scripts/bench.sh; runs inside its private session bus and keyring.
-# Usage: measure.sh BUILD_DIR START_RUNS IDLE_SECONDS
+# Usage: measure.sh BUILD_DIR START_RUNS IDLE_SECONDS [BASELINE_BUILD_DIR]
+# With a baseline build (another checkout built with -DQUILLMERE_BENCH=ON), its programs run
+# interleaved with this build's, and the table gets a "before" column.
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-BUILD=$1 RUNS=$2 IDLE=$3
+BUILD=$1 RUNS=$2 IDLE=$3 BASELINE=${4:-}
 WATCH="$BUILD/bench/bench_first_frame_watch"
 WORK=$(mktemp -d)
 
@@ -21,9 +23,14 @@ for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.
 export DISPLAY=$display QT_QPA_PLATFORM=xcb
 
 # Each program runs from a folder of its own, where it finds (or does not find) its settings.
-mkdir -p "$WORK/first" "$WORK/configured"
-cp "$BUILD/src/quillmere" "$WORK/first/"
-cp "$BUILD/bench/bench_configured_quillmere" "$WORK/configured/"
+builds=(after)
+[ -n "$BASELINE" ] && builds+=(before)
+build_dir() { if [ "$1" = before ]; then echo "$BASELINE"; else echo "$BUILD"; fi; }
+for b in "${builds[@]}"; do
+    mkdir -p "$WORK/$b/first" "$WORK/$b/configured"
+    cp "$(build_dir "$b")/src/quillmere" "$WORK/$b/first/"
+    cp "$(build_dir "$b")/bench/bench_configured_quillmere" "$WORK/$b/configured/"
+done
 cat >"$WORK/settings.json" <<'JSON'
 {"username": "bench", "token": "sk-bench-token", "spend_allocation": 50.0,
  "current_balance": 40.0, "starting_balance": 45.0, "currency": "USD", "session_started": true}
@@ -31,36 +38,54 @@ JSON
 
 results="$WORK/results"
 : >"$results"
-measure() {  # KIND [WATCH OPTIONS]
-    local kind=$1 line
-    shift
+measure() {  # KIND BUILD [WATCH OPTIONS]; KIND is bare, first, configured, at60 or at85
+    local kind=$1 b=$2 line
+    shift 2
     case $kind in
         *bare) line=$("$WATCH" "$@" -- "$BUILD/bench/bench_bare_window") ;;
         *first)
-            rm -f "$WORK/first/deepseek_settings.json"
-            line=$("$WATCH" "$@" -- "$WORK/first/quillmere") ;;
-        *configured)
-            cp "$WORK/settings.json" "$WORK/configured/deepseek_settings.json"
-            line=$("$WATCH" "$@" -- "$WORK/configured/bench_configured_quillmere" "$base_url" \
-                "$WORK/ca.pem") ;;
+            rm -f "$WORK/$b/first/deepseek_settings.json"
+            line=$("$WATCH" "$@" -- "$WORK/$b/first/quillmere") ;;
+        *configured | *at60 | *at85)
+            local prefix=""
+            case $kind in *at60) prefix=/at60 ;; *at85) prefix=/at85 ;; esac
+            cp "$WORK/settings.json" "$WORK/$b/configured/deepseek_settings.json"
+            line=$("$WATCH" "$@" -- "$WORK/$b/configured/bench_configured_quillmere" \
+                "$base_url$prefix" "$WORK/ca.pem") ;;
     esac
+    if [ "$b" = before ]; then kind="${kind}_before"; fi
     echo "$kind $line" >>"$results"
 }
 
 echo "== Warming up (page cache, font cache, the token's keyring entry)" >&2
-for kind in bare first configured; do measure "warm_$kind"; done
+measure warm_bare after
+for b in "${builds[@]}"; do for kind in first configured; do measure "warm_$kind" "$b"; done; done
 echo "== Start-up: $RUNS interleaved rounds" >&2
-kinds=(bare first configured)
+runs=(bare:after)
+for b in "${builds[@]}"; do runs+=("first:$b" "configured:$b"); done
 for round in $(seq "$RUNS"); do
-    for step in 0 1 2; do measure "${kinds[$(((round + step) % 3))]}"; done
+    for step in $(seq 0 $((${#runs[@]} - 1))); do
+        run=${runs[$(((round + step) % ${#runs[@]}))]}
+        measure "${run%%:*}" "${run##*:}"
+    done
 done
-echo "== Idle CPU: ${IDLE} s with the window shown" >&2
+echo "== Idle CPU: ${IDLE} s with the window shown (dashboard at 60 % and at 85 %)" >&2
 for _ in 1 2; do
-    measure idle_bare --idle "$IDLE" --settle 2000
-    measure idle_configured --idle "$IDLE" --settle 2000
+    measure idle_bare after --idle "$IDLE" --settle 2000
+    for b in "${builds[@]}"; do
+        measure idle_at60 "$b" --idle "$IDLE" --settle 2000
+        measure idle_at85 "$b" --idle "$IDLE" --settle 2000
+    done
 done
 echo "== Window calls and one refresh" >&2
-QT_QPA_PLATFORM=offscreen "$BUILD/bench/bench_window_calls" 500 | sed 's/^/calls /' >>"$results"
+for _ in 1 2 3; do
+    for b in "${builds[@]}"; do
+        suffix=""
+        [ "$b" = before ] && suffix=_before
+        QT_QPA_PLATFORM=offscreen "$(build_dir "$b")/bench/bench_window_calls" 300 |
+            sed "s/^/calls$suffix /" >>"$results"
+    done
+done
 "$BUILD/bench/bench_refresh" 100 | sed 's/^/refresh /' >>"$results"
 
 python3 "$HERE/bench_table.py" "$results" "$RUNS" "$IDLE"

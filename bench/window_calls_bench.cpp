@@ -1,8 +1,8 @@
 // The UI thread's two busiest operations, on a configured window over the test doubles
 // (offscreen): applying one refresh result (the drain taking it from the queue and `_on_fetch`
-// writing the figures, the header and the saved balance; then the widgets it changed repainted,
-// the meter included), and one rate preview (`_update_rate_note`). Prints microseconds per call,
-// medians over many calls.
+// writing the figures, the header and the saved balance, whose file the writer's thread writes;
+// then the widgets it changed repainted, the meter included), and one rate preview
+// (`_update_rate_note`). Prints microseconds per call, medians over many calls.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_window_calls [CALLS]
 
@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
             apply_and_paint.push_back(us_since(start));
         }
+        // The settings file is written on a thread of its own; each call starts with it idle, as
+        // 30 s apart it would be.
+        fixture.wait_for_writes();
     }
 
     auto* share = window.findChild<FormEntry*>(QStringLiteral("output_share_entry"));

@@ -4,6 +4,9 @@
 # idle CPU, the UI thread's two busiest operations, and one refresh against plain libcurl.
 # Everything runs under a private X server, session bus and keyring, against a loopback server.
 # Usage: bash scripts/bench.sh [START_RUNS] [IDLE_SECONDS]   (defaults 15 and 20)
+# QUILLMERE_BENCH_BASELINE may name the build folder of another checkout, configured with
+# -DQUILLMERE_BENCH=ON and its `bench` target built: its programs then run interleaved with
+# these, and the table compares the two ("before" and "after").
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Another build folder (one configured with -DQUILLMERE_BENCH=ON) may be named to save a build.
@@ -27,5 +30,5 @@ mkdir -p "$KR/run" && chmod 700 "$KR" "$KR/run"
 env HOME="$KR" XDG_DATA_HOME="$KR/.local/share" XDG_RUNTIME_DIR="$KR/run" \
     dbus-run-session -- bash -c '
         echo "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-        bash "$1/bench/measure.sh" "$2" "$3" "$4"
-    ' bash "$ROOT" "$BUILD" "${1:-15}" "${2:-20}"
+        bash "$1/bench/measure.sh" "$2" "$3" "$4" "$5"
+    ' bash "$ROOT" "$BUILD" "${1:-15}" "${2:-20}" "${QUILLMERE_BENCH_BASELINE:-}"

@@ -149,8 +149,10 @@ void Quillmere::_on_close() {
     _running = false;
     cancel_all_timers();
     // The one save after closing has begun. A token notice now comes too late to help, and its
-    // box would hold the program open.
+    // box would hold the program open. It is waited for: the file after closing holds exactly
+    // this mapping, whatever earlier saves were still waiting to be written.
     seams_.store->save_settings(settings);
+    seams_.store->wait_for_writes();
 }
 
 bool Quillmere::event(QEvent* event) {

@@ -1,9 +1,11 @@
 #include "dashboard/meter_canvas.h"
 
 #include <QColor>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace quillmere {
@@ -37,39 +39,55 @@ MeterCanvas::MeterCanvas(QWidget* parent) : QWidget(parent) {
 
 void MeterCanvas::set_background(const QString& color) {
     background_ = color;
-    update();
+    shapes_changed();
 }
 
 void MeterCanvas::add_ellipse(const QRectF& box, const QString& fill, const QString& outline) {
     shapes_.emplace_back(CanvasEllipse{box, fill, outline});
-    update();
+    shapes_changed();
 }
 
 void MeterCanvas::add_rectangle(const QRectF& box, const QString& fill, const QString& outline) {
     shapes_.emplace_back(CanvasRectangle{box, fill, outline});
-    update();
+    shapes_changed();
 }
 
 void MeterCanvas::add_line(const QLineF& line, const QString& color, double width) {
     shapes_.emplace_back(CanvasLine{line, color, width});
-    update();
+    shapes_changed();
 }
 
 void MeterCanvas::add_text(const QPointF& centre, const QString& text, const QString& color,
                            const QFont& font) {
     shapes_.emplace_back(CanvasText{centre, text, color, font});
-    update();
+    shapes_changed();
 }
 
 void MeterCanvas::clear() {
     shapes_.clear();
+    shapes_changed();
+}
+
+void MeterCanvas::shapes_changed() {
+    drawn_stale_ = true;
     update();
 }
 
 void MeterCanvas::set_highlight(int thickness, const QString& color) {
+    if (thickness == highlight_thickness_ && (thickness == 0 || color == highlight_color_)) {
+        highlight_color_ = color;
+        return;
+    }
+    const int widest = std::max(thickness, highlight_thickness_);
     highlight_thickness_ = thickness;
     highlight_color_ = color;
-    update();
+    update(highlight_ring(widest));
+}
+
+QRegion MeterCanvas::highlight_ring(int thickness) const {
+    const QRect outer = rect();
+    return QRegion(outer).subtracted(
+        QRegion(outer.adjusted(thickness, thickness, -thickness, -thickness)));
 }
 
 QSize MeterCanvas::sizeHint() const {
@@ -80,8 +98,31 @@ QSize MeterCanvas::minimumSizeHint() const {
     return {34, 34};
 }
 
-void MeterCanvas::paintEvent(QPaintEvent*) {
+void MeterCanvas::paintEvent(QPaintEvent* event) {
+    const qreal ratio = devicePixelRatioF();
+    if (drawn_stale_ || drawn_.size() != size() * ratio || drawn_.devicePixelRatio() != ratio) {
+        drawn_ = QPixmap(size() * ratio);
+        drawn_.setDevicePixelRatio(ratio);
+        QPainter shapes(&drawn_);
+        draw_shapes(shapes);
+        drawn_stale_ = false;
+    }
+
     QPainter painter(this);
+    for (const QRect& part : event->region()) {
+        painter.drawPixmap(part, drawn_,
+                           QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+    }
+    if (highlight_thickness_ > 0) {
+        const double half = highlight_thickness_ / 2.0;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(highlight_color_), highlight_thickness_));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
+    }
+}
+
+void MeterCanvas::draw_shapes(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.fillRect(rect(),
@@ -113,13 +154,6 @@ void MeterCanvas::paintEvent(QPaintEvent*) {
             },
             shape);
     }
-
-    if (highlight_thickness_ > 0) {
-        const double half = highlight_thickness_ / 2.0;
-        painter.setPen(QPen(QColor(highlight_color_), highlight_thickness_));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
-    }
 }
 
 void MeterCanvas::resizeEvent(QResizeEvent* event) {
@@ -130,6 +164,14 @@ void MeterCanvas::resizeEvent(QResizeEvent* event) {
 void MeterCanvas::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     emit shown();
+}
+
+void MeterCanvas::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Without a background colour of its own the canvas takes the palette's.
+    if (event->type() == QEvent::PaletteChange) {
+        drawn_stale_ = true;
+    }
 }
 
 }  // namespace quillmere

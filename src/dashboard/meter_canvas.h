@@ -2,14 +2,17 @@
 
 #include "dashboard/canvas_shapes.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <vector>
 
 namespace quillmere {
 
-// A drawing surface that keeps its shapes instead of painting them once: each paint draws the
-// list again, and tests read the list. A highlight border can be laid over the outer edge.
+// A drawing surface that keeps its shapes instead of painting them once; tests read the list.
+// The shapes are drawn into a pixmap when they change, and a paint copies it: the highlight
+// border laid over the outer edge changes every 700 ms while the meter pulses, and repaints only
+// its own ring of pixels.
 class MeterCanvas : public QWidget {
     Q_OBJECT
   public:
@@ -42,9 +45,18 @@ class MeterCanvas : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    // The shapes changed: the pixmap is drawn again at the next paint, which covers everything.
+    void shapes_changed();
+    void draw_shapes(QPainter& painter) const;
+    // The pixels a highlight border of this thickness covers.
+    QRegion highlight_ring(int thickness) const;
+
     QString background_;
+    QPixmap drawn_;
+    bool drawn_stale_ = true;
     std::vector<CanvasShape> shapes_;
     int highlight_thickness_ = 0;
     QString highlight_color_;

@@ -1,52 +1,14 @@
 #include "settings/settings_store.h"
 
+#include "files/ordered_file_writer.h"
+#include "files/whole_file.h"
 #include "settings/credential_store.h"
 #include "settings/settings_json.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QSaveFile>
-
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 namespace quillmere {
 namespace {
-
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return text;
-}
-
-// Writes a temporary file beside the target and renames it over; where no temporary file can be
-// made (a read-only folder holding a writable file), writes the file in place. A file that
-// already holds the text is left as it is: most refreshes find the balance unchanged, and
-// rewriting the same bytes would cost the UI thread a flush to disk every 30 s.
-void write_file(const std::filesystem::path& path, const std::string& text) {
-    if (read_file(path) == text) {
-        return;
-    }
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path.native())));
-    file.setDirectWriteFallback(true);
-    // Unbuffered, so that a short write (a full disk) shows in write()'s count: an error met while
-    // a buffer is flushed at commit() is not reported, and the torn file would replace the old.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return;
-    }
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-        static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-    }
-    file.commit();
-}
 
 // The sixteen keys in their order first, then anything else the mapping holds.
 SettingsMap in_file_order(const SettingsMap& settings) {
@@ -68,8 +30,11 @@ SettingsMap in_file_order(const SettingsMap& settings) {
 }  // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path directory,
-                             std::shared_ptr<CredentialStore> credentials)
-    : directory_(std::move(directory)), credentials_(std::move(credentials)) {}
+                             std::shared_ptr<CredentialStore> credentials,
+                             std::shared_ptr<OrderedFileWriter> writer)
+    : directory_(std::move(directory)),
+      credentials_(std::move(credentials)),
+      writer_(writer ? std::move(writer) : std::make_shared<OrderedFileWriter>()) {}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -79,7 +44,7 @@ std::filesystem::path SettingsStore::file_path() const {
 
 SettingsMap SettingsStore::load_settings() {
     SettingsMap found = SettingsMap::object();
-    if (const auto text = read_file(file_path())) {
+    if (const auto text = read_whole_file(file_path())) {
         if (auto parsed = parse_settings_text(*text); parsed && parsed->is_object()) {
             found = std::move(*parsed);
         }
@@ -116,7 +81,11 @@ void SettingsStore::save_settings(const SettingsMap& settings) {
     }
     SettingsMap written = in_file_order(settings);
     written["token"] = place_token(text_setting(settings, "token"));
-    write_file(file_path(), serialise_settings(written));
+    writer_->write(file_path(), serialise_settings(written));
+}
+
+void SettingsStore::wait_for_writes() {
+    writer_->wait_until_written();
 }
 
 std::string SettingsStore::place_token(const std::string& token) {

@@ -11,6 +11,7 @@
 namespace quillmere {
 
 class CredentialStore;
+class OrderedFileWriter;
 
 // The settings file in one directory, with the API token kept in a credential store.
 //
@@ -22,7 +23,9 @@ class CredentialStore;
 //    user once, through take_token_not_remembered_notice(), that it will be gone after closing.
 class SettingsStore {
   public:
-    SettingsStore(std::filesystem::path directory, std::shared_ptr<CredentialStore> credentials);
+    // Files are written by `writer`, or by a writer of the store's own when none is given.
+    SettingsStore(std::filesystem::path directory, std::shared_ptr<CredentialStore> credentials,
+                  std::shared_ptr<OrderedFileWriter> writer = nullptr);
     ~SettingsStore();
 
     // The complete mapping of all sixteen keys; never fails (a bad file reads as defaults).
@@ -30,7 +33,15 @@ class SettingsStore {
 
     // Writes the mapping; failures are silent and leave the mapping as it was. The file is
     // replaced whole (a temporary file renamed over it), so a failed save leaves the old file.
+    // The token is placed before this returns; the file is written after, on the writer's thread,
+    // and a save that another one follows before its turn comes is never written.
     void save_settings(const SettingsMap& settings);
+
+    // Returns once every save made so far is on disk (or has failed).
+    void wait_for_writes();
+
+    // The writer that the settings file shares with any other file written beside it.
+    const std::shared_ptr<OrderedFileWriter>& writer() const { return writer_; }
 
     const std::filesystem::path& directory() const { return directory_; }
     std::filesystem::path file_path() const;
@@ -49,6 +60,7 @@ class SettingsStore {
 
     std::filesystem::path directory_;
     std::shared_ptr<CredentialStore> credentials_;
+    std::shared_ptr<OrderedFileWriter> writer_;
     bool store_answers_ = false;
     std::optional<std::string> stored_token_;  // what the store holds; unknown while it is silent
     std::string file_token_;                   // a token the file holds in the clear

@@ -71,12 +71,67 @@ EmojiLabel::EmojiLabel(const QString& plain, QWidget* parent) : QLabel(parent) {
 void EmojiLabel::set_text(const QString& plain) {
     plain_ = plain;
     setAccessibleName(plain);
-    if (has_emoji(plain)) {
+    has_emoji_ = has_emoji(plain);
+    if (has_emoji_) {
         setTextFormat(Qt::RichText);
         setText(emoji_html(plain));
     } else {
         setTextFormat(Qt::PlainText);
         setText(plain);
+    }
+}
+
+void EmojiLabel::paintEvent(QPaintEvent* event) {
+    if (!has_emoji_ || drawing_ || !copy_is_current()) {
+        if (has_emoji_) {
+            ++fresh_drawings_;
+        }
+        QLabel::paintEvent(event);
+        if (has_emoji_ && !drawing_ && !copy_requested_) {
+            // A widget cannot draw itself into a pixmap from inside its own paint: the copy is
+            // made once this paint is over.
+            copy_requested_ = true;
+            QMetaObject::invokeMethod(this, &EmojiLabel::make_copy, Qt::QueuedConnection);
+        }
+        return;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, drawn_);
+}
+
+bool EmojiLabel::copy_is_current() const {
+    const qreal ratio = devicePixelRatioF();
+    return drawn_text_ == plain_ && drawn_.size() == size() * ratio &&
+           drawn_.devicePixelRatio() == ratio;
+}
+
+void EmojiLabel::make_copy() {
+    copy_requested_ = false;
+    if (!has_emoji_ || copy_is_current() || !isVisible()) {
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    drawn_ = QPixmap(size() * ratio);
+    drawn_.setDevicePixelRatio(ratio);
+    drawn_.fill(Qt::transparent);
+    drawing_ = true;
+    render(&drawn_, QPoint(), QRegion(), QWidget::RenderFlags());
+    drawing_ = false;
+    drawn_text_ = plain_;
+}
+
+void EmojiLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange:
+        case QEvent::EnabledChange:
+        case QEvent::LayoutDirectionChange:
+            drawn_text_.clear();
+            break;
+        default:
+            break;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QString>
 
@@ -16,6 +17,9 @@ namespace quillmere {
 QString emoji_html(const QString& plain);
 
 // A label whose text may hold emoji. Use set_text/plain_text instead of setText/text.
+// A text with emoji, once painted, is drawn into a pixmap and copied from it at every paint
+// after, also when the label goes blank and comes back with the same text (the flashing alert
+// dot): drawing a colour emoji decodes its bitmap.
 class EmojiLabel : public QLabel {
     Q_OBJECT
   public:
@@ -23,8 +27,24 @@ class EmojiLabel : public QLabel {
     void set_text(const QString& plain);
     const QString& plain_text() const { return plain_; }
 
+    // How many times the label has drawn its text afresh rather than copied it.
+    int fresh_drawings() const { return fresh_drawings_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
   private:
+    bool copy_is_current() const;
+    void make_copy();
+
     QString plain_;
+    bool has_emoji_ = false;
+    QPixmap drawn_;
+    QString drawn_text_;
+    bool drawing_ = false;
+    bool copy_requested_ = false;
+    int fresh_drawings_ = 0;
 };
 
 // A push button that paints emoji of its text in the colour emoji font; text() stays plain.

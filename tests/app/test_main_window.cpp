@@ -1,5 +1,8 @@
 #include "app/quillmere.h"
 #include "app/version.h"
+#include "files/ordered_file_writer.h"
+#include "files/whole_file.h"
+#include "support/file_text.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
 #include "ui/emoji_text.h"
@@ -13,6 +16,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 using namespace quillmere;
 using namespace quillmere::testing;
@@ -201,6 +208,31 @@ class TestMainWindow : public QObject {
         fixture.write_settings_file("{}");
         fixture.timers->advance(60'000);
         QCOMPARE(fixture.read_settings_file(), std::string("{}"));
+    }
+
+    void closing_returns_with_its_own_save_on_disk() {
+        WindowFixture fixture;
+        // A slow disk, so that earlier saves still wait for it when closing comes.
+        fixture.writer = std::make_shared<OrderedFileWriter>(
+            [](const std::filesystem::path& path, const std::string& bytes) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                replace_whole_file(path, bytes);
+            });
+        fixture.write_settings_file(CONFIGURED);
+        Quillmere& window = fixture.start();
+        WindowProbe probe(window);
+        for (const double balance : {11.0, 12.0, 13.0}) {
+            probe.settings()["current_balance"] = balance;
+            window.save_settings();
+        }
+        probe.settings()["current_balance"] = 14.5;
+
+        window.close();
+
+        // Straight from the disk, without waiting for the writer: closing has.
+        const std::string saved =
+            read_file(std::filesystem::path(fixture.dir.path().toStdString()) / SETTINGS_FILE);
+        QVERIFY2(saved.find("\"current_balance\": 14.5") != std::string::npos, saved.c_str());
     }
 
     void a_second_close_saves_once() {

@@ -1,6 +1,8 @@
 #include "dashboard/meter_canvas.h"
 
 #include <QImage>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 
 namespace quillmere {
@@ -26,6 +28,48 @@ QRect drawn_area(const QImage& image) {
         }
     }
     return area;
+}
+
+// Records the region of every paint the watched widget gets.
+class PaintRecorder : public QObject {
+  public:
+    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+// A meter-like drawing: track, a fill and the percent.
+void draw_meter_like(MeterCanvas& canvas, const QString& fill) {
+    canvas.set_background(BACKGROUND.name());
+    canvas.add_ellipse(QRectF(0, 0, 200, 34), "#0a1628", "#1e3a5f");
+    canvas.add_rectangle(QRectF(17, 0, 120, 34), fill);
+    canvas.add_text(QPointF(100, 17), QStringLiteral("85.0%"), "white", QFont());
+}
+
+// What the window shows of the canvas: the pixels its paints have left on screen.
+QImage on_screen(MeterCanvas& canvas) {
+    return canvas.screen()
+        ->grabWindow(canvas.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The same drawing made from scratch in one paint.
+QImage from_scratch(const QString& fill, int thickness, const QString& color) {
+    MeterCanvas fresh;
+    fresh.resize(200, 34);
+    draw_meter_like(fresh, fill);
+    fresh.set_highlight(thickness, color);
+    return fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -111,6 +155,84 @@ class TestMeterCanvas : public QObject {
 
         canvas.set_highlight(0, "#1e3a5f");
         QCOMPARE(rendered(canvas).pixelColor(0, 17), QColor("#006033"));
+    }
+    // The pulse changes the border every 700 ms for as long as the alert lasts; each step may
+    // repaint the border's ring, never the meter inside it.
+    void highlight_step_repaints_only_the_ring_data() {
+        QTest::addColumn<int>("from_thickness");
+        QTest::addColumn<QString>("from_color");
+        QTest::addColumn<int>("to_thickness");
+        QTest::addColumn<QString>("to_color");
+        QTest::newRow("red to border colour") << 2 << "#ff4d4d" << 2 << "#1e3a5f";
+        QTest::newRow("border colour to red") << 2 << "#1e3a5f" << 2 << "#ff4d4d";
+        QTest::newRow("pulse starts") << 0 << "#1e3a5f" << 2 << "#ff4d4d";
+        QTest::newRow("pulse ends") << 2 << "#ff4d4d" << 0 << "#ff4d4d";
+    }
+
+    void highlight_step_repaints_only_the_ring() {
+        QFETCH(int, from_thickness);
+        QFETCH(QString, from_color);
+        QFETCH(int, to_thickness);
+        QFETCH(QString, to_color);
+        MeterCanvas canvas;
+        canvas.resize(200, 34);
+        draw_meter_like(canvas, "#ffaa00");
+        canvas.set_highlight(from_thickness, from_color);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QCoreApplication::processEvents();
+
+        PaintRecorder recorder(&canvas);
+        canvas.set_highlight(to_thickness, to_color);
+        QTRY_VERIFY(recorder.paints > 0);
+
+        const QRegion ring =
+            QRegion(canvas.rect()).subtracted(QRegion(canvas.rect().adjusted(2, 2, -2, -2)));
+        QVERIFY(recorder.painted.subtracted(ring).isEmpty());
+        QCOMPARE(recorder.painted, ring);
+        QCOMPARE(on_screen(canvas), from_scratch("#ffaa00", to_thickness, to_color));
+    }
+
+    void same_highlight_again_repaints_nothing() {
+        MeterCanvas canvas;
+        canvas.resize(200, 34);
+        draw_meter_like(canvas, "#ffaa00");
+        canvas.set_highlight(2, "#ff4d4d");
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QCoreApplication::processEvents();
+
+        PaintRecorder recorder(&canvas);
+        canvas.set_highlight(2, "#ff4d4d");
+        canvas.set_highlight(0, "#ff4d4d");
+        canvas.set_highlight(0, "#1e3a5f");
+        canvas.set_highlight(2, "#ff4d4d");
+        QCoreApplication::processEvents();
+        // Off and on again within one step: the ring alone, in the end state.
+        QVERIFY(recorder.painted
+                    .subtracted(QRegion(canvas.rect())
+                                    .subtracted(QRegion(canvas.rect().adjusted(2, 2, -2, -2))))
+                    .isEmpty());
+        QCOMPARE(on_screen(canvas), from_scratch("#ffaa00", 2, "#ff4d4d"));
+    }
+
+    // The drawing kept between paints follows every change of the shapes.
+    void new_shapes_repaint_the_whole_meter() {
+        MeterCanvas canvas;
+        canvas.resize(200, 34);
+        draw_meter_like(canvas, "#ffaa00");
+        canvas.set_highlight(2, "#ff4d4d");
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QCoreApplication::processEvents();
+
+        PaintRecorder recorder(&canvas);
+        canvas.clear();
+        draw_meter_like(canvas, "#ff4d4d");
+        canvas.set_highlight(2, "#1e3a5f");
+        QTRY_VERIFY(recorder.paints > 0);
+        QCOMPARE(recorder.painted, QRegion(canvas.rect()));
+        QCOMPARE(on_screen(canvas), from_scratch("#ff4d4d", 2, "#1e3a5f"));
     }
 };
 

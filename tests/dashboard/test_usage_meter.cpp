@@ -1,9 +1,12 @@
 #include "dashboard/dashboard_window.h"
 #include "dashboard/meter_canvas.h"
 
+#include <QApplication>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
 
+#include <map>
 #include <type_traits>
 
 namespace quillmere {
@@ -14,6 +17,21 @@ using testing::open_dashboard;
 using testing::WindowFixture;
 
 namespace {
+
+// Every paint of any widget while it lives, and the region painted.
+class PaintsOfTheWindow : public QObject {
+  public:
+    PaintsOfTheWindow() { qApp->installEventFilter(this); }
+    std::map<QObject*, QRegion> painted;
+
+  protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted[target] += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
 
 QString corners(const QRectF& box) {
     return QString::asprintf("%.3f,%.3f-%.3f,%.3f", box.left(), box.top(), box.right(),
@@ -255,6 +273,27 @@ class TestUsageMeter : public QObject {
         QCOMPARE(fixture.timers->remaining_ms(step), std::optional<std::int64_t>(400));
         QCOMPARE(canvas.highlight_color(), QStringLiteral("#ff4d4d"));
         QCOMPARE(canvas.highlight_thickness(), 2);
+    }
+
+    // A pulse step every 700 ms, all day long while usage stays high: it repaints the border's
+    // ring of the meter and nothing else of the window.
+    void pulse_step_repaints_only_the_border() {
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture, {{"current_balance", 5}});  // 75 %
+        MeterCanvas& canvas = *find<MeterCanvas>(window, "meter_canvas");
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The redraw after the first layout (60 ms) and its paints, 100 ms before the next step.
+        fixture.timers->advance(600);
+        QTest::qWait(50);
+
+        PaintsOfTheWindow paints;
+        fixture.timers->advance(100);
+        QTRY_VERIFY(!paints.painted.empty());
+        QCOMPARE(paints.painted.size(), std::size_t{1});
+        QCOMPARE(paints.painted.begin()->first, static_cast<QObject*>(&canvas));
+        const QRect whole = canvas.rect();
+        QCOMPARE(paints.painted.begin()->second,
+                 QRegion(whole).subtracted(QRegion(whole.adjusted(2, 2, -2, -2))));
     }
 
     void update_below_75_removes_the_border_at_once() {

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     for (std::size_t round = 0;; ++round) {
         store.save_settings(versions[round % versions.size()]);
         if (round == 0) {
+            store.wait_for_writes();
             std::puts("saving");
             std::fflush(stdout);
         }

@@ -134,6 +134,7 @@ void TestSecretServiceFault::save_after_the_keyringdied() {
 
     // The start-up refresh saved: the token from the file moved into the live keyring.
     QCOMPARE(keychain->read_token().token, FIRST_TOKEN);
+    store->wait_for_writes();
     QVERIFY(read_file(store->file_path()).find(FIRST_TOKEN) == std::string::npos);
 
     QVERIFY(::kill(static_cast<pid_t>(keyring->processId()), SIGKILL) == 0);
@@ -152,6 +153,7 @@ void TestSecretServiceFault::save_after_the_keyringdied() {
 
     QVERIFY2(elapsed < std::chrono::milliseconds(STORE_TIMEOUT).count() + 2000,
              qPrintable(QString::number(elapsed)));
+    store->wait_for_writes();
     const std::string file = read_file(store->file_path());
     QVERIFY(SettingsMap::parse(file)["username"] == "bea");
     QVERIFY(file.find(FIRST_TOKEN) == std::string::npos);
@@ -169,6 +171,7 @@ void TestSecretServiceFault::save_after_the_keyringdied() {
     timers->advance(100);
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(WindowProbe(window)._auto_after().has_value());
+    store->wait_for_writes();
     QVERIFY(read_file(store->file_path()).find(SECOND_TOKEN) == std::string::npos);
     QTRY_VERIFY(ticks >= 5);
     service->abort_transfers();

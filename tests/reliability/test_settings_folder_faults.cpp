@@ -28,7 +28,8 @@ using namespace quillmere::testing;
 namespace {
 
 // Root passes every permission check. Taking CAP_DAC_OVERRIDE out of this thread's effective set
-// (it stays permitted, so it can come back) makes a read-only folder read-only for it too.
+// (it stays permitted, so it can come back) makes a read-only folder read-only for it too, and
+// for the threads it starts from then on, the settings file's writer among them.
 class PermissionChecksForRoot {
   public:
     PermissionChecksForRoot() {
@@ -83,7 +84,6 @@ class SaveFault {
             limit_ = std::make_unique<FileSizeLimit>(512);
             return;
         }
-        checks_ = std::make_unique<PermissionChecksForRoot>();
         chmod(folder_.c_str(), 0555);
         if (kind == "read-only folder and file") {
             chmod((folder_ / SETTINGS_FILE).c_str(), 0444);
@@ -91,7 +91,6 @@ class SaveFault {
     }
     ~SaveFault() {
         limit_.reset();
-        checks_.reset();
         chmod(folder_.c_str(), 0755);
         chmod((folder_ / SETTINGS_FILE).c_str(), 0644);
     }
@@ -101,7 +100,6 @@ class SaveFault {
   private:
     std::filesystem::path folder_;
     std::unique_ptr<FileSizeLimit> limit_;
-    std::unique_ptr<PermissionChecksForRoot> checks_;
 };
 
 }  // namespace
@@ -125,6 +123,9 @@ void TestSettingsFolderFaults::refused_saves_lose_nothing_data() {
 void TestSettingsFolderFaults::refused_saves_lose_nothing() {
     QFETCH(QString, fault);
     QFETCH(bool, lands);
+    // Before the window starts the thread that writes its files; the folder stays writable to
+    // its owner until a fault takes that away.
+    const PermissionChecksForRoot checks;
     WindowFixture fixture;
     Quillmere& window = start_idle(fixture);
     // The history file is read on a thread of its own; the start-up reading is written once it

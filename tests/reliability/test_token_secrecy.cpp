@@ -84,9 +84,10 @@ void TestTokenSecrecy::token_stays_where_it_belongs() {
     auto service =
         std::make_shared<NetworkServiceClient>(DeepSeekEndpoint{api.base_url(), 20s, ca_file});
     auto workers = std::make_shared<RefreshWorkers>();
+    auto store = std::make_shared<SettingsStore>(folder, keychain);
     WindowSeams seams =
         double_seams(std::make_shared<QtUiTimers>(), std::make_shared<RecordingMessageBoxes>(),
-                     service, std::make_shared<SettingsStore>(folder, keychain), workers);
+                     service, store, workers);
     const QtMessageHandler previous_handler = qInstallMessageHandler(record_message);
     auto window = std::make_unique<Quillmere>(seams);
     window->show();
@@ -140,6 +141,7 @@ void TestTokenSecrecy::token_stays_where_it_belongs() {
     qInstallMessageHandler(previous_handler);
 
     // The program folder: the settings file, the crash log and anything else left there.
+    store->wait_for_writes();
     QVERIFY(std::filesystem::exists(folder / SETTINGS_FILE));
     QVERIFY(std::filesystem::exists(crash_log.path()));
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {

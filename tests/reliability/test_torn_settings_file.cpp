@@ -34,6 +34,7 @@ std::vector<std::string> saved_bytes_of_each_version() {
     std::vector<std::string> bytes;
     for (const auto& version : settings_versions()) {
         store.save_settings(version);
+        store.wait_for_writes();
         bytes.push_back(read_file(store.file_path()));
     }
     return bytes;

@@ -138,6 +138,7 @@ void TestKeychain::settings_move_file_token_into_the_keyring() {
 
     quillmere::SettingsStore store(folder, keyring);
     store.save_settings(store.load_settings());
+    store.wait_for_writes();
 
     const auto written = quillmere::parse_settings_text(
         quillmere::testing::read_file(folder / quillmere::SETTINGS_FILE));

@@ -162,6 +162,7 @@ void TestKeychainWithoutService::settings_keep_working_without_the_store() {
     settings["username"] = "ana";
     settings["token"] = "sk-typed";
     store.save_settings(settings);
+    store.wait_for_writes();
     QVERIFY(store.take_token_not_remembered_notice());
     QFile file(folder.filePath(QString::fromUtf8(quillmere::SETTINGS_FILE.data())));
     QVERIFY(file.open(QIODevice::ReadOnly));

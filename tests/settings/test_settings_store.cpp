@@ -165,6 +165,7 @@ void TestSettingsStore::save_writes_the_whole_mapping_in_order() {
     settings["session_started"] = true;
     settings["output_share"] = 50.0;
     store.save_settings(settings);
+    store.wait_for_writes();
 
     const std::string expected = R"({
   "username": "Zo\u00eb",
@@ -192,6 +193,7 @@ void TestSettingsStore::unknown_key_is_gone_after_save() {
     write_file(file(), R"({"colour": "red", "username": "ana"})");
     SettingsStore store = make_store();
     store.save_settings(store.load_settings());
+    store.wait_for_writes();
     const SettingsMap written = file_map(file());
     QVERIFY(!written.contains("colour"));
     QCOMPARE(written["username"].get<std::string>(), std::string("ana"));
@@ -210,6 +212,7 @@ void TestSettingsStore::keys_are_written_in_their_order_whatever_the_mapping_hol
         reversed[*key] = loaded.at(*key);
     }
     store.save_settings(reversed);
+    store.wait_for_writes();
 
     const SettingsMap written = file_map(file());
     std::vector<std::string> written_keys;
@@ -227,6 +230,7 @@ void TestSettingsStore::token_in_file_moves_to_the_store() {
     QVERIFY(!credentials_->token.has_value());  // loading moves nothing yet
 
     store.save_settings(settings);
+    store.wait_for_writes();
     QCOMPARE(credentials_->token.value_or(""), std::string("sk-old"));
     QCOMPARE(file_map(file())["token"].get<std::string>(), std::string());
     QCOMPARE(file_map(file())["username"].get<std::string>(), std::string("ana"));
@@ -251,6 +255,7 @@ void TestSettingsStore::store_written_only_when_token_changes() {
     settings["token"] = "sk-2";
     store.save_settings(settings);
     store.save_settings(settings);
+    store.wait_for_writes();
     QCOMPARE(credentials_->writes, 1);
     QCOMPARE(credentials_->token.value_or(""), std::string("sk-2"));
     QCOMPARE(file_map(file())["token"].get<std::string>(), std::string());
@@ -262,6 +267,7 @@ void TestSettingsStore::cleared_token_leaves_the_store() {
     SettingsMap settings = store.load_settings();
     settings["token"] = "";
     store.save_settings(settings);
+    store.wait_for_writes();
     QCOMPARE(credentials_->token.value_or("unchanged"), std::string());
     QCOMPARE(make_store().load_settings()["token"].get<std::string>(), std::string());
 }
@@ -282,6 +288,7 @@ void TestSettingsStore::no_store_keeps_file_token_in_file() {
     settings["current_balance"] = 10.0;
     store.save_settings(settings);
     store.save_settings(settings);
+    store.wait_for_writes();
     QCOMPARE(file_map(file())["token"].get<std::string>(), std::string("sk-old"));
     QCOMPARE(file_map(file())["current_balance"].get<double>(), 10.0);
     QVERIFY(!store.token_in_memory_only());
@@ -293,6 +300,7 @@ void TestSettingsStore::no_store_keeps_file_token_in_file() {
     credentials_->available = true;
     SettingsStore later = make_store();
     later.save_settings(later.load_settings());
+    later.wait_for_writes();
     QCOMPARE(credentials_->token.value_or(""), std::string("sk-old"));
     QCOMPARE(file_map(file())["token"].get<std::string>(), std::string());
 }
@@ -306,6 +314,7 @@ void TestSettingsStore::no_store_keeps_entered_token_in_memory_only() {
     settings["username"] = "ana";
     settings["token"] = "sk-typed";
     store.save_settings(settings);
+    store.wait_for_writes();
     QCOMPARE(file_map(file())["token"].get<std::string>(), std::string());
     QVERIFY(read_file(file()).find("sk-typed") == std::string::npos);
     QVERIFY(store.token_in_memory_only());
@@ -315,6 +324,7 @@ void TestSettingsStore::no_store_keeps_entered_token_in_memory_only() {
     // Told once per run, also when another token is typed later.
     settings["token"] = "sk-typed-again";
     store.save_settings(settings);
+    store.wait_for_writes();
     QVERIFY(!store.take_token_not_remembered_notice());
     QVERIFY(read_file(file()).find("sk-typed") == std::string::npos);
 }
@@ -328,6 +338,7 @@ void TestSettingsStore::refused_write_keeps_token_in_memory_only() {
     settings["token"] = "sk-typed";
     store.save_settings(settings);
     store.save_settings(settings);
+    store.wait_for_writes();
     QCOMPARE(credentials_->writes, 1);
     QCOMPARE(file_map(file())["token"].get<std::string>(), std::string());
     QVERIFY(store.take_token_not_remembered_notice());
@@ -342,6 +353,7 @@ void TestSettingsStore::save_replaces_the_file_rather_than_rewriting_it() {
     SettingsMap settings = store.load_settings();
     settings["username"] = "new";
     store.save_settings(settings);
+    store.wait_for_writes();
 
     // A rewrite in place would have changed the other name of the old file too.
     QCOMPARE(read_file(witness), std::string(R"({"username": "old"})"));
@@ -361,7 +373,10 @@ void TestSettingsStore::read_only_folder_falls_back_to_writing_in_place() {
         fs::permissions(folder(), fs::perms::owner_write, fs::perm_options::remove);
     }
 
-    QVERIFY(run_unprivileged([&] { store.save_settings(settings); }));
+    QVERIFY(run_unprivileged([&] {
+        store.save_settings(settings);
+        store.wait_for_writes();
+    }));
     QCOMPARE(file_map(file())["username"].get<std::string>(), std::string("new"));
 }
 
@@ -376,7 +391,10 @@ void TestSettingsStore::unwritable_file_stays_as_it_was() {
                                   fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
 
-    QVERIFY(run_unprivileged([&] { store.save_settings(settings); }));
+    QVERIFY(run_unprivileged([&] {
+        store.save_settings(settings);
+        store.wait_for_writes();
+    }));
     QCOMPARE(read_file(file()), old_text);
 }
 
@@ -386,6 +404,7 @@ void TestSettingsStore::missing_folder_is_silent() {
     SettingsMap settings = store.load_settings();
     settings["username"] = "ana";
     store.save_settings(settings);
+    store.wait_for_writes();
     QVERIFY(!fs::exists(gone));
 }
 

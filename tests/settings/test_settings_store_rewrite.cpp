@@ -62,6 +62,7 @@ void TestSettingsStoreRewrite::save_leaves_an_unchanged_file_alone() {
     SettingsMap settings = store.load_settings();
     settings["current_balance"] = 12.5;
     store.save_settings(settings);
+    store.wait_for_writes();
     const ino_t first_inode = inode_of(file);
     QVERIFY(first_inode != 0);
 
@@ -73,6 +74,7 @@ void TestSettingsStoreRewrite::save_leaves_an_unchanged_file_alone() {
         settings["current_balance"] = 11.0;
     }
     store.save_settings(settings);
+    store.wait_for_writes();
 
     if (check_inode) {
         QCOMPARE(inode_of(file) != first_inode, replaced);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/ordered_file_writer.h"
 #include "settings/settings_store.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
@@ -24,8 +25,11 @@ inline WindowSeams fixture_seams(WindowFixture& fixture,
     seams.browser = fixture.browser;
     seams.service = service ? std::move(service) : fixture.service;
     seams.workers = fixture.workers;
-    seams.store =
-        std::make_shared<SettingsStore>(fixture.dir.path().toStdString(), fixture.credentials);
+    if (!fixture.writer) {
+        fixture.writer = std::make_shared<OrderedFileWriter>();
+    }
+    seams.store = std::make_shared<SettingsStore>(fixture.dir.path().toStdString(),
+                                                  fixture.credentials, fixture.writer);
     return seams;
 }
 

@@ -1,5 +1,6 @@
 #include "support/window_fixture.h"
 
+#include "files/ordered_file_writer.h"
 #include "settings/settings_store.h"
 #include "support/file_text.h"
 
@@ -14,6 +15,8 @@ WindowFixture::~WindowFixture() {
     // As at the end of the program: the window goes first, then the workers are let go.
     window_.reset();
     service->abort_transfers();
+    // Before the folder goes.
+    wait_for_writes();
 }
 
 void WindowFixture::finish_refreshes() {
@@ -27,11 +30,19 @@ void WindowFixture::write_settings_file(const std::string& text) {
     write_file(std::filesystem::path(dir.path().toStdString()) / SETTINGS_FILE, text);
 }
 
+void WindowFixture::wait_for_writes() const {
+    if (writer) {
+        writer->wait_until_written();
+    }
+}
+
 std::string WindowFixture::read_settings_file() const {
+    wait_for_writes();
     return read_file(std::filesystem::path(dir.path().toStdString()) / SETTINGS_FILE);
 }
 
 bool WindowFixture::settings_file_exists() const {
+    wait_for_writes();
     return std::filesystem::exists(std::filesystem::path(dir.path().toStdString()) / SETTINGS_FILE);
 }
 
@@ -42,7 +53,10 @@ Quillmere& WindowFixture::start() {
     seams.clock = clock;
     seams.browser = browser;
     seams.service = service;
-    seams.store = std::make_shared<SettingsStore>(dir.path().toStdString(), credentials);
+    if (!writer) {
+        writer = std::make_shared<OrderedFileWriter>();
+    }
+    seams.store = std::make_shared<SettingsStore>(dir.path().toStdString(), credentials, writer);
     seams.workers = workers;
     seams.notifier = notifier;
     seams.tray = tray;

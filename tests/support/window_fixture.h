@@ -16,6 +16,10 @@
 #include <memory>
 #include <string>
 
+namespace quillmere {
+class OrderedFileWriter;
+}
+
 namespace quillmere::testing {
 
 // A window built over test doubles, with its settings file in a private temporary folder.
@@ -26,8 +30,10 @@ class WindowFixture {
 
     // Writes the settings file the window will find (raw text, written as given).
     void write_settings_file(const std::string& text);
+    // Both wait until the window's saves so far are on disk.
     std::string read_settings_file() const;
     bool settings_file_exists() const;
+    void wait_for_writes() const;
 
     // Builds the window; call once. The window is shown (offscreen) like the program does.
     Quillmere& start();
@@ -46,6 +52,9 @@ class WindowFixture {
     std::shared_ptr<RefreshWorkers> workers = std::make_shared<RefreshWorkers>();
     std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
     std::shared_ptr<RecordingTray> tray = std::make_shared<RecordingTray>();
+    // Writes the settings file of every window built on this fixture; made at the first start
+    // when the test gives none.
+    std::shared_ptr<OrderedFileWriter> writer;
     QTemporaryDir dir;
 
   private:

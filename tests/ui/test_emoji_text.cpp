@@ -7,6 +7,14 @@ using namespace quillmere;
 
 namespace {
 
+// Paints what is pending, then what those paints asked for after them.
+void settle() {
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 QString in_emoji_font(const QString& run) {
     return QStringLiteral("<span style=\"font-family:'%1'\">%2</span>")
         .arg(emoji_font_family(), run);
@@ -59,6 +67,71 @@ class TestEmojiText : public QObject {
         label.set_text(QStringLiteral("<b>"));
         QCOMPARE(label.textFormat(), Qt::PlainText);
         QCOMPARE(label.text(), QStringLiteral("<b>"));
+    }
+    // The alert dot flashes every 900 ms for as long as the alert lasts: its emoji is drawn
+    // (on screen, then into the copy) once and copied after; only a change of what it looks like
+    // draws it afresh.
+    void emoji_is_drawn_once_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("more_drawings");
+        QTest::newRow("blank and back, again and again") << "flash" << 0;
+        // The copy holds one text: the first emoji is drawn again when it comes back.
+        QTest::newRow("another emoji in between") << "other" << 4;
+        QTest::newRow("another font") << "font" << 2;
+        QTest::newRow("another size") << "size" << 2;
+    }
+
+    void emoji_is_drawn_once() {
+        QFETCH(QString, change);
+        QFETCH(int, more_drawings);
+        QWidget window;
+        window.resize(120, 60);
+        auto* label = new EmojiLabel(QStringLiteral("🔴"), &window);
+        label->setGeometry(10, 10, 40, 30);
+        label->setFont(ui_font(14));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settle();
+        const int first_drawings = label->fresh_drawings();
+        QCOMPARE(first_drawings, 2);
+        const QImage first = label->grab().toImage();
+
+        for (int step = 0; step < 4; ++step) {
+            if (change == "other" && step == 1) {
+                label->set_text(QStringLiteral("🟢"));
+                settle();
+            } else if (change == "font" && step == 1) {
+                label->setFont(ui_font(16));
+            } else if (change == "size" && step == 1) {
+                label->resize(44, 30);
+            }
+            label->set_text(step % 2 ? QStringLiteral("🔴") : QString());
+            settle();
+        }
+        QCOMPARE(label->fresh_drawings() - first_drawings, more_drawings);
+        if (change == "flash") {
+            QCOMPARE(label->grab().toImage(), first);
+        }
+    }
+
+    // Drawn from the copy, the label looks as the plain label it is would draw itself.
+    void copy_looks_like_the_label() {
+        QWidget window;
+        window.resize(200, 60);
+        auto* label = new EmojiLabel(QStringLiteral("⚠️ Approaching limit"), &window);
+        auto* plain = new QLabel(&window);
+        plain->setTextFormat(Qt::RichText);
+        plain->setText(emoji_html(QStringLiteral("⚠️ Approaching limit")));
+        for (QLabel* each : {static_cast<QLabel*>(label), plain}) {
+            each->setFont(ui_font(12));
+            each->resize(190, 24);
+        }
+        plain->move(0, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settle();
+        QCOMPARE(label->fresh_drawings(), 2);
+        QCOMPARE(label->grab().toImage(), plain->grab().toImage());
     }
 };
 
