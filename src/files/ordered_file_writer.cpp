@@ -52,15 +52,19 @@ void OrderedFileWriter::write(std::filesystem::path path, std::string bytes) {
 
 void OrderedFileWriter::write_waiting_here(std::unique_lock<std::mutex>& lock) {
     while (!waiting_.empty()) {
-        Job job = std::move(waiting_.front());
-        waiting_.pop_front();
-        being_written_ = job.queued_as;
-        lock.unlock();
-        write_silently(job);
-        lock.lock();
-        being_written_ = 0;
+        write_oldest(lock);
     }
     job_done_.notify_all();
+}
+
+void OrderedFileWriter::write_oldest(std::unique_lock<std::mutex>& lock) {
+    Job job = std::move(waiting_.front());
+    waiting_.pop_front();
+    being_written_ = job.queued_as;
+    lock.unlock();
+    write_silently(job);
+    lock.lock();
+    being_written_ = 0;
 }
 
 void OrderedFileWriter::write_silently(const Job& job) {
@@ -92,13 +96,7 @@ void OrderedFileWriter::run() {
         if (waiting_.empty()) {
             return;  // stopping, with nothing left to write
         }
-        Job job = std::move(waiting_.front());
-        waiting_.pop_front();
-        being_written_ = job.queued_as;
-        lock.unlock();
-        write_silently(job);
-        lock.lock();
-        being_written_ = 0;
+        write_oldest(lock);
         job_done_.notify_all();
     }
 }

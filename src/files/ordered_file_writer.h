@@ -46,6 +46,8 @@ class OrderedFileWriter {
 
     void run();
     void write_waiting_here(std::unique_lock<std::mutex>& lock);
+    // Takes the oldest waiting job and writes it with the lock released.
+    void write_oldest(std::unique_lock<std::mutex>& lock);
     void write_silently(const Job& job);
     // Every write numbered up to `number` is on disk (or has failed).
     bool written_up_to(std::uint64_t number) const;

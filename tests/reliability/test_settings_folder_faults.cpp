@@ -4,6 +4,7 @@
 
 #include "history/spend_history.h"
 #include "refresh/refresh_test_settings.h"
+#include "support/file_size_limit.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
 
@@ -12,12 +13,10 @@
 #include <QtTest>
 
 #include <linux/capability.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -52,28 +51,6 @@ class PermissionChecksForRoot {
     __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct saved_[2]{};
     bool active_ = false;
-};
-
-// Files may grow to `bytes` at most while this lives; a write beyond fails with EFBIG instead of
-// the process being killed by SIGXFSZ, as on a full disk.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limited{bytes, saved_.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit saved_{};
-    void (*old_handler_)(int) = nullptr;
 };
 
 // The fault of one row, from construction to destruction.
