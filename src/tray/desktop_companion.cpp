@@ -51,9 +51,15 @@ DesktopCompanion::DesktopCompanion(TrayActions actions, std::shared_ptr<DesktopN
         [this, file = std::move(history_file), now = clock_->now()](std::stop_token stop) {
             auto loaded = std::make_unique<SpendHistory>(file);
             loaded->open(now, stop);
+            std::lock_guard handoff(handoff_);
             loaded_ = std::move(loaded);
             QMetaObject::invokeMethod(
-                this, [this] { history_loaded(); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    { std::lock_guard handed_over(handoff_); }
+                    history_loaded();
+                },
+                Qt::QueuedConnection);
         });
 }
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -85,8 +86,11 @@ class DesktopCompanion : public QObject {
     std::shared_ptr<DesktopNotifier> notifier_;
     std::shared_ptr<WallClock> clock_;
     SpendHistory history_;
-    // Filled by the reading thread; taken on the UI thread once it has ended.
+    // Filled by the reading thread; taken on the UI thread once it has ended or posted it.
     std::unique_ptr<SpendHistory> loaded_;
+    // Held while the reading thread posts, and taken by the posted call: Qt's event queue orders
+    // the two with locks the thread sanitizer cannot see.
+    std::mutex handoff_;
     std::jthread loader_;
     bool history_ready_ = false;
     std::vector<HistoryEntry> waiting_;  // readings taken while the file was being read

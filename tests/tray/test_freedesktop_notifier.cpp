@@ -33,6 +33,9 @@ class FakeNotificationService : public QObject {
     QStringList received;
 };
 
+// The test's bus daemon, kept reachable from here so that the leak check does not count it.
+QProcess* test_bus = nullptr;
+
 }  // namespace
 
 class TestFreedesktopNotifier : public QObject {
@@ -50,6 +53,7 @@ class TestFreedesktopNotifier : public QObject {
         config.close();
         // Ended by the kernel with this process; never deleted, so that it outlasts every call.
         auto* bus = new QProcess;
+        test_bus = bus;
         bus->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         bus->start(QStringLiteral("dbus-daemon"),
                    {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config_path,
