@@ -12,11 +12,18 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <mutex>
+
 namespace quillmere {
 namespace {
 
 // More than the pace window holds at a reading every 30 s.
 constexpr std::size_t MOST_READINGS = 2000;
+
+// Held while a reading thread posts its result, and taken first by the posted call, which reaches
+// it without touching the call's own captures: Qt's event queue orders the two with locks the
+// thread sanitizer cannot see.
+std::mutex history_handoff;
 
 QString clock_time(std::chrono::system_clock::time_point at) {
     return QDateTime::fromMSecsSinceEpoch(
@@ -51,12 +58,12 @@ DesktopCompanion::DesktopCompanion(TrayActions actions, std::shared_ptr<DesktopN
         [this, file = std::move(history_file), now = clock_->now()](std::stop_token stop) {
             auto loaded = std::make_unique<SpendHistory>(file);
             loaded->open(now, stop);
-            std::lock_guard handoff(handoff_);
+            std::lock_guard handoff(history_handoff);
             loaded_ = std::move(loaded);
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    { std::lock_guard handed_over(handoff_); }
+                    { std::lock_guard handed_over(history_handoff); }
                     history_loaded();
                 },
                 Qt::QueuedConnection);

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -88,9 +87,6 @@ class DesktopCompanion : public QObject {
     SpendHistory history_;
     // Filled by the reading thread; taken on the UI thread once it has ended or posted it.
     std::unique_ptr<SpendHistory> loaded_;
-    // Held while the reading thread posts, and taken by the posted call: Qt's event queue orders
-    // the two with locks the thread sanitizer cannot see.
-    std::mutex handoff_;
     std::jthread loader_;
     bool history_ready_ = false;
     std::vector<HistoryEntry> waiting_;  // readings taken while the file was being read
