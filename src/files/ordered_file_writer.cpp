@@ -27,20 +27,31 @@ OrderedFileWriter::~OrderedFileWriter() {
 }
 
 void OrderedFileWriter::write(std::filesystem::path path, std::string bytes) {
+    enqueue(Job{std::move(path), std::move(bytes), 0, {}});
+}
+
+void OrderedFileWriter::run(std::function<void()> task) {
+    enqueue(Job{{}, {}, 0, std::move(task)});
+}
+
+void OrderedFileWriter::enqueue(Job job) {
     {
         std::unique_lock lock(mutex_);
-        ++handed_in_;
-        const auto same_file = std::find_if(waiting_.begin(), waiting_.end(),
-                                            [&path](const Job& job) { return job.path == path; });
+        job.queued_as = ++handed_in_;
+        const auto same_file =
+            job.task ? waiting_.end()
+                     : std::find_if(waiting_.begin(), waiting_.end(), [&job](const Job& waiting) {
+                           return !waiting.task && waiting.path == job.path;
+                       });
         if (same_file != waiting_.end()) {
             // The older content will never be written; the file keeps its place in the order.
-            same_file->bytes = std::move(bytes);
+            same_file->bytes = std::move(job.bytes);
         } else {
-            waiting_.push_back(Job{std::move(path), std::move(bytes), handed_in_});
+            waiting_.push_back(std::move(job));
         }
         if (!thread_.joinable()) {
             try {
-                thread_ = std::thread([this] { run(); });
+                thread_ = std::thread([this] { work(); });
             } catch (const std::system_error&) {
                 // No thread to be had: the caller writes, as it did before there was a writer.
                 write_waiting_here(lock);
@@ -69,7 +80,11 @@ void OrderedFileWriter::write_oldest(std::unique_lock<std::mutex>& lock) {
 
 void OrderedFileWriter::write_silently(const Job& job) {
     try {
-        write_file_(job.path, job.bytes);
+        if (job.task) {
+            job.task();
+        } else {
+            write_file_(job.path, job.bytes);
+        }
     } catch (...) {
         // A failed write is as silent as any other failure of a save.
     }
@@ -89,7 +104,7 @@ bool OrderedFileWriter::written_up_to(std::uint64_t number) const {
     return waiting_.empty() || waiting_.front().queued_as > number;
 }
 
-void OrderedFileWriter::run() {
+void OrderedFileWriter::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         work_arrived_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });

@@ -34,6 +34,11 @@ class OrderedFileWriter {
     // Returns at once; the file is written later, on the writer's thread.
     void write(std::filesystem::path path, std::string bytes);
 
+    // Returns at once; the task runs later on the writer's thread, after everything handed in
+    // before it and never merged with anything else (for files that grow line by line). It must
+    // not throw and must not call the writer.
+    void run(std::function<void()> task);
+
     // Returns once everything handed in before the call has been written (or has failed).
     void wait_until_written();
 
@@ -42,9 +47,11 @@ class OrderedFileWriter {
         std::filesystem::path path;
         std::string bytes;
         std::uint64_t queued_as = 0;  // number of the write that put the file in the queue
+        std::function<void()> task;   // set for a task, which has no path
     };
 
-    void run();
+    void enqueue(Job job);
+    void work();
     void write_waiting_here(std::unique_lock<std::mutex>& lock);
     // Takes the oldest waiting job and writes it with the lock released.
     void write_oldest(std::unique_lock<std::mutex>& lock);

@@ -1,5 +1,6 @@
 #include "history/spend_history.h"
 
+#include "files/ordered_file_writer.h"
 #include "settings/decimal_number.h"
 
 #include <QFile>
@@ -109,6 +110,31 @@ void move_aside(const std::filesystem::path& file) {
     }
 }
 
+// Adds the line at the file's end, after the header when the file is new. A line torn by a crash
+// first gets its line end, so that ours starts on a line of its own; on a full disk no half line
+// of ours stays behind.
+void append_line(const std::filesystem::path& file, const std::string& entry_line) {
+    QFile out(qpath(file));
+    if (!out.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
+        return;
+    }
+    const qint64 size_before = out.size();
+    std::string line;
+    if (size_before == 0) {
+        line.append(HEADER).push_back('\n');
+    } else {
+        char last = '\n';
+        if (out.seek(size_before - 1) && out.getChar(&last) && last != '\n') {
+            line.push_back('\n');
+        }
+    }
+    line.append(entry_line);
+    if (out.write(line.data(), static_cast<qint64>(line.size())) !=
+        static_cast<qint64>(line.size())) {
+        out.resize(size_before);
+    }
+}
+
 }  // namespace
 
 bool worth_a_line(const HistoryEntry& last, const HistoryEntry& entry) {
@@ -116,7 +142,8 @@ bool worth_a_line(const HistoryEntry& last, const HistoryEntry& entry) {
            entry.at - last.at >= UNCHANGED_LINE_EVERY;
 }
 
-SpendHistory::SpendHistory(std::filesystem::path file) : file_(std::move(file)) {}
+SpendHistory::SpendHistory(std::filesystem::path file, std::shared_ptr<OrderedFileWriter> writer)
+    : file_(std::move(file)), writer_(std::move(writer)) {}
 
 void SpendHistory::open(std::chrono::system_clock::time_point now, std::stop_token stop) {
     entries_.clear();
@@ -196,26 +223,10 @@ bool SpendHistory::record(const HistoryEntry& entry) {
 
 void SpendHistory::append(const HistoryEntry& entry) {
     entries_.push_back(entry);
-    QFile out(qpath(file_));
-    if (!out.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
-        return;
-    }
-    const qint64 size_before = out.size();
-    std::string line;
-    if (size_before == 0) {
-        line.append(HEADER).push_back('\n');
+    if (writer_) {
+        writer_->run([file = file_, line = line_of(entry)] { append_line(file, line); });
     } else {
-        // A line torn by a crash gets its line end, so that ours starts on a line of its own.
-        char last = '\n';
-        if (out.seek(size_before - 1) && out.getChar(&last) && last != '\n') {
-            line.push_back('\n');
-        }
-    }
-    line.append(line_of(entry));
-    if (out.write(line.data(), static_cast<qint64>(line.size())) !=
-        static_cast<qint64>(line.size())) {
-        // A full disk: no half line of ours stays behind.
-        out.resize(size_before);
+        append_line(file_, line_of(entry));
     }
 }
 

@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <vector>
 
 namespace quillmere {
+
+class OrderedFileWriter;
 
 struct HistoryEntry {
     std::chrono::system_clock::time_point at;
@@ -29,7 +32,10 @@ inline constexpr const char* HISTORY_FILE = "deepseek_history.csv";
 // the others. Every failure is silent: the history is a convenience.
 class SpendHistory {
   public:
-    explicit SpendHistory(std::filesystem::path file);
+    // With a writer, new lines are written on its thread, in order with its other files, so that
+    // a reading never waits for the disk; without one, before append() returns.
+    explicit SpendHistory(std::filesystem::path file,
+                          std::shared_ptr<OrderedFileWriter> writer = nullptr);
 
     // Reads the file, keeping the readings of the last HISTORY_DAYS before `now`; memory stays
     // bounded whatever the file holds. When readings were trimmed the file is replaced whole;
@@ -53,6 +59,7 @@ class SpendHistory {
     void rewrite();
 
     std::filesystem::path file_;
+    std::shared_ptr<OrderedFileWriter> writer_;
     std::vector<HistoryEntry> entries_;
 };
 

@@ -37,12 +37,12 @@ DesktopCompanion::DesktopCompanion(TrayActions actions, std::shared_ptr<DesktopN
                                    std::shared_ptr<TraySurface> tray,
                                    std::filesystem::path history_file,
                                    std::shared_ptr<WallClock> clock, const ShownFigures& figures,
-                                   QObject* parent)
+                                   std::shared_ptr<OrderedFileWriter> writer, QObject* parent)
     : QObject(parent),
       tray_(std::make_unique<TrayIndicator>(std::move(actions), std::move(tray))),
       notifier_(std::move(notifier)),
       clock_(std::move(clock)),
-      history_(history_file),
+      history_(history_file, writer),
       figures_(figures) {
     if (!notifier_) {
         notifier_ = std::make_shared<FreedesktopNotifier>(
@@ -54,20 +54,20 @@ DesktopCompanion::DesktopCompanion(TrayActions actions, std::shared_ptr<DesktopN
             });
     }
     redraw_tray();
-    loader_ = std::jthread(
-        [this, file = std::move(history_file), now = clock_->now()](std::stop_token stop) {
-            auto loaded = std::make_unique<SpendHistory>(file);
-            loaded->open(now, stop);
-            std::lock_guard handoff(history_handoff);
-            loaded_ = std::move(loaded);
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    { std::lock_guard handed_over(history_handoff); }
-                    history_loaded();
-                },
-                Qt::QueuedConnection);
-        });
+    loader_ = std::jthread([this, file = std::move(history_file), writer = std::move(writer),
+                            now = clock_->now()](std::stop_token stop) {
+        auto loaded = std::make_unique<SpendHistory>(file, writer);
+        loaded->open(now, stop);
+        std::lock_guard handoff(history_handoff);
+        loaded_ = std::move(loaded);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                { std::lock_guard handed_over(history_handoff); }
+                history_loaded();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 DesktopCompanion::~DesktopCompanion() {

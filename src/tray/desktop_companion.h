@@ -42,10 +42,12 @@ class DesktopCompanion : public QObject {
   public:
     // `notifier` may be null: the desktop's notification service is used, then the tray's
     // balloon. `tray` may be null: the desktop's own tray. The history file is read on a thread
-    // of its own, so that neither the start nor a refresh waits for it.
+    // of its own, so that neither the start nor a refresh waits for it; its new lines are
+    // written by `writer` (in order with the settings file), or at once when it is null.
     DesktopCompanion(TrayActions actions, std::shared_ptr<DesktopNotifier> notifier,
                      std::shared_ptr<TraySurface> tray, std::filesystem::path history_file,
                      std::shared_ptr<WallClock> clock, const ShownFigures& figures,
+                     std::shared_ptr<OrderedFileWriter> writer = nullptr,
                      QObject* parent = nullptr);
     ~DesktopCompanion() override;
 

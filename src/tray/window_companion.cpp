@@ -53,7 +53,7 @@ void Quillmere::_start_companion() {
     actions.quit = [this] { close(); };
     companion_ = std::make_unique<DesktopCompanion>(
         std::move(actions), seams_.notifier, seams_.tray, seams_.store->directory() / HISTORY_FILE,
-        seams_.clock, shown_figures(settings, is_verified));
+        seams_.clock, shown_figures(settings, is_verified), seams_.store->writer());
     add_start_at_login_item(companion_->tray()->menu(), AutostartEntry::for_running_program());
     QLabel* live_balance = stat_boxes.at(std::string(LIVE_BALANCE.title)).first;
     companion_->watch_live_balance(live_balance->parentWidget());

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -35,6 +36,13 @@ class HeldDisk {
                 throw std::runtime_error("disk error");
             }
             written_.push_back(path.filename().string() + "=" + bytes);
+        };
+    }
+    // A task that notes its name as it runs.
+    std::function<void()> task(const std::string& name) {
+        return [this, name] {
+            const std::lock_guard lock(mutex_);
+            written_.push_back(name);
         };
     }
     void close() {
@@ -106,6 +114,13 @@ void TestOrderedFileWriter::writes_in_order_and_only_the_newest_content_data() {
     QTest::newRow("the file on the disk queues behind a waiting one") << "a=1"
                                                                       << "b=1 a=2 b=2"
                                                                       << "a=1 b=2 a=2";
+    // "+name" is a task, such as a line added to a file.
+    QTest::newRow("tasks keep their place and are never merged") << "a=1"
+                                                                 << "+t1 b=1 +t1 b=2 +t2"
+                                                                 << "a=1 +t1 b=2 +t1 +t2";
+    QTest::newRow("a task runs after the files handed in before it") << "a=1"
+                                                                     << "b=1 a=2 +t"
+                                                                     << "a=1 b=1 a=2 +t";
 }
 
 void TestOrderedFileWriter::writes_in_order_and_only_the_newest_content() {
@@ -119,6 +134,10 @@ void TestOrderedFileWriter::writes_in_order_and_only_the_newest_content() {
     writer.write(path, bytes);
     disk.wait_for_arrivals(1);
     for (const QString& job : then.split(QLatin1Char(' '))) {
+        if (job.startsWith(QLatin1Char('+'))) {
+            writer.run(disk.task(job.toStdString()));
+            continue;
+        }
         auto [later_path, later_bytes] = job_of(job);
         writer.write(later_path, later_bytes);
     }

@@ -1,6 +1,8 @@
 #include "history/daily_spend.h"
 #include "history/spend_history.h"
 
+#include "files/ordered_file_writer.h"
+
 #include "support/file_size_limit.h"
 #include "support/file_text.h"
 
@@ -9,6 +11,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <future>
 
 namespace quillmere {
 namespace {
@@ -146,6 +149,33 @@ class TestSpendHistory : public QObject {
         again.open(NOW);
         QCOMPARE(again.entries().size(), std::size_t{2});
         QCOMPARE(again.entries()[1].balance, 19.5);
+    }
+
+    void a_reading_is_written_by_the_writer_in_order() {
+        // The settings file reaches a disk that holds it at the door: the readings handed in
+        // behind it wait, and the one recording them does not.
+        std::promise<void> door;
+        std::shared_future<void> opened = door.get_future().share();
+        auto writer = std::make_shared<OrderedFileWriter>(
+            [opened](const std::filesystem::path& path, const std::string& bytes) {
+                opened.wait();
+                write_file(path, bytes);
+            });
+        const auto settings = file().parent_path() / "settings.json";
+        writer->write(settings, "{}");
+        SpendHistory history(file(), writer);
+        history.open(NOW);
+        history.append({NOW - 1h, 12.5, "USD"});
+        history.append({NOW, 12.25, "USD"});
+        QCOMPARE(history.entries().size(), std::size_t{2});
+        QVERIFY(!std::filesystem::exists(file()));
+
+        door.set_value();
+        writer->wait_until_written();
+        QCOMPARE(read_file(settings), std::string("{}"));
+        QCOMPARE(read_file(file()), std::string("time,balance,currency\n"
+                                                "2026-12-16T11:00:00Z,12.5,USD\n"
+                                                "2026-12-16T12:00:00Z,12.25,USD\n"));
     }
 
     void a_short_write_leaves_no_half_line() {

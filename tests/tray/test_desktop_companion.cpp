@@ -101,6 +101,12 @@ std::filesystem::path history_file(const WindowFixture& fixture) {
     return std::filesystem::path(fixture.dir.path().toStdString()) / HISTORY_FILE;
 }
 
+// New lines reach the file on the writer's thread.
+std::string read_history(const WindowFixture& fixture) {
+    fixture.wait_for_writes();
+    return read_file(history_file(fixture));
+}
+
 }  // namespace
 
 class TestDesktopCompanion : public QObject {
@@ -163,7 +169,7 @@ class TestDesktopCompanion : public QObject {
         settle(window);
         fixture.clock->advance_ms(10 * 60 * 1000);
         refresh_to(fixture, 12.0, "CNY");
-        const std::string history_before = read_file(history_file(fixture));
+        const std::string history_before = read_history(fixture);
         const std::string settings_before = fixture.read_settings_file();
 
         for (int minutes = 0; minutes < 3; ++minutes) {
@@ -171,7 +177,7 @@ class TestDesktopCompanion : public QObject {
             refresh_with(fixture, {ok, message.toStdString(), 0.0, "USD"});
         }
         QVERIFY(fixture.notifier->sent.empty());
-        QCOMPARE(read_file(history_file(fixture)), history_before);
+        QCOMPARE(read_history(fixture), history_before);
         QCOMPARE(fixture.read_settings_file(), settings_before);
         QCOMPARE(fixture.tray->tooltip,
                  QStringLiteral("Quillmere — ¥12.00 left of ¥20.00 (40.0 % used)\n≈ 4 h 0 min "
@@ -345,10 +351,10 @@ class TestDesktopCompanion : public QObject {
         refresh_to(fixture, 0.0);
         fixture.clock->advance_ms(59 * 60 * 1000);
         refresh_to(fixture, 11.5);
-        QCOMPARE(read_file(history_file(fixture)), std::string("time,balance,currency\n"
-                                                               "2026-12-15T12:00:00Z,12.5,USD\n"
-                                                               "2026-12-15T12:30:00Z,12,USD\n"
-                                                               "2026-12-15T13:00:00Z,11.5,USD\n"));
+        QCOMPARE(read_history(fixture), std::string("time,balance,currency\n"
+                                                    "2026-12-15T12:00:00Z,12.5,USD\n"
+                                                    "2026-12-15T12:30:00Z,12,USD\n"
+                                                    "2026-12-15T13:00:00Z,11.5,USD\n"));
         // The settings file keeps its keys: the history lives in a file of its own.
         QVERIFY(!saved_settings(fixture).contains("history"));
     }
