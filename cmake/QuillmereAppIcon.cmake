@@ -1,10 +1,13 @@
-# quillmere_app_icon(TARGET SVG APP_ID): renders SVG at every size a desktop asks for, compiles
-# the renders into TARGET as resources under :/icons (the window icon), and installs them into
-# the hicolor theme together with the SVG itself.
+# quillmere_app_icon(TARGET SVG APP_ID): renders SVG at every size a desktop asks for, installs
+# the renders into the hicolor theme together with the SVG itself, and compiles the small ones
+# into TARGET as resources under :/icons (the window icon).
 
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 
 set(QUILLMERE_ICON_SIZES 16 32 48 64 128 256)
+# The window icon is decoded and handed to the X server whole, every size of it, before the
+# first frame; larger sizes come from the theme, found through the window's desktop file name.
+set(QUILLMERE_WINDOW_ICON_SIZES 16 32 48 64)
 
 function(quillmere_app_icon target svg app_id)
     set(renders)
@@ -19,7 +22,9 @@ function(quillmere_app_icon target svg app_id)
             COMMENT "Rendering the ${size} px icon"
             VERBATIM)
         set_source_files_properties("${render}" PROPERTIES QT_RESOURCE_ALIAS "${size}.png")
-        list(APPEND renders "${render}")
+        if(size IN_LIST QUILLMERE_WINDOW_ICON_SIZES)
+            list(APPEND renders "${render}")
+        endif()
         install(FILES "${render}" DESTINATION "${CMAKE_INSTALL_DATADIR}/${theme_folder}")
     endforeach()
     qt_add_resources(${target} app_icon PREFIX /icons FILES ${renders})

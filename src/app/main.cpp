@@ -26,9 +26,8 @@ namespace {
 // answers from its event loop, which a save-and-verify may hold for a few seconds.
 constexpr std::chrono::milliseconds HANDOVER_BOUND{3000};
 
-// Every rendered size, so that task bars and window switchers each find a sharp one. Each
-// render is named by its size; given the size, the icon decodes a render only when it is asked
-// for it, instead of every one up front.
+// The small renders, each named by its size: task bars and title bars find a sharp one, and
+// window switchers take the larger sizes from the theme.
 QIcon app_icon() {
     QIcon icon;
     for (const QFileInfo& render : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
