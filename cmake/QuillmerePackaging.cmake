@@ -22,6 +22,7 @@ set(CPACK_STRIP_FILES ON)
 # Strips what dh_strip also strips and CPack's plain strip leaves (the compilers' .comment).
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/QuillmereStripComments.cmake")
 
+set(CPACK_PACKAGING_INSTALL_PREFIX "${QUILLMERE_PACKAGE_PREFIX}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 namespace quillmere {
 namespace {
 
@@ -38,12 +40,20 @@ std::filesystem::path app_dir() {
     return std_path(QDir(QCoreApplication::applicationDirPath()).absolutePath());
 }
 
+std::vector<std::filesystem::path> installed_program_folders() {
+    return {QUILLMERE_INSTALL_BINDIR, QUILLMERE_PACKAGE_BINDIR};
+}
+
 std::filesystem::path settings_dir(const std::filesystem::path& program_folder,
-                                   const std::filesystem::path& user_folder) {
+                                   const std::filesystem::path& user_folder,
+                                   const std::vector<std::filesystem::path>& installed_folders) {
+    const bool installed = std::find(installed_folders.begin(), installed_folders.end(),
+                                     program_folder) != installed_folders.end();
     // Without a per-user folder the program folder stays: a relative path would put the files
     // in the working directory.
-    if (user_folder.empty() || can_make_files_in(program_folder) ||
-        can_rewrite_existing(program_folder / SETTINGS_FILE)) {
+    if (user_folder.empty() ||
+        (!installed && (can_make_files_in(program_folder) ||
+                        can_rewrite_existing(program_folder / SETTINGS_FILE)))) {
         return program_folder;
     }
     // A failure here is left to the saves, which fail silently as everywhere else.
@@ -53,7 +63,8 @@ std::filesystem::path settings_dir(const std::filesystem::path& program_folder,
 
 std::filesystem::path settings_dir() {
     return settings_dir(
-        app_dir(), std_path(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)));
+        app_dir(), std_path(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)),
+        installed_program_folders());
 }
 
 }  // namespace quillmere

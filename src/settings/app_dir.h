@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 namespace quillmere {
 
@@ -8,13 +9,18 @@ namespace quillmere {
 // on the working directory. Needs the QCoreApplication to exist.
 std::filesystem::path app_dir();
 
+// The folders an install and the Debian package put the program into (/usr/bin, say).
+std::vector<std::filesystem::path> installed_program_folders();
+
 // The folder of the settings file and the crash log: `program_folder` while a file can be made
 // there, or while the settings file in it can be rewritten in place; otherwise `user_folder`,
-// created here so that the first save and the first crash record find it. Installed copies
-// (under /usr/bin, say) thus keep their settings per user, while build folders and portable
-// copies keep them beside the program.
-std::filesystem::path settings_dir(const std::filesystem::path& program_folder,
-                                   const std::filesystem::path& user_folder);
+// created here so that the first save and the first crash record find it. A program in one of
+// `installed_folders` always takes `user_folder`, even run by root, who may write there: no file
+// of a user's belongs among the package's. Installed copies thus keep their settings per user,
+// while build folders and portable copies keep them beside the program.
+std::filesystem::path settings_dir(
+    const std::filesystem::path& program_folder, const std::filesystem::path& user_folder,
+    const std::vector<std::filesystem::path>& installed_folders = {});
 
 // settings_dir() for the running program, with the platform's per-user configuration folder
 // (~/.config/Quillmere on Linux). Needs the QCoreApplication and its application name.

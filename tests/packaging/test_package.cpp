@@ -433,12 +433,12 @@ void TestPackage::installed_program_window_and_per_user_settings() {
     QVERIFY2(wm_class.size() >= 2, "no WM_CLASS");
     QCOMPARE(QString::fromLatin1(wm_class.at(1)),
              desktop_entry(desktop_path()).value(QStringLiteral("StartupWMClass")));
-    // The window icon offers every rendered size.
+    // The window icon offers the small renders; the theme has the rest.
     QList<QSize> icon_sizes = x_server_.icon_sizes(*window);
     std::sort(icon_sizes.begin(), icon_sizes.end(),
               [](QSize a, QSize b) { return a.width() < b.width(); });
     QList<QSize> rendered;
-    for (const int size : {QUILLMERE_ICON_SIZES}) {
+    for (const int size : {QUILLMERE_WINDOW_ICON_SIZES}) {
         rendered.append(QSize(size, size));
     }
     QCOMPARE(icon_sizes, rendered);

@@ -90,6 +90,7 @@ class TestSettingsDir : public QObject {
     void placement_data();
     void placement();
     void no_per_user_folder_keeps_the_program_folder();
+    void installed_program_keeps_files_per_user();
 
   private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -169,6 +170,19 @@ void TestSettingsDir::no_per_user_folder_keeps_the_program_folder() {
     const std::optional<fs::path> chosen = choice_without_privileges(program_, fs::path());
     QVERIFY(chosen);
     QCOMPARE(QString::fromStdString(chosen->native()), QString::fromStdString(program_.native()));
+}
+
+// As root may write into /usr/bin: the package's folder still gets no settings file.
+void TestSettingsDir::installed_program_keeps_files_per_user() {
+    fs::permissions(program_, fs::perms::all);
+    const fs::path chosen = quillmere::settings_dir(program_, user_, {"/usr/bin", program_});
+    QCOMPARE(QString::fromStdString(chosen.native()), QString::fromStdString(user_.native()));
+    QVERIFY(fs::is_directory(user_));
+    QVERIFY(listing(program_).empty());
+    // Another folder than the package's is chosen as before.
+    QCOMPARE(
+        QString::fromStdString(quillmere::settings_dir(program_, user_, {"/usr/bin"}).native()),
+        QString::fromStdString(program_.native()));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsDir)
