@@ -151,7 +151,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Est. Tokens Used This Session</source>
-        <translation>本次会话 Token 用量（估算）</translation>
+        <translation>本次会话 Token（估算）</translation>
     </message>
     <message>
         <source>Effective Rate</source>
@@ -412,7 +412,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Dashboard Tokens</source>
-        <translation>控制台 Token 数</translation>
+        <translation>控制台 Token</translation>
     </message>
     <message>
         <source>Total Top-ups ($)</source>

@@ -110,8 +110,7 @@ class TestUiLanguage : public QObject {
         QVERIFY(find<QWidget>(window, "dash")->isVisible());
         const QStringList titles = label_texts(window, "stat_title");
         QVERIFY2(titles.contains(pick("Live Balance", "实时余额")), qPrintable(titles.join('|')));
-        QVERIFY(
-            titles.contains(pick("Est. Tokens Used This Session", "本次会话 Token 用量（估算）")));
+        QVERIFY(titles.contains(pick("Est. Tokens Used This Session", "本次会话 Token（估算）")));
         QCOMPARE(find<QPushButton>(window, "refresh_btn")->text(),
                  pick("🔄 Refresh Live Balance", "🔄 刷新实时余额"));
         QCOMPARE(find<QPushButton>(window, "new_session_btn")->accessibleName(),
