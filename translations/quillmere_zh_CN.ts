@@ -32,7 +32,7 @@
     <name>Boxes</name>
     <message>
         <source>Token not remembered</source>
-        <translation>令牌不会被记住</translation>
+        <translation>令牌不会被保存</translation>
     </message>
     <message>
         <source>Welcome to Quillmere</source>
@@ -91,11 +91,11 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     <name>Dashboard</name>
     <message>
         <source>Usage meter</source>
-        <translation>用量表</translation>
+        <translation>用量条</translation>
     </message>
     <message>
         <source>Meter zones</source>
-        <translation>用量表区间</translation>
+        <translation>用量区间</translation>
     </message>
     <message>
         <source>Budget alert</source>
@@ -225,11 +225,11 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Active</source>
-        <translation>活跃</translation>
+        <translation>活动中</translation>
     </message>
     <message>
         <source>Inactive</source>
-        <translation>未活跃</translation>
+        <translation>未激活</translation>
     </message>
     <message>
         <source>Offline</source>
