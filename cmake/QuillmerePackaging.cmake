@@ -29,8 +29,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # QtKeychain opens libsecret at run time to reach the desktop's password store; the program
 # opens libcurl at its first request.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0, libcurl4")
-# The window's emoji glyphs; a Secret Service for remembering the token between runs.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji")
+# The window's emoji glyphs, Qt's own dialog texts in the user's language and a font with the
+# Chinese characters; a Secret Service for remembering the token between runs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji, qt6-translations-l10n, fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-keyring")
 
 include(CPack)

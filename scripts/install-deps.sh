@@ -14,6 +14,9 @@ PACKAGES=(
     # The xcb and offscreen platform plugins live in libqt6gui6 on Debian 12.
     libqt6gui6 libgl-dev
     fonts-noto-color-emoji fonts-dejavu-core
+    # The translations: lupdate and lrelease, Qt's own texts in other languages, and a font with
+    # the Chinese characters.
+    qt6-l10n-tools qt6-translations-l10n fonts-noto-cjk
     # The close-request test runs the real window under a private X server.
     xvfb libxcb1-dev pkg-config
     # The icon's renders, the Debian package's dependencies (dpkg-shlibdeps), and the

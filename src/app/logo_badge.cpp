@@ -4,6 +4,7 @@
 #include "ui/ocean.h"
 #include "ui/widget_style.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 namespace quillmere {
@@ -11,7 +12,7 @@ namespace quillmere {
 LogoBadge::LogoBadge(QWidget* parent) : QWidget(parent) {
     setFixedSize(36, 36);
     setObjectName(QStringLiteral("logo_badge"));
-    setAccessibleName(QStringLiteral("Quillmere logo"));
+    setAccessibleName(QCoreApplication::translate("Header", "Quillmere logo"));
 }
 
 void LogoBadge::paintEvent(QPaintEvent* /*event*/) {

@@ -5,6 +5,7 @@
 #include "app/quillmere_application.h"
 #include "app/window_activation.h"
 #include "instance/single_instance.h"
+#include "language/ui_language.h"
 #include "settings/app_dir.h"
 #include "settings/settings_map.h"
 #include "ui/dark_theme.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     // which the desktop entry's StartupWMClass names; the desktop file name ties the window to
     // that entry and its icon where the class is not used.
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
+    install_ui_language(app);
 
     // One copy per settings file: a second start brings the first one's window up and ends,
     // before it reads the token or writes anything.

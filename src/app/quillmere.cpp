@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -43,10 +44,16 @@ constexpr int HEADER_LINE_GAP = 4;
 // Between the alert dot, the status and the verified label.
 constexpr int STATUS_GAP = 6;
 // Every status the header shows, for the widest of them.
-const QStringList STATUS_WORDS{QStringLiteral("Active"), QStringLiteral("Inactive"),
-                               QStringLiteral("Offline"), QStringLiteral("Warning")};
+QStringList status_words() {
+    return {QCoreApplication::translate("Header", "Active"),
+            QCoreApplication::translate("Header", "Inactive"),
+            QCoreApplication::translate("Header", "Offline"),
+            QCoreApplication::translate("Header", "Warning")};
+}
 const QString ALERT_DOT = QStringLiteral("🔴");
-const QString VERIFIED = QStringLiteral("✅ Verified");
+QString verified_text() {
+    return QCoreApplication::translate("Header", "✅ Verified");
+}
 
 // The size a label asks for with the widest of these texts; the label is left empty.
 QSize widest_hint(QLabel* label, const QStringList& texts) {
@@ -125,8 +132,9 @@ void Quillmere::save_settings() {
     }
     seams_.store->save_settings(settings);
     if (seams_.store->take_token_not_remembered_notice()) {
-        seams_.boxes->warning(QStringLiteral("Token not remembered"),
-                              qstr(TOKEN_NOT_REMEMBERED_TEXT));
+        seams_.boxes->warning(
+            QCoreApplication::translate("Boxes", "Token not remembered"),
+            QCoreApplication::translate("Boxes", TOKEN_NOT_REMEMBERED_TEXT.data()));
     }
 }
 
@@ -136,10 +144,12 @@ void Quillmere::_welcome_popup() {
         return;
     }
     seams_.boxes->information(
-        QStringLiteral("Welcome to Quillmere"),
-        QStringLiteral("Enter your DeepSeek username and API token, then set Amount Bought to your "
-                       "total spend in $ (USD) or your currency.\n\n"
-                       "Hit Save & Fetch Live Balance to begin tracking your usage."));
+        QCoreApplication::translate("Boxes", "Welcome to Quillmere"),
+        QCoreApplication::translate(
+            "Boxes",
+            "Enter your DeepSeek username and API token, then set Amount Bought to your "
+            "total spend in $ (USD) or your currency.\n\n"
+            "Hit Save & Fetch Live Balance to begin tracking your usage."));
 }
 
 void Quillmere::_on_close() {
@@ -207,9 +217,9 @@ void Quillmere::build_ui() {
     back_slot_ = new QWidget(leading);
     auto* back_row = new QHBoxLayout(back_slot_);
     back_row->setContentsMargins(0, 0, 8, 0);
-    back_btn = new QPushButton(QStringLiteral("← Back"), back_slot_);
+    back_btn = new QPushButton(QCoreApplication::translate("Header", "← Back"), back_slot_);
     back_btn->setObjectName(QStringLiteral("back_btn"));
-    back_btn->setAccessibleName(QStringLiteral("Back"));
+    back_btn->setAccessibleName(QCoreApplication::translate("Header", "Back"));
     back_btn->setFixedSize(72, 28);
     back_btn->setFont(ui_font(12));
     back_btn->setCursor(Qt::PointingHandCursor);
@@ -229,7 +239,8 @@ void Quillmere::build_ui() {
     name->setObjectName(QStringLiteral("app_name"));
     logo_row->addWidget(name);
     logo_row->addSpacing(5);
-    auto* tag = make_label(QStringLiteral("USAGE"), 11, true, ocean::text_dim, _logo);
+    auto* tag = make_label(QCoreApplication::translate("Header", "USAGE"), 11, true,
+                           ocean::text_dim, _logo);
     tag->setObjectName(QStringLiteral("app_tag"));
     tag->setContentsMargins(0, 7, 0, 0);
     logo_row->addWidget(tag);
@@ -252,14 +263,14 @@ void Quillmere::build_ui() {
     status_row->addSpacing(STATUS_GAP);
     status_text = make_label(QString(), 12, true, {}, status_group);
     status_text->setObjectName(QStringLiteral("status_text"));
-    const QSize status = widest_hint(status_text, STATUS_WORDS);
+    const QSize status = widest_hint(status_text, status_words());
     status_row->addWidget(status_text);
     status_row->addSpacing(STATUS_GAP);
     verified_label = new EmojiLabel(QString(), status_group);
     verified_label->setObjectName(QStringLiteral("verified_label"));
     verified_label->setFont(ui_font(12));
     set_text_color(verified_label, ocean::success_green);
-    const QSize verified = widest_hint(verified_label, {VERIFIED});
+    const QSize verified = widest_hint(verified_label, {verified_text()});
     status_row->addWidget(verified_label);
     // The header decides its lines from the widest status it can show, so that a change of
     // status or a flash of the dot never moves the panel below it.
@@ -278,13 +289,13 @@ void Quillmere::build_ui() {
 
     dash = new QFrame(central);
     dash->setObjectName(QStringLiteral("dash"));
-    dash->setAccessibleName(QStringLiteral("Dashboard"));
+    dash->setAccessibleName(QCoreApplication::translate("Window", "Dashboard"));
     central_box->addWidget(dash);
     build_dashboard();
 
     settings_frame = new QScrollArea(central);
     settings_frame->setObjectName(QStringLiteral("settings_frame"));
-    settings_frame->setAccessibleName(QStringLiteral("Settings"));
+    settings_frame->setAccessibleName(QCoreApplication::translate("Window", "Settings"));
     settings_frame->setWidgetResizable(true);
     settings_frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Style sheet rules are matched when a widget is polished: the scroll bar the area made for
@@ -307,8 +318,9 @@ void Quillmere::build_ui() {
     auto* footer = new QWidget(this);
     auto* footer_box = new QVBoxLayout(footer);
     footer_box->setContentsMargins(0, 10, 0, 14);
-    footer_label = make_label(qstr(CREDIT) + QStringLiteral("  ·  v") + qstr(VERSION), 10, false,
-                              ocean::text_dim, footer);
+    footer_label = make_label(QCoreApplication::translate("Window", CREDIT.data()) +
+                                  QStringLiteral("  ·  v") + qstr(VERSION),
+                              10, false, ocean::text_dim, footer);
     footer_label->setObjectName(QStringLiteral("footer_label"));
     footer_label->setCursor(Qt::PointingHandCursor);
     footer_label->setToolTip(qstr(PROJECT_PAGE));
@@ -341,17 +353,18 @@ void Quillmere::show_settings() {
 
 void Quillmere::set_status(const QString& text, std::string_view color) {
     status_text->setText(text);
-    status_text->setAccessibleName(text.isEmpty() ? QStringLiteral("Status") : text);
+    status_text->setAccessibleName(text.isEmpty() ? QCoreApplication::translate("Header", "Status")
+                                                  : text);
     set_text_color(status_text, color);
 }
 
 void Quillmere::update_header_status() {
     if (is_verified) {
-        verified_label->set_text(VERIFIED);
-        set_status(QStringLiteral("Active"), ocean::success_green);
+        verified_label->set_text(verified_text());
+        set_status(QCoreApplication::translate("Header", "Active"), ocean::success_green);
     } else {
         verified_label->set_text(QString());
-        set_status(QStringLiteral("Inactive"), ocean::text_dim);
+        set_status(QCoreApplication::translate("Header", "Inactive"), ocean::text_dim);
     }
 }
 

@@ -40,8 +40,8 @@ void Quillmere::_evaluate_alert(bool from_recheck) {
         alert_slot->hide();
         _stop_flash();
         // A failed refresh says more than the alert does.
-        if (status_text->text() != QStringLiteral("Offline")) {
-            set_status(QStringLiteral("Active"), ocean::success_green);
+        if (status_text->text() != QCoreApplication::translate("Header", "Offline")) {
+            set_status(QCoreApplication::translate("Header", "Active"), ocean::success_green);
         }
         return;
     }
@@ -50,7 +50,7 @@ void Quillmere::_evaluate_alert(bool from_recheck) {
     const AlertMessage message = alert_message(percent);
     alert_text->set_text(message.title);
     alert_sub->setText(message.text);
-    set_status(QStringLiteral("Warning"), ocean::alert_red);
+    set_status(QCoreApplication::translate("Header", "Warning"), ocean::alert_red);
     if (_alert_shown) {
         return;
     }

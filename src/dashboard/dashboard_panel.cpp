@@ -14,6 +14,7 @@
 #include "ui/wall_clock.h"
 #include "ui/widget_style.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
@@ -81,7 +82,7 @@ void Quillmere::build_dashboard() {
 
     meter_canvas = new MeterCanvas(dash);
     meter_canvas->setObjectName(QStringLiteral("meter_canvas"));
-    meter_canvas->setAccessibleName(QStringLiteral("Usage meter"));
+    meter_canvas->setAccessibleName(QCoreApplication::translate("Dashboard", "Usage meter"));
     meter_canvas->set_background(qstr(ocean::glass));
     meter_canvas->setFixedHeight(34);
     meter_canvas->set_highlight(0, qstr(ocean::glass_border));
@@ -92,7 +93,7 @@ void Quillmere::build_dashboard() {
 
     auto* legend = new QWidget(dash);
     legend->setObjectName(QStringLiteral("meter_legend"));
-    legend->setAccessibleName(QStringLiteral("Meter zones"));
+    legend->setAccessibleName(QCoreApplication::translate("Dashboard", "Meter zones"));
     auto* legend_row = new QHBoxLayout(legend);
     legend_row->setContentsMargins(SIDE, 0, SIDE, 4);
     legend_row->setSpacing(0);
@@ -101,14 +102,15 @@ void Quillmere::build_dashboard() {
         const QString caption = QString::asprintf(" %d-%d%%", static_cast<int>(lower),
                                                   static_cast<int>(ZONES[i].upper_bound));
         auto* cell = new QWidget(legend);
-        cell->setAccessibleName(qstr(ZONE_NAMES[i]) + caption);
+        cell->setAccessibleName(QCoreApplication::translate("Dashboard", ZONE_NAMES[i].data()) +
+                                caption);
         auto* cell_row = new QHBoxLayout(cell);
         cell_row->setContentsMargins(0, 0, 0, 0);
         cell_row->setSpacing(0);
         cell_row->addStretch(1);
         auto* dot = make_label(QStringLiteral("●"), 10, false, ZONES[i].color, cell);
         dot->setObjectName(QStringLiteral("legend_dot"));
-        dot->setAccessibleName(qstr(ZONE_NAMES[i]));
+        dot->setAccessibleName(QCoreApplication::translate("Dashboard", ZONE_NAMES[i].data()));
         cell_row->addWidget(dot);
         auto* caption_label = make_label(caption, 9, false, ocean::text_dim, cell);
         caption_label->setObjectName(QStringLiteral("legend_caption"));
@@ -122,7 +124,7 @@ void Quillmere::build_dashboard() {
     // The banner is built now but enters the grid only while the alert shows it.
     alert_frame = new QFrame();
     alert_frame->setObjectName(QStringLiteral("alert_frame"));
-    alert_frame->setAccessibleName(QStringLiteral("Budget alert"));
+    alert_frame->setAccessibleName(QCoreApplication::translate("Dashboard", "Budget alert"));
     auto* banner = new QVBoxLayout(alert_frame);
     banner->setContentsMargins(0, 10, 0, 8);
     banner->setSpacing(0);
@@ -136,9 +138,9 @@ void Quillmere::build_dashboard() {
     alert_sub->setObjectName(QStringLiteral("alert_sub"));
     banner->addWidget(alert_sub, 0, Qt::AlignHCenter);
     banner->addSpacing(6);
-    dismiss_btn = new QPushButton(QStringLiteral("Dismiss"), alert_frame);
+    dismiss_btn = new QPushButton(QCoreApplication::translate("Dashboard", "Dismiss"), alert_frame);
     dismiss_btn->setObjectName(QStringLiteral("dismiss_btn"));
-    dismiss_btn->setAccessibleName(QStringLiteral("Dismiss"));
+    dismiss_btn->setAccessibleName(QCoreApplication::translate("Dashboard", "Dismiss"));
     dismiss_btn->setFixedSize(80, 24);
     dismiss_btn->setFont(ui_font(11));
     dismiss_btn->setCursor(Qt::PointingHandCursor);
@@ -162,27 +164,31 @@ void Quillmere::build_dashboard() {
     auto* buttons = new QHBoxLayout(button_row);
     buttons->setContentsMargins(SIDE, 10, SIDE, 8);
     buttons->setSpacing(8);
-    refresh_btn = new EmojiButton(QStringLiteral("🔄 Refresh Live Balance"), button_row);
+    refresh_btn = new EmojiButton(
+        QCoreApplication::translate("Dashboard", "🔄 Refresh Live Balance"), button_row);
     refresh_btn->setObjectName(QStringLiteral("refresh_btn"));
-    refresh_btn->setAccessibleName(QStringLiteral("Refresh Live Balance"));
+    refresh_btn->setAccessibleName(
+        QCoreApplication::translate("Dashboard", "Refresh Live Balance"));
     QFont bold_default = refresh_btn->font();
     bold_default.setBold(true);
     refresh_btn->setFont(bold_default);
     refresh_btn->setCursor(Qt::PointingHandCursor);
     connect(refresh_btn, &QPushButton::clicked, this, [this] { refresh_balance(false); });
     buttons->addWidget(refresh_btn, 1);
-    new_session_btn = new EmojiButton(QStringLiteral("🆕 New Session"), button_row);
+    new_session_btn =
+        new EmojiButton(QCoreApplication::translate("Dashboard", "🆕 New Session"), button_row);
     new_session_btn->setObjectName(QStringLiteral("new_session_btn"));
-    new_session_btn->setAccessibleName(QStringLiteral("New Session"));
+    new_session_btn->setAccessibleName(QCoreApplication::translate("Dashboard", "New Session"));
     new_session_btn->setFont(ui_font(12));
     new_session_btn->setCursor(Qt::PointingHandCursor);
     connect(new_session_btn, &QPushButton::clicked, this, [this] { new_session(); });
     buttons->addWidget(new_session_btn, 0);
     dash_grid->addWidget(button_row, 5, 0, 1, DASH_COLUMNS);
 
-    dash_settings_btn = new EmojiButton(QStringLiteral("⚙️ Settings"), dash);
+    dash_settings_btn =
+        new EmojiButton(QCoreApplication::translate("Dashboard", "⚙️ Settings"), dash);
     dash_settings_btn->setObjectName(QStringLiteral("dash_settings_btn"));
-    dash_settings_btn->setAccessibleName(QStringLiteral("Settings"));
+    dash_settings_btn->setAccessibleName(QCoreApplication::translate("Dashboard", "Settings"));
     dash_settings_btn->setCursor(Qt::PointingHandCursor);
     connect(dash_settings_btn, &QPushButton::clicked, this, [this] { show_settings(); });
     dash_grid->addWidget(padded(dash_settings_btn, {SIDE, 0, SIDE, from_panel_edge(16)}, dash), 6,
@@ -193,7 +199,7 @@ void Quillmere::_stat_box(QWidget* parent, int row, int col, const std::string& 
                           const std::string& color, const std::string& prefix) {
     auto* box = new QFrame();
     box->setObjectName(QStringLiteral("stat_box"));
-    box->setAccessibleName(qstr(title));
+    box->setAccessibleName(QCoreApplication::translate("Dashboard", title.c_str()));
     // The three columns share the width equally whatever their figures: no box asks for width
     // of its own, and a long figure is drawn smaller instead.
     box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -201,7 +207,8 @@ void Quillmere::_stat_box(QWidget* parent, int row, int col, const std::string& 
     column->setContentsMargins(0, 10, 0, 10);
     column->setSpacing(0);
 
-    auto* title_label = make_label(qstr(title), 9, false, ocean::text_dim, box);
+    auto* title_label = make_label(QCoreApplication::translate("Dashboard", title.c_str()), 9,
+                                   false, ocean::text_dim, box);
     title_label->setObjectName(QStringLiteral("stat_title"));
     title_label->setWordWrap(true);
     title_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -220,7 +227,7 @@ void Quillmere::_stat_box(QWidget* parent, int row, int col, const std::string& 
                           FIGURE_FLOOR_PIXEL_SIZE, box);
     set_text_color(value_label, color);
     value_label->setObjectName(QStringLiteral("stat_value"));
-    value_label->setAccessibleName(qstr(title));
+    value_label->setAccessibleName(QCoreApplication::translate("Dashboard", title.c_str()));
     value_label->setAccessibleDescription(value_label->text());
     // Across the whole box: the figure is centred as it is drawn.
     column->addWidget(value_label);
@@ -263,10 +270,12 @@ void Quillmere::update_dashboard_ui() {
                                            .count());
     const std::string model = text_setting(settings, "model", FALLBACK_MODEL);
     last_update_label->setText(
-        QString::asprintf("Last updated: %s  |  session from $%.2f  |  bought: $%.2f  |  %s @ "
-                          "$%.3f/M",
-                          qUtf8Printable(now.toString(QStringLiteral("HH:mm:ss"))),
-                          _num(settings, "starting_balance", anchor), anchor, model.c_str(), rate));
+        QCoreApplication::translate(
+            "Dashboard", "Last updated: %1  |  session from $%2  |  bought: $%3  |  %4 @ $%5/M")
+            .arg(now.toString(QStringLiteral("HH:mm:ss")),
+                 QString::asprintf("%.2f", _num(settings, "starting_balance", anchor)),
+                 QString::asprintf("%.2f", anchor), QString::fromStdString(model),
+                 QString::asprintf("%.3f", rate)));
 
     if (figures.percent >= PULSE_FROM_PERCENT) {
         _start_pulse();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/ocean.h"
+#include "words/wording.h"
 
 #include <array>
 #include <string_view>
@@ -19,15 +20,19 @@ struct StatBoxRow {
 
 // The boxes are named by these rows wherever they are built, filled or looked for, so that a
 // title is written once.
-inline constexpr StatBoxRow INITIAL_SPEND{0, 0, "Initial Spend", ocean::initial_spend, "$"};
-inline constexpr StatBoxRow LIVE_BALANCE{0, 1, "Live Balance", ocean::accent, "$"};
-inline constexpr StatBoxRow OVERALL_TOKENS{0, 2, "Est. Tokens Used Overall", ocean::overall_tokens,
-                                           ""};
-inline constexpr StatBoxRow SESSION_AMOUNT{1, 0, "Amount Used This Session", ocean::session_amount,
-                                           "$"};
-inline constexpr StatBoxRow SESSION_TOKENS{1, 1, "Est. Tokens Used This Session",
-                                           ocean::session_tokens, ""};
-inline constexpr StatBoxRow EFFECTIVE_RATE{1, 2, "Effective Rate", ocean::accent, "$"};
+inline constexpr StatBoxRow INITIAL_SPEND{0, 0, QT_TRANSLATE_NOOP("Dashboard", "Initial Spend"),
+                                          ocean::initial_spend, "$"};
+inline constexpr StatBoxRow LIVE_BALANCE{0, 1, QT_TRANSLATE_NOOP("Dashboard", "Live Balance"),
+                                         ocean::accent, "$"};
+inline constexpr StatBoxRow OVERALL_TOKENS{
+    0, 2, QT_TRANSLATE_NOOP("Dashboard", "Est. Tokens Used Overall"), ocean::overall_tokens, ""};
+inline constexpr StatBoxRow SESSION_AMOUNT{
+    1, 0, QT_TRANSLATE_NOOP("Dashboard", "Amount Used This Session"), ocean::session_amount, "$"};
+inline constexpr StatBoxRow SESSION_TOKENS{
+    1, 1, QT_TRANSLATE_NOOP("Dashboard", "Est. Tokens Used This Session"), ocean::session_tokens,
+    ""};
+inline constexpr StatBoxRow EFFECTIVE_RATE{1, 2, QT_TRANSLATE_NOOP("Dashboard", "Effective Rate"),
+                                           ocean::accent, "$"};
 
 // In building order.
 inline constexpr std::array<StatBoxRow, 6> STAT_BOXES{

@@ -1,10 +1,25 @@
 #include "dashboard/summary_label.h"
 
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillmere {
+namespace {
+
+// The height one line takes as drawn: glyphs from a fallback font, such as Chinese characters
+// beside a Latin font, can need more than the font's own line spacing.
+int line_height(const QFont& font, const QString& text) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return std::max(QFontMetrics(font).lineSpacing(), static_cast<int>(std::ceil(line.height())));
+}
+
+}  // namespace
 
 SummaryLabel::SummaryLabel(QString separator, QWidget* parent)
     : QLabel(parent), separator_(std::move(separator)) {
@@ -30,9 +45,12 @@ QStringList SummaryLabel::lines_for(int content_width) const {
 int SummaryLabel::heightForWidth(int width) const {
     const QMargins margins = contentsMargins();
     const int content_width = width - margins.left() - margins.right();
-    const auto count = std::max<qsizetype>(1, lines_for(content_width).size());
-    return margins.top() + margins.bottom() +
-           static_cast<int>(count) * QFontMetrics(font()).lineSpacing();
+    const QStringList lines = lines_for(content_width);
+    int height = lines.isEmpty() ? QFontMetrics(font()).lineSpacing() : 0;
+    for (const QString& line : lines) {
+        height += line_height(font(), line);
+    }
+    return margins.top() + margins.bottom() + height;
 }
 
 QSize SummaryLabel::minimumSizeHint() const {
@@ -44,7 +62,7 @@ QSize SummaryLabel::minimumSizeHint() const {
     }
     const QMargins margins = contentsMargins();
     return {widest + margins.left() + margins.right(),
-            margins.top() + margins.bottom() + metrics.lineSpacing()};
+            margins.top() + margins.bottom() + line_height(font(), text())};
 }
 
 void SummaryLabel::paintEvent(QPaintEvent*) {
@@ -52,12 +70,12 @@ void SummaryLabel::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(font());
     const QRect area = contentsRect();
-    const int line_height = QFontMetrics(font()).lineSpacing();
     int top = area.top();
     for (const QString& line : lines_for(area.width())) {
-        painter.drawText(QRect(area.left(), top, area.width(), line_height),
+        const int height = line_height(font(), line);
+        painter.drawText(QRect(area.left(), top, area.width(), height),
                          Qt::AlignHCenter | Qt::AlignTop, line);
-        top += line_height;
+        top += height;
     }
 }
 

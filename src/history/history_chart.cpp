@@ -4,6 +4,7 @@
 #include "ui/ocean.h"
 #include "ui/widget_style.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHelpEvent>
 #include <QPainter>
@@ -40,7 +41,7 @@ QString money(double amount, const std::string& currency) {
 
 HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("history_chart"));
-    setAccessibleName(QStringLiteral("Balance and daily spend"));
+    setAccessibleName(QCoreApplication::translate("History", "Balance and daily spend"));
     setMinimumSize(420, 280);
     setMouseTracking(true);
 }
@@ -55,8 +56,10 @@ void HistoryChart::set_data(std::vector<HistoryEntry> readings, std::vector<DayS
     for (const DaySpend& day : days_) {
         total += day.spend;
     }
-    setAccessibleDescription(QString::number(days_.size()) + QStringLiteral(" days, spent ") +
-                             money(total, currency_));
+    const int day_count = static_cast<int>(days_.size());
+    setAccessibleDescription(
+        QCoreApplication::translate("History", "%n days, spent %1", "", day_count)
+            .arg(money(total, currency_)));
     lay_out();
     update();
 }
@@ -122,7 +125,8 @@ void HistoryChart::lay_out() {
                 lines_.emplace_back();
             }
             lines_.back().push_back(
-                {at, local_time(entry->at).toString(QStringLiteral("d MMM HH:mm")) +
+                {at, local_time(entry->at).toString(
+                         QCoreApplication::translate("History", "d MMM HH:mm")) +
                          QStringLiteral(" · ") + money(entry->balance, currency_)});
             before = entry;
         }
@@ -140,9 +144,10 @@ void HistoryChart::lay_out() {
         const double bar_height = share * (spend.height() - 4);
         bars_.push_back({QRectF(spend.left() + slot * static_cast<double>(i) + slot * 0.15,
                                 spend.bottom() - bar_height, slot * 0.7, bar_height),
-                         local_time(days_[i].day_start).toString(QStringLiteral("d MMM")) +
-                             QStringLiteral(" · ") + money(days_[i].spend, currency_) +
-                             QStringLiteral(" spent")});
+                         QCoreApplication::translate("History", "%1 · %2 spent")
+                             .arg(local_time(days_[i].day_start)
+                                      .toString(QCoreApplication::translate("History", "d MMM")),
+                                  money(days_[i].spend, currency_))});
     }
 }
 
@@ -209,9 +214,11 @@ void HistoryChart::paintEvent(QPaintEvent*) {
     }
     painter.setPen(dim);
     painter.drawText(QRect(MARGIN_LEFT, 2, balance.width(), MARGIN_TOP - 4),
-                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Balance"));
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     QCoreApplication::translate("History", "Balance"));
     painter.drawText(QRect(MARGIN_LEFT, balance.bottom() + 8, balance.width(), GAP - 10),
-                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Spend per day"));
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     QCoreApplication::translate("History", "Spend per day"));
 
     if (!lines_.empty()) {
         const QColor accent = QColor(qstr(ocean::accent));
@@ -248,7 +255,8 @@ void HistoryChart::paintEvent(QPaintEvent*) {
                          Qt::AlignRight | Qt::AlignVCenter, balance_bottom_);
     } else {
         painter.setPen(dim);
-        painter.drawText(balance, Qt::AlignCenter, QStringLiteral("No readings yet"));
+        painter.drawText(balance, Qt::AlignCenter,
+                         QCoreApplication::translate("History", "No readings yet"));
     }
 
     const QColor bar_colour = QColor(qstr(ocean::session_amount));
@@ -261,9 +269,11 @@ void HistoryChart::paintEvent(QPaintEvent*) {
     // First and last day under the bars.
     const QRect labels(MARGIN_LEFT, spend.bottom() + 4, spend.width(), MARGIN_BOTTOM - 6);
     painter.drawText(labels, Qt::AlignLeft | Qt::AlignVCenter,
-                     local_time(days_.front().day_start).toString(QStringLiteral("d MMM")));
+                     local_time(days_.front().day_start)
+                         .toString(QCoreApplication::translate("History", "d MMM")));
     painter.drawText(labels, Qt::AlignRight | Qt::AlignVCenter,
-                     local_time(days_.back().day_start).toString(QStringLiteral("d MMM")));
+                     local_time(days_.back().day_start)
+                         .toString(QCoreApplication::translate("History", "d MMM")));
 }
 
 }  // namespace quillmere

@@ -4,6 +4,7 @@
 #include "history/history_chart.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,15 +28,15 @@ HistoryWindow::HistoryWindow(const SpendHistory& history, Now now, Currency curr
       now_(std::move(now)),
       currency_(std::move(currency)) {
     setObjectName(QStringLiteral("history_window"));
-    setWindowTitle(QStringLiteral("Quillmere — History"));
+    setWindowTitle(QCoreApplication::translate("History", "Quillmere — History"));
     setAccessibleName(windowTitle());
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     auto* choice = new QHBoxLayout();
-    week_button_ = new QPushButton(QStringLiteral("7 days"), this);
+    week_button_ = new QPushButton(QCoreApplication::translate("History", "7 days"), this);
     week_button_->setObjectName(QStringLiteral("history_week"));
-    month_button_ = new QPushButton(QStringLiteral("30 days"), this);
+    month_button_ = new QPushButton(QCoreApplication::translate("History", "30 days"), this);
     month_button_->setObjectName(QStringLiteral("history_month"));
     auto* group = new QButtonGroup(this);
     for (QPushButton* button : {week_button_, month_button_}) {
@@ -83,7 +84,7 @@ void HistoryWindow::refresh() {
         }
     }
     left_out_->setText(
-        QStringLiteral("Readings in %1 are left out: this chart is in %2.")
+        QCoreApplication::translate("History", "Readings in %1 are left out: this chart is in %2.")
             .arg(others.join(QStringLiteral(", ")), QString::fromStdString(currency)));
     left_out_->setAccessibleName(left_out_->text());
     left_out_->setVisible(!others.isEmpty());

@@ -1,5 +1,7 @@
 #include "model/forecast_text.h"
 
+#include "words/wording.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,7 +21,7 @@ std::string pace_text(double per_hour, std::string_view currency) {
     }
     char figures[64];
     std::snprintf(figures, sizeof figures, "%.*f", decimals, per_hour);
-    return currency_symbol(currency) + figures + "/h";
+    return words::fill(words::translate("Forecast", "%1/h"), {currency_symbol(currency) + figures});
 }
 
 // Whole minutes, shown as days and hours past two days, hours and minutes past one hour.
@@ -28,12 +30,14 @@ std::string duration_text(double hours) {
     const long long days = minutes / (24 * 60);
     const long long whole_hours = minutes / 60;
     if (days >= 2) {
-        return std::to_string(days) + " d " + std::to_string(whole_hours % 24) + " h";
+        return words::fill(words::translate("Forecast", "%1 d %2 h"),
+                           {std::to_string(days), std::to_string(whole_hours % 24)});
     }
     if (whole_hours >= 1) {
-        return std::to_string(whole_hours) + " h " + std::to_string(minutes % 60) + " min";
+        return words::fill(words::translate("Forecast", "%1 h %2 min"),
+                           {std::to_string(whole_hours), std::to_string(minutes % 60)});
     }
-    return std::to_string(minutes) + " min";
+    return words::fill(words::translate("Forecast", "%1 min"), {std::to_string(minutes)});
 }
 
 }  // namespace
@@ -51,20 +55,22 @@ std::string currency_symbol(std::string_view currency) {
 std::string forecast_text(const std::optional<BurnRate>& rate, double balance,
                           std::string_view currency) {
     if (!rate) {
-        return "not enough data yet";
+        return words::translate("Forecast", "not enough data yet");
     }
     const std::string pace = pace_text(rate->spend_per_hour, currency);
     if (!(rate->spend_per_hour > 0)) {
-        return "no spend over the last " + duration_text(rate->hours_measured);
+        return words::fill(words::translate("Forecast", "no spend over the last %1"),
+                           {duration_text(rate->hours_measured)});
     }
     if (!(balance > 0)) {
-        return "nothing left at " + pace;
+        return words::fill(words::translate("Forecast", "nothing left at %1"), {pace});
     }
     const double hours_left = balance / rate->spend_per_hour;
     if (hours_left > MAX_HOURS_LEFT) {
-        return "more than 90 days left at " + pace;
+        return words::fill(words::translate("Forecast", "more than 90 days left at %1"), {pace});
     }
-    return "≈ " + duration_text(hours_left) + " left at " + pace;
+    return words::fill(words::translate("Forecast", "≈ %1 left at %2"),
+                       {duration_text(hours_left), pace});
 }
 
 }  // namespace quillmere

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/settings_map.h"
+#include "words/wording.h"
 
 #include <array>
 #include <cstdint>
@@ -28,7 +29,9 @@ inline constexpr std::array<Zone, 4> ZONES{{
     {100.0, "#ff4d4d"},
 }};
 
-inline constexpr std::array<std::string_view, 4> ZONE_NAMES{"GREEN", "CYAN", "ORANGE", "RED"};
+inline constexpr std::array<std::string_view, 4> ZONE_NAMES{
+    QT_TRANSLATE_NOOP("Dashboard", "GREEN"), QT_TRANSLATE_NOOP("Dashboard", "CYAN"),
+    QT_TRANSLATE_NOOP("Dashboard", "ORANGE"), QT_TRANSLATE_NOOP("Dashboard", "RED")};
 
 Usage usage(const SettingsMap& settings);
 

@@ -2,6 +2,7 @@
 
 #include "net/empty_json_value.h"
 #include "settings/decimal_number.h"
+#include "words/wording.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,11 +13,11 @@ namespace quillmere {
 namespace {
 
 BalanceResult key_valid(const char* message) {
-    return BalanceResult{true, message, 0.0, "USD"};
+    return BalanceResult{true, words::translate("Service", message), 0.0, "USD"};
 }
 
 BalanceResult fetch_failed() {
-    return key_valid("Key valid (balance fetch failed)");
+    return key_valid(QT_TRANSLATE_NOOP("Service", "Key valid (balance fetch failed)"));
 }
 
 // A balance that is present and not empty; nullopt when it cannot be read as a number.
@@ -46,7 +47,7 @@ BalanceResult read_balance_body(std::string_view body) {
     }
     const auto infos = document.find("balance_infos");
     if (infos == document.end() || is_empty_json_value(*infos)) {
-        return key_valid("Key valid (no balance info)");
+        return key_valid(QT_TRANSLATE_NOOP("Service", "Key valid (no balance info)"));
     }
     if (!infos->is_array()) {
         return fetch_failed();
@@ -65,9 +66,10 @@ BalanceResult read_balance_body(std::string_view body) {
         if (!balance) {
             return fetch_failed();
         }
-        return BalanceResult{true, "Valid", *balance, currency->get<std::string>()};
+        return BalanceResult{true, words::translate("Service", "Valid"), *balance,
+                             currency->get<std::string>()};
     }
-    return key_valid("Key valid (no balance info)");
+    return key_valid(QT_TRANSLATE_NOOP("Service", "Key valid (no balance info)"));
 }
 
 }  // namespace quillmere

@@ -2,6 +2,7 @@
 
 #include "net/balance_body_reader.h"
 #include "net/http_session.h"
+#include "words/wording.h"
 
 #include <algorithm>
 #include <string>
@@ -16,7 +17,7 @@ BalanceResult refused(std::string message) {
 }
 
 BalanceResult network_error() {
-    return refused(std::string(NETWORK_ERROR_MESSAGE));
+    return refused(words::translate("Service", NETWORK_ERROR_MESSAGE.data()));
 }
 
 bool is_header_safe_token(std::string_view token) {
@@ -48,17 +49,19 @@ BalanceResult fetch_balance(const std::string& token, const DeepSeekEndpoint& en
             return network_error();
         }
         if (check->status == 401) {
-            return refused("Invalid or expired API key");
+            return refused(words::translate("Service", "Invalid or expired API key"));
         }
         if (check->status != 200) {
-            return refused("API error: HTTP " + std::to_string(check->status));
+            return refused(words::fill(words::translate("Service", "API error: HTTP %1"),
+                                       {std::to_string(check->status)}));
         }
         const auto balance = session.get(endpoint.base_url + "/user/balance", true);
         if (!balance) {
             return network_error();
         }
         if (balance->status != 200) {
-            return BalanceResult{true, "Key valid (balance fetch failed)"};
+            return BalanceResult{true,
+                                 words::translate("Service", "Key valid (balance fetch failed)")};
         }
         return read_balance_body(balance->body);
     } catch (...) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "words/wording.h"
+
 #include <string>
 #include <string_view>
 
@@ -7,7 +9,7 @@ namespace quillmere {
 
 // The message of every call to the service that could not be completed.
 inline constexpr std::string_view NETWORK_ERROR_MESSAGE =
-    "Network error - check your internet connection";
+    QT_TRANSLATE_NOOP("Service", "Network error - check your internet connection");
 
 // Outcome of verifying a token and reading the balance; every failure is one of these too.
 struct BalanceResult {

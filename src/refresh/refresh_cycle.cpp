@@ -6,7 +6,9 @@
 #include "ui/message_boxes.h"
 #include "ui/ocean.h"
 #include "ui/widget_style.h"
+#include "words/wording.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 #include <algorithm>
@@ -20,11 +22,17 @@ namespace {
 constexpr int DRAIN_PERIOD_MS = 100;
 constexpr int AUTO_REFRESH_MS = 30000;
 
-const QString REFRESHING_TEXT = QStringLiteral("Refreshing...");
-const QString REFRESH_TEXT = QStringLiteral("🔄 Refresh Live Balance");
+QString refreshing_text() {
+    return QCoreApplication::translate("Dashboard", "Refreshing...");
+}
+QString refresh_text() {
+    return QCoreApplication::translate("Dashboard", "🔄 Refresh Live Balance");
+}
 
 FetchResult network_error_result(bool silent) {
-    return {false, std::string(NETWORK_ERROR_MESSAGE), 0.0, "USD", silent, false, 0};
+    return {
+        false, words::translate("Service", NETWORK_ERROR_MESSAGE.data()), 0.0, "USD", silent, false,
+        0};
 }
 
 // The worker's whole life: both calls, then exactly one result on the queue, whatever happens.
@@ -56,7 +64,7 @@ void Quillmere::refresh_balance(bool silent) {
         return;
     }
     refreshing = true;
-    refresh_btn->setText(REFRESHING_TEXT);
+    refresh_btn->setText(refreshing_text());
     refresh_btn->setEnabled(false);
     // Copies: the worker reads nothing of the window.
     auto job = [service = seams_.service, queue = _fetch_q, api_token = token(),
@@ -95,14 +103,14 @@ void Quillmere::_on_fetch(bool ok, const std::string& msg, double balance,
                           const std::string& currency, bool silent, bool hermes_now,
                           long long sessions_now) {
     refreshing = false;
-    refresh_btn->setText(REFRESH_TEXT);
+    refresh_btn->setText(refresh_text());
     refresh_btn->setEnabled(true);
 
     if (!ok) {
-        set_status(QStringLiteral("Offline"), ocean::alert_red);
+        set_status(QCoreApplication::translate("Header", "Offline"), ocean::alert_red);
         _tell_companion_failure();
         if (!silent) {
-            seams_.boxes->error(QStringLiteral("Error"), qstr(msg));
+            seams_.boxes->error(QCoreApplication::translate("Boxes", "Error"), qstr(msg));
         }
         // Closing may have begun while the box was open; what it saved stays as it is.
         if (!_running) {
@@ -117,7 +125,7 @@ void Quillmere::_on_fetch(bool ok, const std::string& msg, double balance,
             }
             save_settings();
         } else if (!silent) {
-            seams_.boxes->warning(QStringLiteral("Balance"), qstr(msg));
+            seams_.boxes->warning(QCoreApplication::translate("Boxes", "Balance"), qstr(msg));
             if (!_running) {
                 return;
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/settings_map.h"
+#include "words/wording.h"
 
 #include <filesystem>
 #include <memory>
@@ -69,8 +70,9 @@ class SettingsStore {
     bool notice_given_ = false;
 };
 
-inline constexpr std::string_view TOKEN_NOT_REMEMBERED_TEXT =
+inline constexpr std::string_view TOKEN_NOT_REMEMBERED_TEXT = QT_TRANSLATE_NOOP(
+    "Boxes",
     "No password store is available on this desktop, so your API token is kept only while "
-    "Quillmere is open. You will need to enter it again after closing.";
+    "Quillmere is open. You will need to enter it again after closing.");
 
 }  // namespace quillmere

@@ -3,6 +3,7 @@
 #include "settings_view/currency_accessible.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 
 namespace quillmere {
 namespace {
@@ -25,7 +26,7 @@ CurrencyLabel::CurrencyLabel(const QString& code, QWidget* parent) : QLabel(code
     }();
     (void)installed;
     setTextFormat(Qt::PlainText);
-    setAccessibleName(QStringLiteral("Currency"));
+    setAccessibleName(QCoreApplication::translate("Settings", "Currency"));
 }
 
 }  // namespace quillmere

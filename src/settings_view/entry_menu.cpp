@@ -3,6 +3,7 @@
 #include "settings_view/form_entry.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMouseEvent>
 
 namespace quillmere {
@@ -17,17 +18,17 @@ bool opens_menu(Qt::MouseButton button) {
 EntryMenu::EntryMenu(FormEntry* entry, QWidget* owner)
     : QMenu(owner), target_(entry), entry_(entry) {
     setObjectName(entry->objectName() + QStringLiteral("_menu"));
-    addAction(QStringLiteral("Cut"), this, [this] {
+    addAction(QCoreApplication::translate("Settings", "Cut"), this, [this] {
         if (entry_) {
             entry_->cut_selection();
         }
     });
-    addAction(QStringLiteral("Copy"), this, [this] {
+    addAction(QCoreApplication::translate("Settings", "Copy"), this, [this] {
         if (entry_) {
             entry_->copy_selection();
         }
     });
-    addAction(QStringLiteral("Paste"), this, [this] {
+    addAction(QCoreApplication::translate("Settings", "Paste"), this, [this] {
         if (entry_) {
             entry_->paste();
         }

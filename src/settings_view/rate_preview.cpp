@@ -5,6 +5,7 @@
 #include "settings_view/calibration_rate.h"
 #include "settings_view/entry_number.h"
 #include "settings_view/fixed_decimals.h"
+#include "words/wording.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,11 +44,14 @@ RatePreview preview_rate(const RatePreviewForm& form, const SettingsMap& setting
         if (stored_rate <= 0 || (lock_follows_form && stored_rate != *rate)) {
             preview.rate_to_lock = *rate;
         }
-        preview.rate_note = "Calibrated rate: $" + fixed_decimals(*rate, 4) +
-                            "/M \u2014 locked (matches your dashboard)";
-        preview.docs_note = fmt_tokens(whole_tokens(tokens)) + " tokens \u00b7 $" +
-                            fixed_decimals(topups, 2) +
-                            " top-ups \u00b7 Overall tracks your dashboard live";
+        preview.rate_note =
+            words::fill(words::translate(
+                            "Settings", "Calibrated rate: $%1/M — locked (matches your dashboard)"),
+                        {fixed_decimals(*rate, 4)});
+        preview.docs_note = words::fill(
+            words::translate("Settings",
+                             "%1 tokens · $%2 top-ups · Overall tracks your dashboard live"),
+            {fmt_tokens(whole_tokens(tokens)), fixed_decimals(topups, 2)});
         return preview;
     }
 
@@ -55,10 +59,13 @@ RatePreview preview_rate(const RatePreviewForm& form, const SettingsMap& setting
                                      val(form.output_share, DEFAULT_SHARE));
     RatePreview preview;
     preview.drop_lock = lock_follows_form && stored_rate > 0;
-    preview.rate_note = "Effective rate: $" + fixed_decimals(rate, 3) + "/M (per your shares)";
-    preview.docs_note = short_name + " docs (off-peak): in $" + fixed_decimals(prices.in_miss, 2) +
-                        " \u00b7 hit $" + fixed_decimals(prices.in_hit, 3) + " \u00b7 out $" +
-                        fixed_decimals(prices.out, 2) + " \u00b7 peak 2x";
+    preview.rate_note =
+        words::fill(words::translate("Settings", "Effective rate: $%1/M (per your shares)"),
+                    {fixed_decimals(rate, 3)});
+    preview.docs_note = words::fill(
+        words::translate("Settings", "%1 docs (off-peak): in $%2 · hit $%3 · out $%4 · peak 2x"),
+        {short_name, fixed_decimals(prices.in_miss, 2), fixed_decimals(prices.in_hit, 3),
+         fixed_decimals(prices.out, 2)});
     return preview;
 }
 

@@ -18,7 +18,9 @@
 namespace quillmere {
 namespace {
 
-const QString SAVE_TEXT = QStringLiteral("💾 Save & Fetch Live Balance");
+QString save_text() {
+    return QCoreApplication::translate("Settings", "💾 Save & Fetch Live Balance");
+}
 
 std::string text_of(const QLineEdit* entry) {
     return entry->text().toStdString();
@@ -48,13 +50,18 @@ void Quillmere::save_and_activate() {
     if (const auto* problem = std::get_if<SaveFormProblem>(&check)) {
         switch (*problem) {
             case SaveFormProblem::amount_missing:
-                seams_.boxes->warning(qstr(AMOUNT_MISSING_TITLE), qstr(AMOUNT_MISSING_TEXT));
+                seams_.boxes->warning(
+                    QCoreApplication::translate("Boxes", AMOUNT_MISSING_TITLE.data()),
+                    QCoreApplication::translate("Boxes", AMOUNT_MISSING_TEXT.data()));
                 break;
             case SaveFormProblem::bad_number:
-                seams_.boxes->error(qstr(FORM_ERROR_TITLE), qstr(BAD_NUMBER_TEXT));
+                seams_.boxes->error(QCoreApplication::translate("Boxes", FORM_ERROR_TITLE.data()),
+                                    QCoreApplication::translate("Boxes", BAD_NUMBER_TEXT.data()));
                 break;
             case SaveFormProblem::credentials_missing:
-                seams_.boxes->error(qstr(FORM_ERROR_TITLE), qstr(CREDENTIALS_MISSING_TEXT));
+                seams_.boxes->error(
+                    QCoreApplication::translate("Boxes", FORM_ERROR_TITLE.data()),
+                    QCoreApplication::translate("Boxes", CREDENTIALS_MISSING_TEXT.data()));
                 break;
         }
         return;
@@ -62,7 +69,7 @@ void Quillmere::save_and_activate() {
     const SaveFormValues& values = std::get<SaveFormValues>(check);
 
     // The call below blocks the UI thread; the new label must be on screen before it does.
-    save_btn->setText(QStringLiteral("Verifying..."));
+    save_btn->setText(QCoreApplication::translate("Settings", "Verifying..."));
     save_btn->setEnabled(false);
     // Return in an entry saves from anywhere in the form; the button, the one sign of progress
     // while the window cannot answer, must be in view.
@@ -74,13 +81,14 @@ void Quillmere::save_and_activate() {
         return;
     }
     const BalanceResult result = seams_.service->fetch_balance(values.token);
-    save_btn->setText(SAVE_TEXT);
+    save_btn->setText(save_text());
     save_btn->setEnabled(true);
 
     if (!result.ok) {
         is_verified = false;
         update_header_status();
-        seams_.boxes->error(qstr(API_KEY_ERROR_TITLE), QString::fromStdString(result.message));
+        seams_.boxes->error(QCoreApplication::translate("Boxes", API_KEY_ERROR_TITLE.data()),
+                            QString::fromStdString(result.message));
         return;
     }
 
@@ -117,7 +125,8 @@ void Quillmere::save_and_activate() {
     update_header_status();
     show_dashboard();
     if (result.balance == 0) {
-        seams_.boxes->warning(qstr(NO_BALANCE_TITLE), qstr(NO_BALANCE_TEXT));
+        seams_.boxes->warning(QCoreApplication::translate("Boxes", NO_BALANCE_TITLE.data()),
+                              QCoreApplication::translate("Boxes", NO_BALANCE_TEXT.data()));
         // Closed while the box was open: the program is ending.
         if (!_running) {
             return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "words/wording.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,17 +51,21 @@ using SaveFormCheck = std::variant<SaveFormValues, SaveFormProblem>;
 // figures 0 or above.
 SaveFormCheck check_save_form(const SaveFormTexts& texts);
 
-inline constexpr std::string_view AMOUNT_MISSING_TITLE = "Amount Bought";
-inline constexpr std::string_view AMOUNT_MISSING_TEXT =
+inline constexpr std::string_view AMOUNT_MISSING_TITLE =
+    QT_TRANSLATE_NOOP("Boxes", "Amount Bought");
+inline constexpr std::string_view AMOUNT_MISSING_TEXT = QT_TRANSLATE_NOOP(
+    "Boxes",
     "Remember to enter your total spend in the Amount Bought field for full setup.\n\n"
-    "Use $ (USD) or your own currency, e.g. 15.00.";
-inline constexpr std::string_view FORM_ERROR_TITLE = "Error";
-inline constexpr std::string_view BAD_NUMBER_TEXT =
-    "Amount Bought must be positive; Output/Cache shares and threshold must be 0-100.";
-inline constexpr std::string_view CREDENTIALS_MISSING_TEXT = "Username and Token are required.";
-inline constexpr std::string_view API_KEY_ERROR_TITLE = "API Key Error";
-inline constexpr std::string_view NO_BALANCE_TITLE = "Balance";
-inline constexpr std::string_view NO_BALANCE_TEXT =
-    "Key valid, but the live balance could not be fetched. Starting from your allocation.";
+    "Use $ (USD) or your own currency, e.g. 15.00.");
+inline constexpr std::string_view FORM_ERROR_TITLE = QT_TRANSLATE_NOOP("Boxes", "Error");
+inline constexpr std::string_view BAD_NUMBER_TEXT = QT_TRANSLATE_NOOP(
+    "Boxes", "Amount Bought must be positive; Output/Cache shares and threshold must be 0-100.");
+inline constexpr std::string_view CREDENTIALS_MISSING_TEXT =
+    QT_TRANSLATE_NOOP("Boxes", "Username and Token are required.");
+inline constexpr std::string_view API_KEY_ERROR_TITLE = QT_TRANSLATE_NOOP("Boxes", "API Key Error");
+inline constexpr std::string_view NO_BALANCE_TITLE = QT_TRANSLATE_NOOP("Boxes", "Balance");
+inline constexpr std::string_view NO_BALANCE_TEXT = QT_TRANSLATE_NOOP(
+    "Boxes",
+    "Key valid, but the live balance could not be fetched. Starting from your allocation.");
 
 }  // namespace quillmere

@@ -13,6 +13,7 @@
 #include "ui/ocean.h"
 #include "ui/widget_style.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -208,23 +209,25 @@ void Quillmere::build_settings() {
     grid->setSpacing(0);
 
     // Rows 0 to 3: username and token.
-    user_entry = field(0, QStringLiteral("Username"), {}, text_of(settings, "username"));
+    user_entry = field(0, QCoreApplication::translate("Settings", "Username"), {},
+                       text_of(settings, "username"));
     user_entry->setObjectName(QStringLiteral("user_entry"));
-    token_entry =
-        field(2, QStringLiteral("API Token"), QLatin1Char('*'), text_of(settings, "token"));
+    token_entry = field(2, QCoreApplication::translate("Settings", "API Token"), QLatin1Char('*'),
+                        text_of(settings, "token"));
     token_entry->setObjectName(QStringLiteral("token_entry"));
     _add_entry_menu(user_entry);
     _add_entry_menu(token_entry);
 
     // Rows 4 and 5: the amount, shown only for credentials stored at start-up.
-    QLabel* amount_caption = place_caption(settings_body, 4, QStringLiteral("Amount Bought"));
+    QLabel* amount_caption =
+        place_caption(settings_body, 4, QCoreApplication::translate("Settings", "Amount Bought"));
     QGridLayout* amount_row = inline_row(settings_body, 5, "amount_row", {SIDE, 0, SIDE, 4});
     amount_row->setColumnStretch(1, 1);
     auto* dollar = sized_label(QStringLiteral("$"), 16, false, ocean::text_main, settings_body);
     amount_row->addWidget(dollar, 0, 0, Qt::AlignCenter);
-    budget_entry =
-        new_entry(settings_body, "budget_entry", QStringLiteral("Amount Bought"),
-                  is_verified ? QString::fromStdString(amount_text(settings)) : QString());
+    budget_entry = new_entry(
+        settings_body, "budget_entry", QCoreApplication::translate("Settings", "Amount Bought"),
+        is_verified ? QString::fromStdString(amount_text(settings)) : QString());
     name_by(amount_caption, budget_entry);
     amount_row->addLayout(padded(budget_entry, {6, 0, 6, 0}), 0, 1);
     currency_label = new CurrencyLabel(text_of(settings, "currency", "USD"), settings_body);
@@ -237,11 +240,13 @@ void Quillmere::build_settings() {
     // Row 6: the model, which may be an id the menu does not list.
     QGridLayout* model_row = inline_row(settings_body, 6, "model_row", {SIDE, 14, SIDE, 2});
     model_row->setColumnStretch(1, 1);
-    auto* model_caption = make_label(QStringLiteral("Model"), ocean::text_dim, settings_body);
+    auto* model_caption = make_label(QCoreApplication::translate("Settings", "Model"),
+                                     ocean::text_dim, settings_body);
     model_caption->setObjectName(QStringLiteral("inline_caption"));
     model_row->addWidget(model_caption, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     model_menu =
-        new_option_menu(model_ids(), "model_menu", QStringLiteral("Model"), 210, settings_body);
+        new_option_menu(model_ids(), "model_menu", QCoreApplication::translate("Settings", "Model"),
+                        210, settings_body);
     name_by(model_caption, model_menu);
     model_menu->set_value(text_of(settings, "model", FALLBACK_MODEL));
     model_row->addWidget(model_menu, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
@@ -249,12 +254,12 @@ void Quillmere::build_settings() {
 
     // Row 7: the traffic mix.
     QGridLayout* mix_row = inline_row(settings_body, 7, "mix_row", {SIDE, 6, SIDE, 0});
-    output_share_entry =
-        labelled_entry(settings_body, mix_row, 0, "output_share_entry", QStringLiteral("Output %"),
-                       stored_text(settings, "output_share"), 72);
-    cache_hit_share_entry =
-        labelled_entry(settings_body, mix_row, 2, "cache_hit_share_entry",
-                       QStringLiteral("Cache Hit %"), stored_text(settings, "cache_hit_share"), 72);
+    output_share_entry = labelled_entry(settings_body, mix_row, 0, "output_share_entry",
+                                        QCoreApplication::translate("Settings", "Output %"),
+                                        stored_text(settings, "output_share"), 72);
+    cache_hit_share_entry = labelled_entry(settings_body, mix_row, 2, "cache_hit_share_entry",
+                                           QCoreApplication::translate("Settings", "Cache Hit %"),
+                                           stored_text(settings, "cache_hit_share"), 72);
     // The mix and calibration entries move the preview as the user types.
     const auto previewing = [this](FormEntry* entry) {
         connect(entry, &FormEntry::key_released, this, [this] { _update_rate_note(); });
@@ -276,27 +281,32 @@ void Quillmere::build_settings() {
 
     // Rows 10 and 11: calibration against the DeepSeek dashboard.
     place_caption(settings_body, 10,
-                  QStringLiteral("Calibration (optional) — match your DeepSeek dashboard"));
+                  QCoreApplication::translate(
+                      "Settings", "Calibration (optional) — match your DeepSeek dashboard"));
     QGridLayout* calib_row = inline_row(settings_body, 11, "calib_row", {SIDE, 0, SIDE, 2});
     calib_tokens_entry = labelled_entry(settings_body, calib_row, 0, "calib_tokens_entry",
-                                        QStringLiteral("Dashboard Tokens"),
+                                        QCoreApplication::translate("Settings", "Dashboard Tokens"),
                                         stored_text(settings, "calib_tokens"), 110);
-    calib_topups_entry = labelled_entry(settings_body, calib_row, 2, "calib_topups_entry",
-                                        QStringLiteral("Total Top-ups ($)"),
-                                        stored_text(settings, "calib_topups"), 90);
+    calib_topups_entry =
+        labelled_entry(settings_body, calib_row, 2, "calib_topups_entry",
+                       QCoreApplication::translate("Settings", "Total Top-ups ($)"),
+                       stored_text(settings, "calib_topups"), 90);
     previewing(calib_tokens_entry);
     previewing(calib_topups_entry);
 
     // Rows 12 and 13: the alert threshold, which may be a value the menu does not list.
-    QLabel* threshold_caption = place_caption(settings_body, 12, QStringLiteral("Alert Threshold"));
+    QLabel* threshold_caption = place_caption(
+        settings_body, 12, QCoreApplication::translate("Settings", "Alert Threshold"));
     threshold_menu = new_option_menu(threshold_choices(), "threshold_menu",
-                                     QStringLiteral("Alert Threshold"), 140, settings_body);
+                                     QCoreApplication::translate("Settings", "Alert Threshold"),
+                                     140, settings_body);
     threshold_menu->set_value(QString::fromStdString(threshold_text(settings)));
     name_by(threshold_caption, threshold_menu);
     grid->addLayout(padded(threshold_menu, {SIDE, 0, SIDE, 6}, Qt::AlignLeft), 13, 0);
 
     // Rows 14 and 15: the Hermes dashboard.
-    const QString hermes_caption = QStringLiteral("Hermes Dashboard URL (blank = off)");
+    const QString hermes_caption =
+        QCoreApplication::translate("Settings", "Hermes Dashboard URL (blank = off)");
     QLabel* hermes_label = place_caption(settings_body, 14, hermes_caption);
     hermes_entry =
         new_entry(settings_body, "hermes_entry", hermes_caption, text_of(settings, "hermes_url"));
@@ -306,14 +316,17 @@ void Quillmere::build_settings() {
 
     // Rows 16 and 17: fixed notes.
     auto* meter_note = wrapping(sized_label(
-        QStringLiteral("Bar = % of Amount Bought consumed (bought − live). Session metrics restore "
-                       "after a widget restart; they reset when Hermes shuts down, its session "
-                       "ends, or via New Session."),
+        QCoreApplication::translate(
+            "Settings",
+            "Bar = % of Amount Bought consumed (bought − live). Session metrics restore "
+            "after a widget restart; they reset when Hermes shuts down, its session "
+            "ends, or via New Session."),
         10, false, ocean::text_dim, settings_body));
     meter_note->setObjectName(QStringLiteral("meter_note"));
     grid->addLayout(padded(meter_note, {SIDE, 2, SIDE, 2}), 16, 0);
     auto* wheel_note = wrapping(new EmojiLabel(
-        QStringLiteral(
+        QCoreApplication::translate(
+            "Settings",
             "💡 Scroll the mouse wheel over the dashboard to adjust transparency (35-100%)."),
         settings_body));
     wheel_note->setObjectName(QStringLiteral("wheel_note"));
@@ -322,20 +335,23 @@ void Quillmere::build_settings() {
     grid->addLayout(padded(wheel_note, {SIDE, 2, SIDE, 2}), 17, 0);
 
     // Rows 18 to 20: the buttons.
-    save_btn = new_button(QStringLiteral("💾 Save & Fetch Live Balance"), "save_btn",
-                          QStringLiteral("Save & Fetch Live Balance"), settings_body);
+    save_btn = new_button(
+        QCoreApplication::translate("Settings", "💾 Save & Fetch Live Balance"), "save_btn",
+        QCoreApplication::translate("Settings", "Save & Fetch Live Balance"), settings_body);
     QFont bold_default = save_btn->font();
     bold_default.setBold(true);
     save_btn->setFont(bold_default);
     connect(save_btn, &QPushButton::clicked, this, [this] { save_and_activate(); });
     grid->addLayout(padded(save_btn, {SIDE, 14, SIDE, 8}), 18, 0);
-    auto* browser_btn = new_button(QStringLiteral("🌐 Check Balance in Browser"), "browser_btn",
-                                   QStringLiteral("Check Balance in Browser"), settings_body);
+    auto* browser_btn = new_button(
+        QCoreApplication::translate("Settings", "🌐 Check Balance in Browser"), "browser_btn",
+        QCoreApplication::translate("Settings", "Check Balance in Browser"), settings_body);
     connect(browser_btn, &QPushButton::clicked, this,
             [this] { seams_.browser->open(qstr(BALANCE_PAGE)); });
     grid->addLayout(padded(browser_btn, {SIDE, 6, SIDE, 6}), 19, 0);
-    auto* dash_back_btn = new_button(QStringLiteral("← Back to Dashboard"), "dash_back_btn",
-                                     QStringLiteral("Back to Dashboard"), settings_body);
+    auto* dash_back_btn =
+        new_button(QCoreApplication::translate("Settings", "← Back to Dashboard"), "dash_back_btn",
+                   QCoreApplication::translate("Settings", "Back to Dashboard"), settings_body);
     connect(dash_back_btn, &QPushButton::clicked, this, [this] { show_dashboard(); });
     grid->addLayout(padded(dash_back_btn, {SIDE, 6, SIDE, from_panel_edge(16)}), 20, 0);
     // The rows keep their natural heights at the top of a panel taller than the form.

@@ -8,6 +8,7 @@
 #include "tray/tray_tooltip.h"
 #include "ui/wall_clock.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QWidget>
@@ -172,14 +173,15 @@ void DesktopCompanion::show_figures(const ShownFigures& figures) {
 void DesktopCompanion::redraw_tray() {
     tray_->set_session_enabled(figures_.configured);
     if (!figures_.configured) {
-        tray_->update(0.0, QStringLiteral("Quillmere — not set up yet"));
+        tray_->update(0.0, QCoreApplication::translate("Tray", "Quillmere — not set up yet"));
         return;
     }
     QString age;
     if (offline_since_) {
-        age = QStringLiteral("offline since ") + clock_time(*offline_since_);
+        age = QCoreApplication::translate("Tray", "offline since %1")
+                  .arg(clock_time(*offline_since_));
     } else if (read_at_) {
-        age = QStringLiteral("updated ") + clock_time(*read_at_);
+        age = QCoreApplication::translate("Tray", "updated %1").arg(clock_time(*read_at_));
     }
     tray_->update(figures_.percent,
                   QString::fromStdString(tray_tooltip(

@@ -1,12 +1,13 @@
 #include "tray/start_at_login_item.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 
 namespace quillmere {
 
 QAction* add_start_at_login_item(QMenu* menu, const AutostartEntry& entry) {
-    auto* item = new QAction(QStringLiteral("Start at login"), menu);
+    auto* item = new QAction(QCoreApplication::translate("Tray", "Start at login"), menu);
     item->setObjectName(QStringLiteral("start_at_login"));
     item->setCheckable(true);
     item->setChecked(entry.exists());

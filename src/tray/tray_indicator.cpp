@@ -3,6 +3,7 @@
 #include "tray/system_tray_surface.h"
 #include "tray/tray_icon_image.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
@@ -40,13 +41,13 @@ TrayIndicator::TrayIndicator(TrayActions actions, std::shared_ptr<TraySurface> s
             }
         });
     };
-    add(QStringLiteral("Refresh now"), actions_.refresh_now);
-    new_session_ = add(QStringLiteral("New Session"), actions_.new_session);
+    add(QCoreApplication::translate("Tray", "Refresh now"), actions_.refresh_now);
+    new_session_ = add(QCoreApplication::translate("Tray", "New Session"), actions_.new_session);
     new_session_->setEnabled(false);
-    add(QStringLiteral("History"), actions_.open_history);
-    add(QStringLiteral("Open DeepSeek usage page"), actions_.open_usage_page);
+    add(QCoreApplication::translate("Tray", "History"), actions_.open_history);
+    add(QCoreApplication::translate("Tray", "Open DeepSeek usage page"), actions_.open_usage_page);
     menu_->addSeparator();
-    add(QStringLiteral("Quit"), actions_.quit);
+    add(QCoreApplication::translate("Tray", "Quit"), actions_.quit);
 
     // Asking the desktop for its tray is a bus round trip: it waits until the window is up.
     QTimer::singleShot(0, this, [this] {

@@ -1,0 +1,516 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>Alert</name>
+    <message>
+        <source>🚨 BUDGET EXCEEDED</source>
+        <translation>🚨 已超出预算</translation>
+    </message>
+    <message>
+        <source>You have used your entire purchased amount.</source>
+        <translation>您已用完全部购买额度。</translation>
+    </message>
+    <message>
+        <source>⚠️ High Usage Warning</source>
+        <translation>⚠️ 用量过高警告</translation>
+    </message>
+    <message>
+        <source>You are very close to your limit.</source>
+        <translation>您已非常接近额度上限。</translation>
+    </message>
+    <message>
+        <source>⚠️ Approaching limit</source>
+        <translation>⚠️ 即将达到上限</translation>
+    </message>
+    <message>
+        <source>You have used %1% of your purchased amount (%2 zone).</source>
+        <translation>您已使用购买额度的 %1%（%2区）。</translation>
+    </message>
+</context>
+<context>
+    <name>Boxes</name>
+    <message>
+        <source>Token not remembered</source>
+        <translation>令牌不会被保存</translation>
+    </message>
+    <message>
+        <source>Welcome to Quillmere</source>
+        <translation>欢迎使用 Quillmere</translation>
+    </message>
+    <message>
+        <source>Enter your DeepSeek username and API token, then set Amount Bought to your total spend in $ (USD) or your currency.
+
+Hit Save &amp; Fetch Live Balance to begin tracking your usage.</source>
+        <translation>请输入您的 DeepSeek 用户名和 API 令牌，然后把“购买金额”设为您的总支出，以 $（美元）或您的货币计。
+
+点击“保存并获取实时余额”即可开始跟踪用量。</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Balance</source>
+        <translation>余额</translation>
+    </message>
+    <message>
+        <source>No password store is available on this desktop, so your API token is kept only while Quillmere is open. You will need to enter it again after closing.</source>
+        <translation>此桌面没有可用的密码存储，您的 API 令牌只在 Quillmere 打开期间保留。关闭后需要重新输入。</translation>
+    </message>
+    <message>
+        <source>Amount Bought</source>
+        <translation>购买金额</translation>
+    </message>
+    <message>
+        <source>Remember to enter your total spend in the Amount Bought field for full setup.
+
+Use $ (USD) or your own currency, e.g. 15.00.</source>
+        <translation>请在“购买金额”一栏填写您的总支出，以完成设置。
+
+可使用 $（美元）或您自己的货币，例如 15.00。</translation>
+    </message>
+    <message>
+        <source>Amount Bought must be positive; Output/Cache shares and threshold must be 0-100.</source>
+        <translation>购买金额必须为正数；输出/缓存占比和阈值必须在 0-100 之间。</translation>
+    </message>
+    <message>
+        <source>Username and Token are required.</source>
+        <translation>用户名和令牌为必填项。</translation>
+    </message>
+    <message>
+        <source>API Key Error</source>
+        <translation>API 密钥错误</translation>
+    </message>
+    <message>
+        <source>Key valid, but the live balance could not be fetched. Starting from your allocation.</source>
+        <translation>密钥有效，但无法获取实时余额。将从您的购买金额开始计算。</translation>
+    </message>
+</context>
+<context>
+    <name>Dashboard</name>
+    <message>
+        <source>Usage meter</source>
+        <translation>用量条</translation>
+    </message>
+    <message>
+        <source>Meter zones</source>
+        <translation>用量区间</translation>
+    </message>
+    <message>
+        <source>Budget alert</source>
+        <translation>预算提醒</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>🔄 Refresh Live Balance</source>
+        <translation>🔄 刷新实时余额</translation>
+    </message>
+    <message>
+        <source>Refresh Live Balance</source>
+        <translation>刷新实时余额</translation>
+    </message>
+    <message>
+        <source>🆕 New Session</source>
+        <translation>🆕 新会话</translation>
+    </message>
+    <message>
+        <source>New Session</source>
+        <translation>新会话</translation>
+    </message>
+    <message>
+        <source>⚙️ Settings</source>
+        <translation>⚙️ 设置</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Last updated: %1  |  session from $%2  |  bought: $%3  |  %4 @ $%5/M</source>
+        <translation>更新于：%1  |  本次会话起始 $%2  |  已购：$%3  |  %4 @ $%5/M</translation>
+    </message>
+    <message>
+        <source>Initial Spend</source>
+        <translation>初始额度</translation>
+    </message>
+    <message>
+        <source>Live Balance</source>
+        <translation>实时余额</translation>
+    </message>
+    <message>
+        <source>Est. Tokens Used Overall</source>
+        <translation>累计 Token 用量（估算）</translation>
+    </message>
+    <message>
+        <source>Amount Used This Session</source>
+        <translation>本次会话花费</translation>
+    </message>
+    <message>
+        <source>Est. Tokens Used This Session</source>
+        <translation>本次会话 Token（估算）</translation>
+    </message>
+    <message>
+        <source>Effective Rate</source>
+        <translation>有效费率</translation>
+    </message>
+    <message>
+        <source>GREEN</source>
+        <translation>绿色</translation>
+    </message>
+    <message>
+        <source>CYAN</source>
+        <translation>青色</translation>
+    </message>
+    <message>
+        <source>ORANGE</source>
+        <translation>橙色</translation>
+    </message>
+    <message>
+        <source>RED</source>
+        <translation>红色</translation>
+    </message>
+    <message>
+        <source>Refreshing...</source>
+        <translation>正在刷新...</translation>
+    </message>
+</context>
+<context>
+    <name>Forecast</name>
+    <message>
+        <source>%1/h</source>
+        <translation>%1/小时</translation>
+    </message>
+    <message>
+        <source>%1 d %2 h</source>
+        <translation>%1 天 %2 小时</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 小时 %2 分钟</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 分钟</translation>
+    </message>
+    <message>
+        <source>not enough data yet</source>
+        <translation>数据尚不足</translation>
+    </message>
+    <message>
+        <source>no spend over the last %1</source>
+        <translation>最近 %1 内没有支出</translation>
+    </message>
+    <message>
+        <source>nothing left at %1</source>
+        <translation>余额已用尽，消耗速度 %1</translation>
+    </message>
+    <message>
+        <source>more than 90 days left at %1</source>
+        <translation>按 %1 计，可用 90 天以上</translation>
+    </message>
+    <message>
+        <source>≈ %1 left at %2</source>
+        <translation>按 %2 计，约可用 %1</translation>
+    </message>
+</context>
+<context>
+    <name>Header</name>
+    <message>
+        <source>Quillmere logo</source>
+        <translation>Quillmere 标志</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>活动中</translation>
+    </message>
+    <message>
+        <source>Inactive</source>
+        <translation>未激活</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>✅ Verified</source>
+        <translation>✅ 已验证</translation>
+    </message>
+    <message>
+        <source>← Back</source>
+        <translation>← 返回</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>USAGE</source>
+        <translation>用量</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>状态</translation>
+    </message>
+</context>
+<context>
+    <name>History</name>
+    <message>
+        <source>Balance and daily spend</source>
+        <translation>余额与每日支出</translation>
+    </message>
+    <message>
+        <source>d MMM HH:mm</source>
+        <translation>M月d日 HH:mm</translation>
+    </message>
+    <message>
+        <source>%1 · %2 spent</source>
+        <translation>%1 · 支出 %2</translation>
+    </message>
+    <message>
+        <source>d MMM</source>
+        <translation>M月d日</translation>
+    </message>
+    <message>
+        <source>Balance</source>
+        <translation>余额</translation>
+    </message>
+    <message>
+        <source>Spend per day</source>
+        <translation>每日支出</translation>
+    </message>
+    <message>
+        <source>No readings yet</source>
+        <translation>暂无读数</translation>
+    </message>
+    <message>
+        <source>Quillmere — History</source>
+        <translation>Quillmere — 历史记录</translation>
+    </message>
+    <message>
+        <source>7 days</source>
+        <translation>7 天</translation>
+    </message>
+    <message>
+        <source>30 days</source>
+        <translation>30 天</translation>
+    </message>
+    <message>
+        <source>Readings in %1 are left out: this chart is in %2.</source>
+        <translation>未计入以 %1 计的读数：此图表以 %2 计。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n days, spent %1</source>
+        <translation>
+            <numerusform>%n 天，支出 %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>Service</name>
+    <message>
+        <source>Key valid (balance fetch failed)</source>
+        <translation>密钥有效（余额获取失败）</translation>
+    </message>
+    <message>
+        <source>Key valid (no balance info)</source>
+        <translation>密钥有效（无余额信息）</translation>
+    </message>
+    <message>
+        <source>Valid</source>
+        <translation>有效</translation>
+    </message>
+    <message>
+        <source>Invalid or expired API key</source>
+        <translation>API 密钥无效或已过期</translation>
+    </message>
+    <message>
+        <source>API error: HTTP %1</source>
+        <translation>API 错误：HTTP %1</translation>
+    </message>
+    <message>
+        <source>Network error - check your internet connection</source>
+        <translation>网络错误 - 请检查您的网络连接</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Currency</source>
+        <translation>货币</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Calibrated rate: $%1/M — locked (matches your dashboard)</source>
+        <translation>校准费率：$%1/M — 已锁定（与您的控制台一致）</translation>
+    </message>
+    <message>
+        <source>%1 tokens · $%2 top-ups · Overall tracks your dashboard live</source>
+        <translation>%1 Token · 充值 $%2 · 累计用量实时跟随控制台</translation>
+    </message>
+    <message>
+        <source>Effective rate: $%1/M (per your shares)</source>
+        <translation>有效费率：$%1/M（按您的占比）</translation>
+    </message>
+    <message>
+        <source>%1 docs (off-peak): in $%2 · hit $%3 · out $%4 · peak 2x</source>
+        <translation>%1 官方价（闲时）：输入 $%2 · 命中 $%3 · 输出 $%4 · 高峰 2x</translation>
+    </message>
+    <message>
+        <source>💾 Save &amp; Fetch Live Balance</source>
+        <translation>💾 保存并获取实时余额</translation>
+    </message>
+    <message>
+        <source>Verifying...</source>
+        <translation>正在验证...</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>API Token</source>
+        <translation>API 令牌</translation>
+    </message>
+    <message>
+        <source>Amount Bought</source>
+        <translation>购买金额</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>模型</translation>
+    </message>
+    <message>
+        <source>Output %</source>
+        <translation>输出 %</translation>
+    </message>
+    <message>
+        <source>Cache Hit %</source>
+        <translation>缓存命中 %</translation>
+    </message>
+    <message>
+        <source>Calibration (optional) — match your DeepSeek dashboard</source>
+        <translation>校准（可选）— 与您的 DeepSeek 控制台对齐</translation>
+    </message>
+    <message>
+        <source>Dashboard Tokens</source>
+        <translation>控制台 Token</translation>
+    </message>
+    <message>
+        <source>Total Top-ups ($)</source>
+        <translation>充值总额 ($)</translation>
+    </message>
+    <message>
+        <source>Alert Threshold</source>
+        <translation>提醒阈值</translation>
+    </message>
+    <message>
+        <source>Hermes Dashboard URL (blank = off)</source>
+        <translation>Hermes 仪表盘网址（留空 = 关闭）</translation>
+    </message>
+    <message>
+        <source>Bar = % of Amount Bought consumed (bought − live). Session metrics restore after a widget restart; they reset when Hermes shuts down, its session ends, or via New Session.</source>
+        <translation>进度条 = 购买金额已消耗的百分比（购买 − 实时）。会话数据在小组件重启后恢复；Hermes 关闭、其会话结束或点击“新会话”时清零。</translation>
+    </message>
+    <message>
+        <source>💡 Scroll the mouse wheel over the dashboard to adjust transparency (35-100%).</source>
+        <translation>💡 在仪表盘上滚动鼠标滚轮可调节透明度（35-100%）。</translation>
+    </message>
+    <message>
+        <source>Save &amp; Fetch Live Balance</source>
+        <translation>保存并获取实时余额</translation>
+    </message>
+    <message>
+        <source>🌐 Check Balance in Browser</source>
+        <translation>🌐 在浏览器中查看余额</translation>
+    </message>
+    <message>
+        <source>Check Balance in Browser</source>
+        <translation>在浏览器中查看余额</translation>
+    </message>
+    <message>
+        <source>← Back to Dashboard</source>
+        <translation>← 返回仪表盘</translation>
+    </message>
+    <message>
+        <source>Back to Dashboard</source>
+        <translation>返回仪表盘</translation>
+    </message>
+</context>
+<context>
+    <name>Tray</name>
+    <message>
+        <source>Quillmere — not set up yet</source>
+        <translation>Quillmere — 尚未设置</translation>
+    </message>
+    <message>
+        <source>offline since %1</source>
+        <translation>自 %1 起离线</translation>
+    </message>
+    <message>
+        <source>updated %1</source>
+        <translation>更新于 %1</translation>
+    </message>
+    <message>
+        <source>Start at login</source>
+        <translation>登录时启动</translation>
+    </message>
+    <message>
+        <source>Refresh now</source>
+        <translation>立即刷新</translation>
+    </message>
+    <message>
+        <source>New Session</source>
+        <translation>新会话</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>历史记录</translation>
+    </message>
+    <message>
+        <source>Open DeepSeek usage page</source>
+        <translation>打开 DeepSeek 用量页面</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Quillmere — %1 left of %2 (%3 % used)</source>
+        <translation>Quillmere — 剩余 %1 / 共 %2（已用 %3 %）</translation>
+    </message>
+</context>
+<context>
+    <name>Window</name>
+    <message>
+        <source>Dashboard</source>
+        <translation>仪表盘</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Made with care by the Quillmere contributors</source>
+        <translation>由 Quillmere 贡献者用心打造</translation>
+    </message>
+</context>
+</TS>
