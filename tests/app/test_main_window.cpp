@@ -8,6 +8,7 @@
 #include "ui/emoji_text.h"
 #include "ui/widget_style.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -241,7 +242,9 @@ class TestMainWindow : public QObject {
         Quillmere& window = fixture.start();
         window.close();
         fixture.write_settings_file("{}");  // a later save would overwrite this
-        window._on_close();
+        // Closing again, as a second close request from the desktop would.
+        QCloseEvent again;
+        QApplication::sendEvent(&window, &again);
         window.close();
         QCOMPARE(fixture.read_settings_file(), std::string("{}"));
     }
