@@ -11,6 +11,7 @@
 #include "ui/fonts.h"
 #include "ui/make_label.h"
 #include "ui/ocean.h"
+#include "ui/panel_padding.h"
 #include "ui/wall_clock.h"
 #include "ui/widget_style.h"
 
@@ -37,23 +38,7 @@ constexpr int ALERT_ROW = 7;
 const QString REFRESHING_TEXT = QStringLiteral("Refreshing...");
 const QString REFRESH_TEXT = QStringLiteral("🔄 Refresh Live Balance");
 
-// Paddings are measured from the panel's outer edge, but Qt lays the children out inside the
-// panel's 1 px border.
-constexpr int from_panel_edge(int padding) {
-    return padding - 1;
-}
 constexpr int SIDE = from_panel_edge(SIDE_PADDING);
-
-// A transparent holder that keeps the given space around one widget, as grid padding would.
-QWidget* padded(QWidget* content, const QMargins& padding, QWidget* parent) {
-    auto* holder = new QWidget(parent);
-    auto* box = new QVBoxLayout(holder);
-    box->setContentsMargins(padding);
-    box->setSpacing(0);
-    content->setParent(holder);
-    box->addWidget(content);
-    return holder;
-}
 
 QString money(double amount) {
     return QString::asprintf("$%.2f", amount);
@@ -83,7 +68,7 @@ DashboardPanel::DashboardPanel(const SettingsMap& settings, std::shared_ptr<UiTi
     dash_grid->setRowStretch(1, 1);
 
     meter_ = new UsageMeter(settings_, std::move(timers), dash);
-    dash_grid->addWidget(padded(meter_->canvas(), {SIDE, 12, SIDE, 2}, dash), 2, 0, 1,
+    dash_grid->addWidget(padded_widget(meter_->canvas(), {SIDE, 12, SIDE, 2}, dash), 2, 0, 1,
                          DASH_COLUMNS);
 
     auto* legend = new QWidget(dash);
@@ -140,7 +125,7 @@ DashboardPanel::DashboardPanel(const SettingsMap& settings, std::shared_ptr<UiTi
     dismiss_btn->setCursor(Qt::PointingHandCursor);
     connect(dismiss_btn, &QPushButton::clicked, this, &DashboardPanel::dismiss_clicked);
     banner->addWidget(dismiss_btn, 0, Qt::AlignHCenter);
-    alert_slot_ = padded(alert_frame, {SIDE, 6, SIDE, 0}, dash);
+    alert_slot_ = padded_widget(alert_frame, {SIDE, 6, SIDE, 0}, dash);
     alert_slot_->setObjectName(QStringLiteral("alert_slot"));
     alert_slot_->hide();
 
@@ -181,8 +166,9 @@ DashboardPanel::DashboardPanel(const SettingsMap& settings, std::shared_ptr<UiTi
     dash_settings_btn->setAccessibleName(QStringLiteral("Settings"));
     dash_settings_btn->setCursor(Qt::PointingHandCursor);
     connect(dash_settings_btn, &QPushButton::clicked, this, &DashboardPanel::settings_clicked);
-    dash_grid->addWidget(padded(dash_settings_btn, {SIDE, 0, SIDE, from_panel_edge(16)}, dash), 6,
-                         0, 1, DASH_COLUMNS);
+    dash_grid->addWidget(
+        padded_widget(dash_settings_btn, {SIDE, 0, SIDE, from_panel_edge(16)}, dash), 6, 0, 1,
+        DASH_COLUMNS);
 }
 
 DashboardPanel::~DashboardPanel() = default;
@@ -232,7 +218,7 @@ void DashboardPanel::stat_box(int row, int col, const std::string& title, const 
                            row == 0 ? from_panel_edge(STAT_BOX_PADDING) : STAT_BOX_PADDING,
                            col == last_col ? from_panel_edge(STAT_BOX_PADDING) : STAT_BOX_PADDING,
                            STAT_BOX_PADDING);
-    grid->addWidget(padded(box, padding, parent), row, col);
+    grid->addWidget(padded_widget(box, padding, parent), row, col);
     stat_boxes_[title] = {value_label, prefix};
 }
 

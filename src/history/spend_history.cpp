@@ -1,6 +1,6 @@
 #include "history/spend_history.h"
 
-#include "settings/decimal_number.h"
+#include "numbers/decimal_number.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -11,6 +11,7 @@
 #include "ui/emoji_text.h"
 #include "ui/fonts.h"
 #include "ui/ocean.h"
+#include "ui/panel_padding.h"
 #include "ui/widget_style.h"
 
 #include <QGridLayout>
@@ -25,25 +26,10 @@ namespace {
 
 constexpr std::string_view BALANCE_PAGE = "https://platform.deepseek.com/usage";
 
-// Paddings are measured from the panel's outer edge, but the form lies inside its 1 px border.
-constexpr int from_panel_edge(int padding) {
-    return padding - 1;
-}
 constexpr int SIDE = from_panel_edge(15);
 
 QGridLayout* form_grid(QWidget* body) {
     return static_cast<QGridLayout*>(body->layout());
-}
-
-// Padding around one widget, as a grid cell's padding would keep it. Without an alignment the
-// widget stretches across the cell. Only layouts nest here, never holder widgets: every caption
-// stays a sibling of the control it names, which is where assistive technology looks for it.
-QLayout* padded(QWidget* content, const QMargins& padding, Qt::Alignment alignment = {}) {
-    auto* box = new QHBoxLayout();
-    box->setContentsMargins(padding);
-    box->setSpacing(0);
-    box->addWidget(content, 0, alignment);
-    return box;
 }
 
 QLabel* make_label(const QString& text, std::string_view color, QWidget* parent) {
@@ -71,7 +57,7 @@ QLabel* place_caption(QWidget* body, int row, const QString& text) {
     auto* caption = wrapping(make_label(text, ocean::text_dim, body));
     caption->setObjectName(QStringLiteral("caption"));
     const int top = row == 0 ? from_panel_edge(14) : 14;
-    form_grid(body)->addLayout(padded(caption, {SIDE, top, SIDE, 4}), row, 0);
+    form_grid(body)->addLayout(padded_layout(caption, {SIDE, top, SIDE, 4}), row, 0);
     return caption;
 }
 
@@ -136,7 +122,7 @@ FormEntry* labelled_entry(QWidget* body, QGridLayout* grid, int column, const ch
     grid->setColumnMinimumWidth(column, two_line_width(*label));
     entry->setMaximumWidth(width);
     entry->setMinimumWidth(width * 7 / 10);
-    grid->addLayout(padded(entry, {8, 0, 14, 0}, Qt::AlignLeft), 0, column + 1);
+    grid->addLayout(padded_layout(entry, {8, 0, 14, 0}, Qt::AlignLeft), 0, column + 1);
     grid->setColumnStretch(column + 1, 1);
     return entry;
 }
@@ -222,7 +208,7 @@ FormEntry* SettingsPanel::field(int row, const QString& caption, QChar mask, con
     QLabel* label = place_caption(settings_body, row, caption);
     FormEntry* entry = new_entry(settings_body, "", caption, text, mask);
     name_by(label, entry);
-    form_grid(settings_body)->addLayout(padded(entry, {SIDE, 0, SIDE, 4}), row + 1, 0);
+    form_grid(settings_body)->addLayout(padded_layout(entry, {SIDE, 0, SIDE, 4}), row + 1, 0);
     return entry;
 }
 
@@ -256,7 +242,7 @@ void SettingsPanel::build_form(bool configured) {
         new_entry(settings_body, "budget_entry", QStringLiteral("Amount Bought"),
                   is_verified ? QString::fromStdString(amount_text(settings)) : QString());
     name_by(amount_caption, budget_entry);
-    amount_row->addLayout(padded(budget_entry, {6, 0, 6, 0}), 0, 1);
+    amount_row->addLayout(padded_layout(budget_entry, {6, 0, 6, 0}), 0, 1);
     currency_label = new CurrencyLabel(text_of(settings, "currency", "USD"), settings_body);
     currency_label->setFont(ui_font(12, true));
     set_text_color(currency_label, ocean::accent);
@@ -296,10 +282,10 @@ void SettingsPanel::build_form(bool configured) {
     // Rows 8 and 9: the rate preview's notes.
     rate_note = wrapping(sized_label(QString(), 10, false, ocean::accent, settings_body));
     rate_note->setObjectName(QStringLiteral("rate_note"));
-    grid->addLayout(padded(rate_note, {SIDE, 6, SIDE, 0}), 8, 0);
+    grid->addLayout(padded_layout(rate_note, {SIDE, 6, SIDE, 0}), 8, 0);
     docs_note = wrapping(sized_label(QString(), 9, false, ocean::text_dim, settings_body));
     docs_note->setObjectName(QStringLiteral("docs_note"));
-    grid->addLayout(padded(docs_note, {SIDE, 0, SIDE, 2}), 9, 0);
+    grid->addLayout(padded_layout(docs_note, {SIDE, 0, SIDE, 2}), 9, 0);
 
     // Before the calibration entries exist, so that it reads the stored figures.
     update_rate_note();
@@ -323,7 +309,7 @@ void SettingsPanel::build_form(bool configured) {
                                      QStringLiteral("Alert Threshold"), 140, settings_body);
     threshold_menu->set_value(QString::fromStdString(threshold_text(settings)));
     name_by(threshold_caption, threshold_menu);
-    grid->addLayout(padded(threshold_menu, {SIDE, 0, SIDE, 6}, Qt::AlignLeft), 13, 0);
+    grid->addLayout(padded_layout(threshold_menu, {SIDE, 0, SIDE, 6}, Qt::AlignLeft), 13, 0);
 
     // Rows 14 and 15: the Hermes dashboard.
     const QString hermes_caption = QStringLiteral("Hermes Dashboard URL (blank = off)");
@@ -331,7 +317,7 @@ void SettingsPanel::build_form(bool configured) {
     hermes_entry =
         new_entry(settings_body, "hermes_entry", hermes_caption, text_of(settings, "hermes_url"));
     name_by(hermes_label, hermes_entry);
-    grid->addLayout(padded(hermes_entry, {SIDE, 0, SIDE, 4}), 15, 0);
+    grid->addLayout(padded_layout(hermes_entry, {SIDE, 0, SIDE, 4}), 15, 0);
     add_entry_menu(hermes_entry);
 
     // Rows 16 and 17: fixed notes.
@@ -341,7 +327,7 @@ void SettingsPanel::build_form(bool configured) {
                        "ends, or via New Session."),
         10, false, ocean::text_dim, settings_body));
     meter_note->setObjectName(QStringLiteral("meter_note"));
-    grid->addLayout(padded(meter_note, {SIDE, 2, SIDE, 2}), 16, 0);
+    grid->addLayout(padded_layout(meter_note, {SIDE, 2, SIDE, 2}), 16, 0);
     auto* wheel_note = wrapping(new EmojiLabel(
         QStringLiteral(
             "💡 Scroll the mouse wheel over the dashboard to adjust transparency (35-100%)."),
@@ -349,7 +335,7 @@ void SettingsPanel::build_form(bool configured) {
     wheel_note->setObjectName(QStringLiteral("wheel_note"));
     wheel_note->setFont(ui_font(10));
     set_text_color(wheel_note, ocean::text_dim);
-    grid->addLayout(padded(wheel_note, {SIDE, 2, SIDE, 2}), 17, 0);
+    grid->addLayout(padded_layout(wheel_note, {SIDE, 2, SIDE, 2}), 17, 0);
 
     // Rows 18 to 20: the buttons.
     save_btn = new_button(QStringLiteral("💾 Save & Fetch Live Balance"), "save_btn",
@@ -358,16 +344,16 @@ void SettingsPanel::build_form(bool configured) {
     bold_default.setBold(true);
     save_btn->setFont(bold_default);
     connect(save_btn, &QPushButton::clicked, this, &SettingsPanel::save_requested);
-    grid->addLayout(padded(save_btn, {SIDE, 14, SIDE, 8}), 18, 0);
+    grid->addLayout(padded_layout(save_btn, {SIDE, 14, SIDE, 8}), 18, 0);
     auto* browser_btn = new_button(QStringLiteral("🌐 Check Balance in Browser"), "browser_btn",
                                    QStringLiteral("Check Balance in Browser"), settings_body);
     connect(browser_btn, &QPushButton::clicked, this,
             [this] { emit page_requested(qstr(BALANCE_PAGE)); });
-    grid->addLayout(padded(browser_btn, {SIDE, 6, SIDE, 6}), 19, 0);
+    grid->addLayout(padded_layout(browser_btn, {SIDE, 6, SIDE, 6}), 19, 0);
     auto* dash_back_btn = new_button(QStringLiteral("← Back to Dashboard"), "dash_back_btn",
                                      QStringLiteral("Back to Dashboard"), settings_body);
     connect(dash_back_btn, &QPushButton::clicked, this, &SettingsPanel::back_requested);
-    grid->addLayout(padded(dash_back_btn, {SIDE, 6, SIDE, from_panel_edge(16)}), 20, 0);
+    grid->addLayout(padded_layout(dash_back_btn, {SIDE, 6, SIDE, from_panel_edge(16)}), 20, 0);
     // The rows keep their natural heights at the top of a panel taller than the form.
     grid->setRowStretch(21, 1);
 
