@@ -223,7 +223,11 @@ class TestBudgetAlert : public QObject {
         QCOMPARE(find<QLabel>(window, "status_text")->text(), QStringLiteral("Active"));
         QVERIFY(WindowProbe(window)._recheck_after());
 
-        WindowProbe(window).set_status(QStringLiteral("Offline"), "#ff4d4d");
+        // A refresh fails: the header says "Offline".
+        QTest::mouseClick(find<QPushButton>(window, "refresh_btn"), Qt::LeftButton);
+        fixture.service->set_balance({false, "Network error - check your internet connection"});
+        QVERIFY(fixture.service->complete_call());
+        fixture.finish_refreshes();
         fixture.timers->advance(50000);
         QVERIFY(!WindowProbe(window)._recheck_after());
         QVERIFY(!banner_in_layout(window));

@@ -174,7 +174,12 @@ class TestRefreshCycle : public QObject {
         QFETCH(double, balance);
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);
-        WindowProbe(window).set_status(QStringLiteral("Offline"), "#ff4d4d");
+        // A silent refresh failed: the header says "Offline".
+        fixture.service->set_balance({false, NETWORK_ERROR.toStdString()});
+        window.show_settings();
+        window.show_dashboard();
+        fixture.finish_refreshes();
+        QCOMPARE(status_of(window), QStringLiteral("Offline"));
         const std::string file_before = fixture.read_settings_file();
         fixture.service->set_balance({true, message.toStdString(), balance, "CNY"});
 
