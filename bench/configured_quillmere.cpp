@@ -5,9 +5,9 @@
 //
 // Usage: bench_configured_quillmere BASE_URL CA_FILE
 
-#include "app/crash_log.h"
 #include "app/main_window_run.h"
 #include "app/quillmere_application.h"
+#include "crash/crash_log.h"
 #include "net/network_service_client.h"
 #include "settings/app_dir.h"
 #include "ui/dark_theme.h"

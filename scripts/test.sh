@@ -13,6 +13,10 @@ bash "$ROOT/scripts/install-deps.sh"
 echo "== Format check"
 git -C "$ROOT" ls-files -z -- '*.cpp' '*.h' | (cd "$ROOT" && xargs -0 clang-format --dry-run -Werror)
 
+# Also seconds: every include between src/ folders against src/layers.txt, and no cycle.
+echo "== Layering check"
+bash "$ROOT/scripts/check_layering.sh" "$ROOT"
+
 # A repeated run recompiles only what changed; the base folder lets clones share the cache.
 LAUNCHER=()
 if command -v ccache >/dev/null; then

@@ -1,7 +1,7 @@
 #include "app/main_window_run.h"
 
-#include "app/crash_log.h"
 #include "app/quillmere.h"
+#include "crash/crash_log.h"
 #include "net/service_client.h"
 #include "refresh/refresh_workers.h"
 

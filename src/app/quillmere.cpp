@@ -1,37 +1,39 @@
 #include "app/quillmere.h"
 
-#include "app/header_layout.h"
-#include "app/logo_badge.h"
 #include "app/version.h"
+#include "app/window_header.h"
 #include "app/window_opacity.h"
+#include "dashboard/budget_alert.h"
+#include "dashboard/dashboard_panel.h"
+#include "dashboard/window_fit.h"
+#include "history/spend_history.h"
+#include "net/service_client.h"
+#include "refresh/refresh_cycle.h"
 #include "settings/settings_store.h"
-#include "tray/desktop_companion.h"
+#include "settings_view/calibration_rate.h"
+#include "settings_view/form_texts.h"
+#include "settings_view/save_form.h"
+#include "settings_view/settings_panel.h"
+#include "tray/window_companion.h"
 #include "ui/app_style_sheet.h"
 #include "ui/browser_opener.h"
-#include "ui/emoji_text.h"
-#include "ui/fonts.h"
 #include "ui/make_label.h"
 #include "ui/message_boxes.h"
 #include "ui/ocean.h"
-#include "ui/wall_clock.h"
 #include "ui/widget_style.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <variant>
 
 namespace quillmere {
 namespace {
@@ -39,40 +41,6 @@ namespace {
 constexpr QSize DESIGN_SIZE(460, 560);
 constexpr QSize MINIMUM_SIZE(430, 520);
 constexpr int WELCOME_DELAY_MS = 600;
-// Between the logo line and the status line when the header needs two.
-constexpr int HEADER_LINE_GAP = 4;
-// Between the alert dot, the status and the verified label.
-constexpr int STATUS_GAP = 6;
-// Every status the header shows, for the widest of them.
-QStringList status_words() {
-    return {QCoreApplication::translate("Header", "Active"),
-            QCoreApplication::translate("Header", "Inactive"),
-            QCoreApplication::translate("Header", "Offline"),
-            QCoreApplication::translate("Header", "Warning")};
-}
-const QString ALERT_DOT = QStringLiteral("🔴");
-QString verified_text() {
-    return QCoreApplication::translate("Header", "✅ Verified");
-}
-
-// The size a label asks for with the widest of these texts; the label is left empty.
-QSize widest_hint(QLabel* label, const QStringList& texts) {
-    QSize widest(0, 0);
-    for (const QString& text : texts) {
-        if (auto* emoji = qobject_cast<EmojiLabel*>(label)) {
-            emoji->set_text(text);
-        } else {
-            label->setText(text);
-        }
-        widest = widest.expandedTo(label->sizeHint());
-    }
-    if (auto* emoji = qobject_cast<EmojiLabel*>(label)) {
-        emoji->set_text(QString());
-    } else {
-        label->clear();
-    }
-    return widest;
-}
 
 }  // namespace
 
@@ -93,7 +61,9 @@ Quillmere::Quillmere(WindowSeams seams) : seams_(std::move(seams)) {
     is_verified =
         !text_setting(settings, "username").empty() && !text_setting(settings, "token").empty();
     const auto started = settings.find("session_started");
-    _needs_baseline = !(started != settings.end() && started->is_boolean() && started->get<bool>());
+    refresh_cycle_ = std::make_unique<RefreshCycle>(
+        static_cast<RefreshTarget&>(*this), seams_.timers, seams_.service, seams_.workers,
+        started != settings.end() && started->is_boolean() && started->get<bool>());
 
     build_ui();
     _start_companion();
@@ -111,7 +81,7 @@ Quillmere::Quillmere(WindowSeams seams) : seams_(std::move(seams)) {
         });
     }
 
-    _arm_drain();
+    refresh_cycle_->arm_drain();
     // Wheel events from anywhere over the window fade it; they are caught on their way in.
     qApp->installEventFilter(this);
 }
@@ -198,86 +168,9 @@ void Quillmere::build_ui() {
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(1, 1);
 
-    // Header: Back button and logo at the left, status at the right; the window's background
-    // shows through.
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("header"));
-    auto* header_lines = new HeaderLayout(header);
-    header_lines->setContentsMargins(20, 20, 20, 12);
-    header_lines->setSpacing(HEADER_LINE_GAP);
-    grid->addWidget(header, 0, 0);
-
-    auto* leading = new QWidget(header);
-    leading->setObjectName(QStringLiteral("header_leading"));
-    auto* leading_row = new QHBoxLayout(leading);
-    leading_row->setContentsMargins(0, 0, 0, 0);
-    leading_row->setSpacing(0);
-    header_lines->addWidget(leading);
-
-    back_slot_ = new QWidget(leading);
-    auto* back_row = new QHBoxLayout(back_slot_);
-    back_row->setContentsMargins(0, 0, 8, 0);
-    back_btn = new QPushButton(QCoreApplication::translate("Header", "← Back"), back_slot_);
-    back_btn->setObjectName(QStringLiteral("back_btn"));
-    back_btn->setAccessibleName(QCoreApplication::translate("Header", "Back"));
-    back_btn->setFixedSize(72, 28);
-    back_btn->setFont(ui_font(12));
-    back_btn->setCursor(Qt::PointingHandCursor);
-    connect(back_btn, &QPushButton::clicked, this, [this] { show_dashboard(); });
-    back_row->addWidget(back_btn);
-    back_slot_->hide();
-    leading_row->addWidget(back_slot_);
-
-    _logo = new QWidget(leading);
-    _logo->setObjectName(QStringLiteral("logo"));
-    auto* logo_row = new QHBoxLayout(_logo);
-    logo_row->setContentsMargins(0, 0, 0, 0);
-    logo_row->setSpacing(0);
-    logo_row->addWidget(new LogoBadge(_logo));
-    logo_row->addSpacing(8);
-    auto* name = make_label(QStringLiteral("Quillmere"), 21, true, ocean::accent, _logo);
-    name->setObjectName(QStringLiteral("app_name"));
-    logo_row->addWidget(name);
-    logo_row->addSpacing(5);
-    auto* tag = make_label(QCoreApplication::translate("Header", "USAGE"), 11, true,
-                           ocean::text_dim, _logo);
-    tag->setObjectName(QStringLiteral("app_tag"));
-    tag->setContentsMargins(0, 7, 0, 0);
-    logo_row->addWidget(tag);
-    leading_row->addWidget(_logo);
-
-    auto* status_group = new QWidget(header);
-    status_group->setObjectName(QStringLiteral("status_group"));
-    auto* status_row = new QHBoxLayout(status_group);
-    status_row->setContentsMargins(0, 0, 0, 0);
-    status_row->setSpacing(0);
-    status_row->addStretch(1);
-    alert_dot = new EmojiLabel(QString(), status_group);
-    alert_dot->setObjectName(QStringLiteral("alert_dot"));
-    alert_dot->setFont(ui_font(14));
-    // The dot's place keeps its size while the dot flashes: nothing beside or below it moves,
-    // and a flash step relays out nothing.
-    const QSize dot = widest_hint(alert_dot, {ALERT_DOT});
-    alert_dot->setFixedSize(dot);
-    status_row->addWidget(alert_dot);
-    status_row->addSpacing(STATUS_GAP);
-    status_text = make_label(QString(), 12, true, {}, status_group);
-    status_text->setObjectName(QStringLiteral("status_text"));
-    const QSize status = widest_hint(status_text, status_words());
-    status_row->addWidget(status_text);
-    status_row->addSpacing(STATUS_GAP);
-    verified_label = new EmojiLabel(QString(), status_group);
-    verified_label->setObjectName(QStringLiteral("verified_label"));
-    verified_label->setFont(ui_font(12));
-    set_text_color(verified_label, ocean::success_green);
-    const QSize verified = widest_hint(verified_label, {verified_text()});
-    status_row->addWidget(verified_label);
-    // The header decides its lines from the widest status it can show, so that a change of
-    // status or a flash of the dot never moves the panel below it.
-    status_group->setMinimumSize(
-        dot.width() + STATUS_GAP + status.width() + STATUS_GAP + verified.width(),
-        std::max({dot.height(), status.height(), verified.height()}));
-    header_lines->addWidget(status_group);
+    header_ = new WindowHeader(this);
+    connect(header_, &WindowHeader::back_clicked, this, [this] { show_dashboard(); });
+    grid->addWidget(header_, 0, 0);
 
     // The central cell holds both panels; only one is shown at a time.
     auto* central = new QWidget(this);
@@ -287,30 +180,11 @@ void Quillmere::build_ui() {
     central_box->setSpacing(0);
     grid->addWidget(central, 1, 0);
 
-    dash = new QFrame(central);
-    dash->setObjectName(QStringLiteral("dash"));
-    dash->setAccessibleName(QCoreApplication::translate("Window", "Dashboard"));
+    dash = new DashboardPanel(settings, seams_.timers, seams_.clock, central);
     central_box->addWidget(dash);
     build_dashboard();
 
-    settings_frame = new QScrollArea(central);
-    settings_frame->setObjectName(QStringLiteral("settings_frame"));
-    settings_frame->setAccessibleName(QCoreApplication::translate("Window", "Settings"));
-    settings_frame->setWidgetResizable(true);
-    settings_frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Style sheet rules are matched when a widget is polished: the scroll bar the area made for
-    // itself was polished before the area had its name, so the form's scroll bar rules would
-    // miss it. One made now is matched.
-    settings_frame->setVerticalScrollBar(new QScrollBar(Qt::Vertical, settings_frame));
-    settings_frame->setFrameShape(QFrame::NoFrame);
-    // The form's controls take the focus; the area that scrolls them is no stop of its own.
-    settings_frame->setFocusPolicy(Qt::NoFocus);
-    settings_body = new QWidget();
-    settings_body->setObjectName(QStringLiteral("settings_body"));
-    auto* form_grid = new QGridLayout(settings_body);
-    form_grid->setColumnStretch(0, 1);
-    settings_frame->setWidget(settings_body);
-    settings_frame->viewport()->setAutoFillBackground(false);
+    settings_frame = new SettingsPanel(settings, central);
     central_box->addWidget(settings_frame);
     build_settings();
 
@@ -328,16 +202,45 @@ void Quillmere::build_ui() {
     grid->addWidget(footer, 2, 0);
 }
 
+void Quillmere::build_dashboard() {
+    connect(dash, &DashboardPanel::refresh_clicked, this, [this] { refresh_balance(false); });
+    connect(dash, &DashboardPanel::new_session_clicked, this, [this] { new_session(); });
+    connect(dash, &DashboardPanel::settings_clicked, this, [this] { show_settings(); });
+    connect(dash, &DashboardPanel::dismiss_clicked, this, [this] { dismiss_alert(); });
+
+    alert_ = std::make_unique<BudgetAlert>(settings, *dash, seams_.timers, seams_.clock);
+    connect(alert_.get(), &BudgetAlert::cleared, this, [this] {
+        // A failed refresh says more than the alert does.
+        if (header_->status() != QCoreApplication::translate("Header", "Offline")) {
+            set_status(QCoreApplication::translate("Header", "Active"), ocean::success_green);
+        }
+    });
+    connect(alert_.get(), &BudgetAlert::reached, this, [this] {
+        set_status(QCoreApplication::translate("Header", "Warning"), ocean::alert_red);
+    });
+    connect(alert_.get(), &BudgetAlert::banner_shown, this, [this] { _fit_window(); });
+    connect(alert_.get(), &BudgetAlert::dot_flashed, header_, &WindowHeader::show_alert_dot);
+    connect(alert_.get(), &BudgetAlert::rechecked, this, [this] { _tell_companion_alert(); });
+}
+
+void Quillmere::build_settings() {
+    connect(settings_frame, &SettingsPanel::save_requested, this, [this] { save_and_activate(); });
+    connect(settings_frame, &SettingsPanel::back_requested, this, [this] { show_dashboard(); });
+    connect(settings_frame, &SettingsPanel::page_requested, this,
+            [this](const QString& address) { seams_.browser->open(address); });
+    connect(settings_frame, &SettingsPanel::settings_changed, this, [this] { save_settings(); });
+    settings_frame->build_form(is_verified);
+}
+
 void Quillmere::show_dashboard() {
     _view = "dash";
-    calib_rate_follows_form_ = false;
-    back_btn->hide();
-    back_slot_->hide();
+    settings_frame->form_left();
+    header_->show_back(false);
     settings_frame->hide();
     dash->show();
     update_dashboard_ui();
     check_alert();
-    _schedule_auto_refresh();
+    refresh_cycle_->schedule_periodic_refresh();
     if (is_verified) {
         refresh_balance(true);
     }
@@ -345,25 +248,20 @@ void Quillmere::show_dashboard() {
 
 void Quillmere::show_settings() {
     _view = "settings";
-    back_slot_->show();
-    back_btn->show();
+    header_->show_back(true);
     dash->hide();
     settings_frame->show();
 }
 
 void Quillmere::set_status(const QString& text, std::string_view color) {
-    status_text->setText(text);
-    status_text->setAccessibleName(text.isEmpty() ? QCoreApplication::translate("Header", "Status")
-                                                  : text);
-    set_text_color(status_text, color);
+    header_->set_status(text, color);
 }
 
 void Quillmere::update_header_status() {
+    header_->show_verified(is_verified);
     if (is_verified) {
-        verified_label->set_text(verified_text());
         set_status(QCoreApplication::translate("Header", "Active"), ocean::success_green);
     } else {
-        verified_label->set_text(QString());
         set_status(QCoreApplication::translate("Header", "Inactive"), ocean::text_dim);
     }
 }
@@ -402,15 +300,256 @@ bool Quillmere::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Quillmere::cancel_all_timers() {
-    for (TimerSlot* slot : {&_auto_after, &_flash_after, &_pulse_after, &_recheck_after,
-                            &_redraw_after, &_poll_after}) {
-        slot->cancel();
+    refresh_cycle_->cancel_periodic_refresh();
+    alert_->cancel_timers();
+    dash->cancel_timers();
+    refresh_cycle_->cancel_drain();
+}
+
+// ---- Dashboard panel, meter and alert ----
+
+void Quillmere::update_dashboard_ui() {
+    dash->update_figures();
+}
+
+void Quillmere::draw_meter(double percent) {
+    dash->draw_meter(percent);
+}
+
+void Quillmere::check_alert() {
+    alert_->evaluate(false);
+    _tell_companion_alert();
+}
+
+void Quillmere::dismiss_alert() {
+    alert_->dismiss();
+}
+
+void Quillmere::_fit_window() {
+    // Settling the layout may already raise the window's minimum height to fit the banner; the
+    // fit is measured against the size the window had before.
+    const QSize before = size();
+    // The banner's height counts only once the pending layout requests are through.
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    layout()->activate();
+    // Wrapped labels need more height on a narrower window; the fitted width is the one to ask.
+    const int need =
+        hasHeightForWidth() ? heightForWidth(FITTED_WINDOW_WIDTH) : sizeHint().height();
+    if (const auto fitted = fitted_window_size(before, need)) {
+        resize(*fitted);
     }
 }
 
-double Quillmere::now_seconds() const {
-    const auto since_epoch = seams_.clock->now().time_since_epoch();
-    return std::chrono::duration<double>(since_epoch).count();
+// ---- Settings view ----
+
+void Quillmere::save_and_activate() {
+    // A Return queued while "Verifying..." shows must not start a second verification.
+    if (!settings_frame->save_enabled()) {
+        return;
+    }
+
+    const SaveFormTexts texts = settings_frame->form_texts();
+    const SaveFormCheck check = check_save_form(texts);
+    if (const auto* problem = std::get_if<SaveFormProblem>(&check)) {
+        switch (*problem) {
+            case SaveFormProblem::amount_missing:
+                seams_.boxes->warning(
+                    QCoreApplication::translate("Boxes", AMOUNT_MISSING_TITLE.data()),
+                    QCoreApplication::translate("Boxes", AMOUNT_MISSING_TEXT.data()));
+                break;
+            case SaveFormProblem::bad_number:
+                seams_.boxes->error(QCoreApplication::translate("Boxes", FORM_ERROR_TITLE.data()),
+                                    QCoreApplication::translate("Boxes", BAD_NUMBER_TEXT.data()));
+                break;
+            case SaveFormProblem::credentials_missing:
+                seams_.boxes->error(
+                    QCoreApplication::translate("Boxes", FORM_ERROR_TITLE.data()),
+                    QCoreApplication::translate("Boxes", CREDENTIALS_MISSING_TEXT.data()));
+                break;
+        }
+        return;
+    }
+    const SaveFormValues& values = std::get<SaveFormValues>(check);
+
+    // The call below blocks the UI thread; the new label must be on screen before it does.
+    settings_frame->show_verifying();
+    QCoreApplication::processEvents();
+    // A close request handled just now has saved the settings as they were; nothing more.
+    if (!_running) {
+        return;
+    }
+    const BalanceResult result = seams_.service->fetch_balance(values.token);
+    settings_frame->show_verification_done();
+
+    if (!result.ok) {
+        is_verified = false;
+        update_header_status();
+        seams_.boxes->error(QCoreApplication::translate("Boxes", API_KEY_ERROR_TITLE.data()),
+                            QString::fromStdString(result.message));
+        return;
+    }
+
+    const double rate = calibration_rate(static_cast<double>(values.calib_tokens),
+                                         values.calib_topups, result.balance)
+                            .value_or(0.0);
+    const double live_balance = result.balance == 0 ? values.amount : result.balance;
+    settings["username"] = values.username;
+    settings["token"] = values.token;
+    settings["spend_allocation"] = values.amount;
+    settings["current_balance"] = live_balance;
+    settings["starting_balance"] = live_balance;
+    settings["currency"] = result.currency;
+    settings["alert_threshold"] = values.alert_threshold;
+    settings["model"] = values.model;
+    settings["output_share"] = values.output_share;
+    settings["cache_hit_share"] = values.cache_hit_share;
+    settings["hermes_url"] = values.hermes_url;
+    settings["calib_tokens"] = values.calib_tokens;
+    settings["calib_topups"] = values.calib_topups;
+    settings["calib_rate"] = rate;
+    settings_frame->show_currency(QString::fromStdString(result.currency));
+
+    // The baseline just stored starts the new tracking session.
+    settings["session_started"] = true;
+    refresh_cycle_->session().session_began();
+    save_settings();
+    // Closed while the token notice was open: the program is ending.
+    if (!_running) {
+        return;
+    }
+
+    is_verified = true;
+    update_header_status();
+    show_dashboard();
+    if (result.balance == 0) {
+        seams_.boxes->warning(QCoreApplication::translate("Boxes", NO_BALANCE_TITLE.data()),
+                              QCoreApplication::translate("Boxes", NO_BALANCE_TEXT.data()));
+        // Closed while the box was open: the program is ending.
+        if (!_running) {
+            return;
+        }
+    }
+    refresh_balance(true);
+}
+
+// ---- Refresh cycle ----
+
+void Quillmere::refresh_balance(bool silent) {
+    refresh_cycle_->refresh(silent);
+}
+
+bool Quillmere::may_refresh() const {
+    return is_verified && _running;
+}
+
+bool Quillmere::wants_periodic_refresh() const {
+    return is_verified && _view == "dash" && _running;
+}
+
+bool Quillmere::still_running() const {
+    return _running;
+}
+
+RefreshRequest Quillmere::refresh_request() const {
+    return {token(), text_setting(settings, "hermes_url")};
+}
+
+void Quillmere::refresh_started() {
+    dash->show_refreshing(true);
+}
+
+void Quillmere::apply_result(const FetchResult& result) {
+    _on_fetch(result);
+}
+
+void Quillmere::_on_fetch(const FetchResult& result) {
+    const auto& [ok, msg, balance, currency, silent, hermes_now, sessions_now] = result;
+    dash->show_refreshing(false);
+
+    if (!ok) {
+        set_status(QCoreApplication::translate("Header", "Offline"), ocean::alert_red);
+        companion_->refresh_failed();
+        if (!silent) {
+            seams_.boxes->error(QCoreApplication::translate("Boxes", "Error"), qstr(msg));
+        }
+        // Closing may have begun while the box was open; what it saved stays as it is.
+        if (!_running) {
+            return;
+        }
+    } else {
+        if (balance > 0) {
+            settings["current_balance"] = balance;
+            settings["currency"] = currency;
+            settings_frame->show_currency(qstr(currency));
+            save_settings();
+        } else if (!silent) {
+            seams_.boxes->warning(QCoreApplication::translate("Boxes", "Balance"), qstr(msg));
+            if (!_running) {
+                return;
+            }
+        }
+        is_verified = true;
+        update_header_status();
+        update_dashboard_ui();
+        check_alert();
+        companion_->result_applied(balance > 0);
+    }
+
+    _hermes_rules(hermes_now, sessions_now);
+    _baseline_rule(ok, balance);
+    refresh_cycle_->schedule_periodic_refresh();
+}
+
+void Quillmere::_hermes_rules(bool hermes_now, long long sessions_now) {
+    if (refresh_cycle_->session().hermes_ends_session(hermes_now, sessions_now)) {
+        _reset_session();
+    }
+    // Saved with the next save; the count is never read back.
+    settings["hermes_sessions"] = sessions_now;
+}
+
+void Quillmere::_baseline_rule(bool ok, double balance) {
+    if (!refresh_cycle_->session().takes_baseline(ok, balance)) {
+        return;
+    }
+    settings["starting_balance"] = balance;
+    settings["session_started"] = true;
+    refresh_cycle_->session().session_began();
+    save_settings();
+    update_dashboard_ui();
+}
+
+void Quillmere::_reset_session() {
+    settings["starting_balance"] = std::max(_num(settings, "current_balance", 0.0), 0.0);
+    settings["session_started"] = true;
+    refresh_cycle_->session().session_began();
+    save_settings();
+    update_dashboard_ui();
+}
+
+void Quillmere::new_session() {
+    _reset_session();
+}
+
+// ---- Desktop companion ----
+
+void Quillmere::_start_companion() {
+    companion_ = std::make_unique<WindowCompanion>(
+        static_cast<CompanionWindow&>(*this), seams_.browser, seams_.notifier, seams_.tray,
+        seams_.store->directory() / HISTORY_FILE, seams_.clock, seams_.store->writer());
+    companion_->watch_live_balance(dash->live_balance_box());
+}
+
+void Quillmere::refresh_now() {
+    refresh_balance(false);
+}
+
+void Quillmere::begin_new_session() {
+    new_session();
+}
+
+void Quillmere::_tell_companion_alert() {
+    companion_->alert_evaluated(alert_->active(), alert_->shown());
 }
 
 }  // namespace quillmere

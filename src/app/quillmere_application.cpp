@@ -1,6 +1,6 @@
 #include "app/quillmere_application.h"
 
-#include "app/crash_log.h"
+#include "crash/crash_log.h"
 
 namespace quillmere {
 

@@ -1,16 +1,17 @@
-#include "app/quillmere.h"
+#include "dashboard/dashboard_panel.h"
 
 #include "dashboard/fitting_figure.h"
 #include "dashboard/meter_canvas.h"
-#include "dashboard/meter_pulse.h"
 #include "dashboard/stat_box_rows.h"
 #include "dashboard/summary_label.h"
+#include "dashboard/usage_meter.h"
 #include "model/pricing.h"
 #include "model/usage.h"
 #include "ui/emoji_text.h"
 #include "ui/fonts.h"
 #include "ui/make_label.h"
 #include "ui/ocean.h"
+#include "ui/panel_padding.h"
 #include "ui/wall_clock.h"
 #include "ui/widget_style.h"
 
@@ -20,6 +21,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quillmere {
@@ -32,41 +34,31 @@ constexpr int SIDE_PADDING = 15;
 constexpr int FIGURE_PIXEL_SIZE = 18;
 // The smallest size a long figure is drawn in: still readable at a glance.
 constexpr int FIGURE_FLOOR_PIXEL_SIZE = 11;
+constexpr int ALERT_ROW = 7;
 
-// Paddings are measured from the panel's outer edge, but Qt lays the children out inside the
-// panel's 1 px border.
-constexpr int from_panel_edge(int padding) {
-    return padding - 1;
+QString refreshing_text() {
+    return QCoreApplication::translate("Dashboard", "Refreshing...");
 }
+QString refresh_text() {
+    return QCoreApplication::translate("Dashboard", "🔄 Refresh Live Balance");
+}
+
 constexpr int SIDE = from_panel_edge(SIDE_PADDING);
-
-// A transparent holder that keeps the given space around one widget, as grid padding would.
-QWidget* padded(QWidget* content, const QMargins& padding, QWidget* parent) {
-    auto* holder = new QWidget(parent);
-    auto* box = new QVBoxLayout(holder);
-    box->setContentsMargins(padding);
-    box->setSpacing(0);
-    content->setParent(holder);
-    box->addWidget(content);
-    return holder;
-}
 
 QString money(double amount) {
     return QString::asprintf("$%.2f", amount);
 }
 
-void set_stat(const std::map<std::string, std::pair<QLabel*, std::string>>& boxes,
-              const StatBoxRow& box, const QString& value) {
-    QLabel* label = boxes.at(std::string(box.title)).first;
-    label->setText(value);
-    label->setAccessibleDescription(value);
-}
-
 }  // namespace
 
-void Quillmere::build_dashboard() {
-    stat_boxes.clear();
-    dash_grid = new QGridLayout(dash);
+DashboardPanel::DashboardPanel(const SettingsMap& settings, std::shared_ptr<UiTimers> timers,
+                               std::shared_ptr<WallClock> clock, QWidget* parent)
+    : QFrame(parent), settings_(settings), clock_(std::move(clock)) {
+    setObjectName(QStringLiteral("dash"));
+    setAccessibleName(QCoreApplication::translate("Window", "Dashboard"));
+    QWidget* dash = this;
+    grid_ = new QGridLayout(dash);
+    QGridLayout* dash_grid = grid_;
     dash_grid->setContentsMargins(0, 0, 0, 0);
     dash_grid->setSpacing(0);
     for (int col = 0; col < DASH_COLUMNS; ++col) {
@@ -74,22 +66,15 @@ void Quillmere::build_dashboard() {
     }
 
     for (const StatBoxRow& box : STAT_BOXES) {
-        _stat_box(dash, box.row, box.col, std::string(box.title), std::string(box.color),
-                  std::string(box.prefix));
+        stat_box(box.row, box.col, std::string(box.title), std::string(box.color),
+                 std::string(box.prefix));
     }
     dash_grid->setRowStretch(0, 1);
     dash_grid->setRowStretch(1, 1);
 
-    meter_canvas = new MeterCanvas(dash);
-    meter_canvas->setObjectName(QStringLiteral("meter_canvas"));
-    meter_canvas->setAccessibleName(QCoreApplication::translate("Dashboard", "Usage meter"));
-    meter_canvas->set_background(qstr(ocean::glass));
-    meter_canvas->setFixedHeight(34);
-    meter_canvas->set_highlight(0, qstr(ocean::glass_border));
-    dash_grid->addWidget(padded(meter_canvas, {SIDE, 12, SIDE, 2}, dash), 2, 0, 1, DASH_COLUMNS);
-    _last_percent = 0.0;
-    connect(meter_canvas, &MeterCanvas::resized, this, [this] { _on_meter_resize(); });
-    connect(meter_canvas, &MeterCanvas::shown, this, [this] { _on_meter_shown(); });
+    meter_ = new UsageMeter(settings_, std::move(timers), dash);
+    dash_grid->addWidget(padded_widget(meter_->canvas(), {SIDE, 12, SIDE, 2}, dash), 2, 0, 1,
+                         DASH_COLUMNS);
 
     auto* legend = new QWidget(dash);
     legend->setObjectName(QStringLiteral("meter_legend"));
@@ -122,81 +107,85 @@ void Quillmere::build_dashboard() {
     dash_grid->addWidget(legend, 3, 0, 1, DASH_COLUMNS);
 
     // The banner is built now but enters the grid only while the alert shows it.
-    alert_frame = new QFrame();
+    auto* alert_frame = new QFrame();
     alert_frame->setObjectName(QStringLiteral("alert_frame"));
     alert_frame->setAccessibleName(QCoreApplication::translate("Dashboard", "Budget alert"));
     auto* banner = new QVBoxLayout(alert_frame);
     banner->setContentsMargins(0, 10, 0, 8);
     banner->setSpacing(0);
-    alert_text = new EmojiLabel(QString(), alert_frame);
-    alert_text->setObjectName(QStringLiteral("alert_text"));
-    alert_text->setFont(ui_font(13, true));
-    set_text_color(alert_text, ocean::alert_red);
-    banner->addWidget(alert_text, 0, Qt::AlignHCenter);
+    alert_text_ = new EmojiLabel(QString(), alert_frame);
+    alert_text_->setObjectName(QStringLiteral("alert_text"));
+    alert_text_->setFont(ui_font(13, true));
+    set_text_color(alert_text_, ocean::alert_red);
+    banner->addWidget(alert_text_, 0, Qt::AlignHCenter);
     banner->addSpacing(4);
-    alert_sub = make_label(QString(), 11, false, ocean::alert_soft, alert_frame);
-    alert_sub->setObjectName(QStringLiteral("alert_sub"));
-    banner->addWidget(alert_sub, 0, Qt::AlignHCenter);
+    alert_sub_ = make_label(QString(), 11, false, ocean::alert_soft, alert_frame);
+    alert_sub_->setObjectName(QStringLiteral("alert_sub"));
+    banner->addWidget(alert_sub_, 0, Qt::AlignHCenter);
     banner->addSpacing(6);
-    dismiss_btn = new QPushButton(QCoreApplication::translate("Dashboard", "Dismiss"), alert_frame);
+    auto* dismiss_btn =
+        new QPushButton(QCoreApplication::translate("Dashboard", "Dismiss"), alert_frame);
     dismiss_btn->setObjectName(QStringLiteral("dismiss_btn"));
     dismiss_btn->setAccessibleName(QCoreApplication::translate("Dashboard", "Dismiss"));
     dismiss_btn->setFixedSize(80, 24);
     dismiss_btn->setFont(ui_font(11));
     dismiss_btn->setCursor(Qt::PointingHandCursor);
-    connect(dismiss_btn, &QPushButton::clicked, this, [this] { dismiss_alert(); });
+    connect(dismiss_btn, &QPushButton::clicked, this, &DashboardPanel::dismiss_clicked);
     banner->addWidget(dismiss_btn, 0, Qt::AlignHCenter);
-    alert_slot = padded(alert_frame, {SIDE, 6, SIDE, 0}, dash);
-    alert_slot->setObjectName(QStringLiteral("alert_slot"));
-    alert_slot->hide();
+    alert_slot_ = padded_widget(alert_frame, {SIDE, 6, SIDE, 0}, dash);
+    alert_slot_->setObjectName(QStringLiteral("alert_slot"));
+    alert_slot_->hide();
 
     // The line is wider than the panel at its design width; it breaks between its parts
     // instead of being cut off.
-    last_update_label = new SummaryLabel(QStringLiteral("  |  "), dash);
-    last_update_label->setFont(ui_font(10));
-    set_text_color(last_update_label, ocean::text_dim);
-    last_update_label->setObjectName(QStringLiteral("last_update_label"));
-    last_update_label->setContentsMargins(0, 8, 0, 0);
-    dash_grid->addWidget(last_update_label, 4, 0, 1, DASH_COLUMNS);
+    last_update_label_ = new SummaryLabel(QStringLiteral("  |  "), dash);
+    last_update_label_->setFont(ui_font(10));
+    set_text_color(last_update_label_, ocean::text_dim);
+    last_update_label_->setObjectName(QStringLiteral("last_update_label"));
+    last_update_label_->setContentsMargins(0, 8, 0, 0);
+    dash_grid->addWidget(last_update_label_, 4, 0, 1, DASH_COLUMNS);
 
     auto* button_row = new QWidget(dash);
     button_row->setObjectName(QStringLiteral("dash_buttons"));
     auto* buttons = new QHBoxLayout(button_row);
     buttons->setContentsMargins(SIDE, 10, SIDE, 8);
     buttons->setSpacing(8);
-    refresh_btn = new EmojiButton(
-        QCoreApplication::translate("Dashboard", "🔄 Refresh Live Balance"), button_row);
-    refresh_btn->setObjectName(QStringLiteral("refresh_btn"));
-    refresh_btn->setAccessibleName(
+    refresh_btn_ = new EmojiButton(refresh_text(), button_row);
+    refresh_btn_->setObjectName(QStringLiteral("refresh_btn"));
+    refresh_btn_->setAccessibleName(
         QCoreApplication::translate("Dashboard", "Refresh Live Balance"));
-    QFont bold_default = refresh_btn->font();
+    QFont bold_default = refresh_btn_->font();
     bold_default.setBold(true);
-    refresh_btn->setFont(bold_default);
-    refresh_btn->setCursor(Qt::PointingHandCursor);
-    connect(refresh_btn, &QPushButton::clicked, this, [this] { refresh_balance(false); });
-    buttons->addWidget(refresh_btn, 1);
-    new_session_btn =
+    refresh_btn_->setFont(bold_default);
+    refresh_btn_->setCursor(Qt::PointingHandCursor);
+    connect(refresh_btn_, &QPushButton::clicked, this, &DashboardPanel::refresh_clicked);
+    buttons->addWidget(refresh_btn_, 1);
+    auto* new_session_btn =
         new EmojiButton(QCoreApplication::translate("Dashboard", "🆕 New Session"), button_row);
     new_session_btn->setObjectName(QStringLiteral("new_session_btn"));
     new_session_btn->setAccessibleName(QCoreApplication::translate("Dashboard", "New Session"));
     new_session_btn->setFont(ui_font(12));
     new_session_btn->setCursor(Qt::PointingHandCursor);
-    connect(new_session_btn, &QPushButton::clicked, this, [this] { new_session(); });
+    connect(new_session_btn, &QPushButton::clicked, this, &DashboardPanel::new_session_clicked);
     buttons->addWidget(new_session_btn, 0);
     dash_grid->addWidget(button_row, 5, 0, 1, DASH_COLUMNS);
 
-    dash_settings_btn =
+    auto* dash_settings_btn =
         new EmojiButton(QCoreApplication::translate("Dashboard", "⚙️ Settings"), dash);
     dash_settings_btn->setObjectName(QStringLiteral("dash_settings_btn"));
     dash_settings_btn->setAccessibleName(QCoreApplication::translate("Dashboard", "Settings"));
     dash_settings_btn->setCursor(Qt::PointingHandCursor);
-    connect(dash_settings_btn, &QPushButton::clicked, this, [this] { show_settings(); });
-    dash_grid->addWidget(padded(dash_settings_btn, {SIDE, 0, SIDE, from_panel_edge(16)}, dash), 6,
-                         0, 1, DASH_COLUMNS);
+    connect(dash_settings_btn, &QPushButton::clicked, this, &DashboardPanel::settings_clicked);
+    dash_grid->addWidget(
+        padded_widget(dash_settings_btn, {SIDE, 0, SIDE, from_panel_edge(16)}, dash), 6, 0, 1,
+        DASH_COLUMNS);
 }
 
-void Quillmere::_stat_box(QWidget* parent, int row, int col, const std::string& title,
-                          const std::string& color, const std::string& prefix) {
+DashboardPanel::~DashboardPanel() = default;
+
+void DashboardPanel::stat_box(int row, int col, const std::string& title, const std::string& color,
+                              const std::string& prefix) {
+    QWidget* parent = this;
     auto* box = new QFrame();
     box->setObjectName(QStringLiteral("stat_box"));
     box->setAccessibleName(QCoreApplication::translate("Dashboard", title.c_str()));
@@ -240,36 +229,40 @@ void Quillmere::_stat_box(QWidget* parent, int row, int col, const std::string& 
                            row == 0 ? from_panel_edge(STAT_BOX_PADDING) : STAT_BOX_PADDING,
                            col == last_col ? from_panel_edge(STAT_BOX_PADDING) : STAT_BOX_PADDING,
                            STAT_BOX_PADDING);
-    grid->addWidget(padded(box, padding, parent), row, col);
-    stat_boxes[title] = {value_label, prefix};
+    grid->addWidget(padded_widget(box, padding, parent), row, col);
+    stat_boxes_[title] = {value_label, prefix};
 }
 
-void Quillmere::update_dashboard_ui() {
+void DashboardPanel::set_stat(const StatBoxRow& box, const QString& value) {
+    QLabel* label = stat_boxes_.at(std::string(box.title)).first;
+    label->setText(value);
+    label->setAccessibleDescription(value);
+}
+
+void DashboardPanel::update_figures() {
+    const SettingsMap& settings = settings_;
     const Usage figures = usage(settings);
-    _last_percent = figures.percent;
+    meter_->set_percent(figures.percent);
 
     const auto calibration = _calibrated(settings);
     const double anchor =
         calibration ? calibration->anchor : _num(settings, "spend_allocation", 20.0);
     const double rate = effective_rate(settings);
 
-    set_stat(stat_boxes, INITIAL_SPEND, money(anchor));
-    set_stat(stat_boxes, LIVE_BALANCE, money(_num(settings, "current_balance", 0.0)));
-    set_stat(stat_boxes, OVERALL_TOKENS,
-             QString::fromStdString(fmt_tokens(figures.overall_tokens)));
-    set_stat(stat_boxes, SESSION_AMOUNT, money(figures.used_session));
-    set_stat(stat_boxes, SESSION_TOKENS,
-             QString::fromStdString(fmt_tokens(figures.session_tokens)));
-    set_stat(stat_boxes, EFFECTIVE_RATE, QString::asprintf("%.3f/M", rate));
+    set_stat(INITIAL_SPEND, money(anchor));
+    set_stat(LIVE_BALANCE, money(_num(settings, "current_balance", 0.0)));
+    set_stat(OVERALL_TOKENS, QString::fromStdString(fmt_tokens(figures.overall_tokens)));
+    set_stat(SESSION_AMOUNT, money(figures.used_session));
+    set_stat(SESSION_TOKENS, QString::fromStdString(fmt_tokens(figures.session_tokens)));
+    set_stat(EFFECTIVE_RATE, QString::asprintf("%.3f/M", rate));
 
     draw_meter(figures.percent);
 
-    const QDateTime now =
-        QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           seams_.clock->now().time_since_epoch())
-                                           .count());
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_->now().time_since_epoch())
+            .count());
     const std::string model = text_setting(settings, "model", FALLBACK_MODEL);
-    last_update_label->setText(
+    last_update_label_->setText(
         QCoreApplication::translate(
             "Dashboard", "Last updated: %1  |  session from $%2  |  bought: $%3  |  %4 @ $%5/M")
             .arg(now.toString(QStringLiteral("HH:mm:ss")),
@@ -277,11 +270,39 @@ void Quillmere::update_dashboard_ui() {
                  QString::asprintf("%.2f", anchor), QString::fromStdString(model),
                  QString::asprintf("%.3f", rate)));
 
-    if (figures.percent >= PULSE_FROM_PERCENT) {
-        _start_pulse();
-    } else {
-        _stop_pulse();
-    }
+    meter_->follow_pulse(figures.percent);
+}
+
+void DashboardPanel::draw_meter(double percent) {
+    meter_->draw(percent);
+}
+
+void DashboardPanel::show_refreshing(bool refreshing) {
+    refresh_btn_->setText(refreshing ? refreshing_text() : refresh_text());
+    refresh_btn_->setEnabled(!refreshing);
+}
+
+void DashboardPanel::set_alert_message(const QString& title, const QString& text) {
+    alert_text_->set_text(title);
+    alert_sub_->setText(text);
+}
+
+void DashboardPanel::show_alert_banner() {
+    grid_->addWidget(alert_slot_, ALERT_ROW, 0, 1, grid_->columnCount());
+    alert_slot_->show();
+}
+
+void DashboardPanel::hide_alert_banner() {
+    grid_->removeWidget(alert_slot_);
+    alert_slot_->hide();
+}
+
+QWidget* DashboardPanel::live_balance_box() const {
+    return stat_boxes_.at(std::string(LIVE_BALANCE.title)).first->parentWidget();
+}
+
+void DashboardPanel::cancel_timers() {
+    meter_->cancel_timers();
 }
 
 }  // namespace quillmere

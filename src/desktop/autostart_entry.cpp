@@ -1,5 +1,7 @@
 #include "desktop/autostart_entry.h"
 
+#include "desktop/app_id.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,8 +14,6 @@
 
 namespace quillmere {
 namespace {
-
-constexpr char APP_ID[] = "io.github.quillmere.Quillmere";
 
 QString entry_file_name() {
     return QString::fromLatin1(APP_ID) + QStringLiteral(".desktop");

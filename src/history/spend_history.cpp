@@ -1,7 +1,7 @@
 #include "history/spend_history.h"
 
 #include "files/ordered_file_writer.h"
-#include "settings/decimal_number.h"
+#include "numbers/decimal_number.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,7 +1,7 @@
 #include "net/balance_body_reader.h"
 
 #include "net/empty_json_value.h"
-#include "settings/decimal_number.h"
+#include "numbers/decimal_number.h"
 #include "words/wording.h"
 
 #include <nlohmann/json.hpp>

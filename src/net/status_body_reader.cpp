@@ -1,7 +1,7 @@
 #include "net/status_body_reader.h"
 
 #include "net/empty_json_value.h"
-#include "settings/decimal_number.h"
+#include "numbers/decimal_number.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "settings/settings_json.h"
 
-#include "settings/decimal_number.h"
+#include "numbers/decimal_number.h"
 #include "settings/settings_tree_builder.h"
 
 #include <algorithm>

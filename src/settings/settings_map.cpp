@@ -1,6 +1,6 @@
 #include "settings/settings_map.h"
 
-#include "settings/decimal_number.h"
+#include "numbers/decimal_number.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "settings_view/save_form.h"
 
-#include "settings/decimal_number.h"
+#include "numbers/decimal_number.h"
 
 #include <algorithm>
 #include <cmath>

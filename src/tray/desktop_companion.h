@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dashboard/crossing_notices.h"
 #include "history/spend_history.h"
 #include "model/burn_rate.h"
+#include "tray/crossing_notices.h"
 #include "tray/tray_indicator.h"
 
 #include <QObject>

@@ -1,5 +1,7 @@
 #include "tray/freedesktop_notifier.h"
 
+#include "desktop/app_id.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -29,8 +31,8 @@ void FreedesktopNotifier::notify(const QString& title, const QString& message) {
         QStringLiteral("org.freedesktop.Notifications"),
         QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    call << QStringLiteral("Quillmere") << 0U << QStringLiteral("io.github.quillmere.Quillmere")
-         << title << message << QStringList() << QVariantMap() << EXPIRE_DEFAULT;
+    call << QStringLiteral("Quillmere") << 0U << QString::fromLatin1(APP_ID) << title << message
+         << QStringList() << QVariantMap() << EXPIRE_DEFAULT;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, CALL_TIMEOUT_MS));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [fallback = fallback_, title, message](QDBusPendingCallWatcher* done) {

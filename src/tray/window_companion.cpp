@@ -1,14 +1,14 @@
-#include "app/quillmere.h"
+#include "tray/window_companion.h"
 
-#include "dashboard/stat_box_rows.h"
+#include "desktop/autostart_entry.h"
 #include "model/pricing.h"
 #include "model/usage.h"
-#include "settings/settings_store.h"
+#include "tray/companion_window.h"
 #include "tray/desktop_companion.h"
 #include "tray/start_at_login_item.h"
 #include "ui/browser_opener.h"
 
-#include <QLabel>
+#include <QWidget>
 
 namespace quillmere {
 namespace {
@@ -16,10 +16,11 @@ namespace {
 constexpr std::string_view USAGE_PAGE = "https://platform.deepseek.com/usage";
 
 // What the window has stored and shows; a raw result never reaches the companion.
-ShownFigures shown_figures(const SettingsMap& settings, bool configured) {
+ShownFigures shown_figures(const CompanionWindow& window) {
+    const SettingsMap& settings = window.shown_settings();
     const auto calibration = _calibrated(settings);
     ShownFigures figures;
-    figures.configured = configured;
+    figures.configured = window.account_configured();
     figures.balance = _num(settings, "current_balance", 0.0);
     figures.currency = text_setting(settings, "currency", "USD");
     figures.percent = usage(settings).percent;
@@ -29,48 +30,61 @@ ShownFigures shown_figures(const SettingsMap& settings, bool configured) {
 
 }  // namespace
 
-void Quillmere::_start_companion() {
+WindowCompanion::WindowCompanion(CompanionWindow& window, std::shared_ptr<BrowserOpener> browser,
+                                 std::shared_ptr<DesktopNotifier> notifier,
+                                 std::shared_ptr<TraySurface> tray,
+                                 std::filesystem::path history_file,
+                                 std::shared_ptr<WallClock> clock,
+                                 std::shared_ptr<OrderedFileWriter> history_writer)
+    : window_(window), browser_(std::move(browser)) {
     TrayActions actions;
     actions.raise_window = [this] {
-        if (isMinimized()) {
-            showNormal();
+        QWidget& widget = window_.companion_widget();
+        if (widget.isMinimized()) {
+            widget.showNormal();
         }
-        show();
-        raise();
-        activateWindow();
+        widget.show();
+        widget.raise();
+        widget.activateWindow();
     };
-    actions.refresh_now = [this] { refresh_balance(false); };
+    actions.refresh_now = [this] { window_.refresh_now(); };
     actions.new_session = [this] {
         // Only an account that is set up has a session to start.
-        if (is_verified) {
-            new_session();
+        if (window_.account_configured()) {
+            window_.begin_new_session();
         }
     };
     actions.open_usage_page = [this] {
-        seams_.browser->open(QString::fromLatin1(USAGE_PAGE.data(), USAGE_PAGE.size()));
+        browser_->open(QString::fromLatin1(USAGE_PAGE.data(), USAGE_PAGE.size()));
     };
-    actions.open_history = [this] { companion_->show_history(this); };
-    actions.quit = [this] { close(); };
+    actions.open_history = [this] { companion_->show_history(&window_.companion_widget()); };
+    actions.quit = [this] { window_.companion_widget().close(); };
     companion_ = std::make_unique<DesktopCompanion>(
-        std::move(actions), seams_.notifier, seams_.tray, seams_.store->directory() / HISTORY_FILE,
-        seams_.clock, shown_figures(settings, is_verified), seams_.store->writer());
+        std::move(actions), std::move(notifier), std::move(tray), std::move(history_file),
+        std::move(clock), shown_figures(window_), std::move(history_writer));
     add_start_at_login_item(companion_->tray()->menu(), AutostartEntry::for_running_program());
-    QLabel* live_balance = stat_boxes.at(std::string(LIVE_BALANCE.title)).first;
-    companion_->watch_live_balance(live_balance->parentWidget());
 }
 
-void Quillmere::_tell_companion_result(bool balance_stored) {
-    companion_->result_applied(shown_figures(settings, is_verified), balance_stored);
-    QLabel* live_balance = stat_boxes.at(std::string(LIVE_BALANCE.title)).first;
-    live_balance->parentWidget()->setToolTip(companion_->forecast());
+WindowCompanion::~WindowCompanion() = default;
+
+void WindowCompanion::watch_live_balance(QWidget* box) {
+    live_balance_ = box;
+    companion_->watch_live_balance(box);
 }
 
-void Quillmere::_tell_companion_failure() {
-    companion_->refresh_failed(shown_figures(settings, is_verified));
+void WindowCompanion::result_applied(bool balance_stored) {
+    companion_->result_applied(shown_figures(window_), balance_stored);
+    if (live_balance_ != nullptr) {
+        live_balance_->setToolTip(companion_->forecast());
+    }
 }
 
-void Quillmere::_tell_companion_alert() {
-    companion_->alert_evaluated(alert_active, _alert_shown, shown_figures(settings, is_verified));
+void WindowCompanion::refresh_failed() {
+    companion_->refresh_failed(shown_figures(window_));
+}
+
+void WindowCompanion::alert_evaluated(bool alert_active, bool alert_shown) {
+    companion_->alert_evaluated(alert_active, alert_shown, shown_figures(window_));
 }
 
 }  // namespace quillmere

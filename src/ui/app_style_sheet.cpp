@@ -29,22 +29,42 @@ QString panels() {
         {{"glass", ocean::glass}, {"glass_border", ocean::glass_border}, {"bg", ocean::bg}});
 }
 
+// "QPushButton#a:state, QPushButton#b:state" for each named button.
+QString buttons(std::initializer_list<const char*> names, const char* state = "") {
+    QStringList selectors;
+    for (const char* name : names) {
+        selectors.append(QStringLiteral("QPushButton#") + QLatin1String(name) +
+                         QLatin1String(state));
+    }
+    return selectors.join(QStringLiteral(", "));
+}
+
+// One kind of button: its face, its face under the pointer, and its look with the keyboard focus.
+QString button_kind(std::initializer_list<const char*> names, const QString& face,
+                    const QString& hover, const QString& focus) {
+    return buttons(names) + QStringLiteral(" { ") + face + QStringLiteral(" } ") +
+           buttons(names, ":hover") + QStringLiteral(" { ") + hover + QStringLiteral(" } ") +
+           buttons(names, ":focus") + QStringLiteral(" { ") + focus + QStringLiteral(" }");
+}
+
 QString header() {
-    return rule(QStringLiteral("QPushButton#back_btn { background: transparent; color: {accent}; "
-                               "border: 1px solid {glass_border}; border-radius: 8px; }"
-                               " QPushButton#back_btn:hover { background: {glass_border}; }"
-                               " QPushButton#back_btn:focus { border-color: {accent}; }"),
+    return rule(button_kind({"back_btn"},
+                            QStringLiteral("background: transparent; color: {accent}; "
+                                           "border: 1px solid {glass_border}; border-radius: 8px;"),
+                            QStringLiteral("background: {glass_border};"),
+                            QStringLiteral("border-color: {accent};")),
                 {{"accent", ocean::accent}, {"glass_border", ocean::glass_border}});
 }
 
 QString alert_banner() {
     return rule(
         QStringLiteral("#alert_frame { background: {alert_bg}; border: 1px solid {alert_red}; "
-                       "border-radius: 10px; }"
-                       " QPushButton#dismiss_btn { background: transparent; color: {soft}; "
-                       "border: 1px solid transparent; border-radius: 8px; }"
-                       " QPushButton#dismiss_btn:hover { background: {hover}; }"
-                       " QPushButton#dismiss_btn:focus { border-color: {soft}; }"),
+                       "border-radius: 10px; } ") +
+            button_kind({"dismiss_btn"},
+                        QStringLiteral("background: transparent; color: {soft}; "
+                                       "border: 1px solid transparent; border-radius: 8px;"),
+                        QStringLiteral("background: {hover};"),
+                        QStringLiteral("border-color: {soft};")),
         {{"alert_bg", ocean::alert_bg},
          {"alert_red", ocean::alert_red},
          {"soft", ocean::alert_soft},
@@ -54,15 +74,13 @@ QString alert_banner() {
 // Primary buttons: accent face and dark text. The border has the face's colour until the button
 // has the keyboard focus, so that the focus mark takes no room of its own.
 QString primary_buttons() {
-    return rule(QStringLiteral("QPushButton#refresh_btn, QPushButton#save_btn { "
-                               "background: {accent}; color: {on_accent}; "
-                               "border: 2px solid {accent}; border-radius: 10px; "
-                               "padding: 4px 10px; }"
-                               " QPushButton#save_btn { padding: 5px 10px; }"
-                               " QPushButton#refresh_btn:hover, QPushButton#save_btn:hover { "
-                               "background: {hover}; border-color: {hover}; }"
-                               " QPushButton#refresh_btn:focus, QPushButton#save_btn:focus { "
-                               "border-color: {text}; }"),
+    return rule(button_kind({"refresh_btn", "save_btn"},
+                            QStringLiteral("background: {accent}; color: {on_accent}; "
+                                           "border: 2px solid {accent}; border-radius: 10px; "
+                                           "padding: 4px 10px;"),
+                            QStringLiteral("background: {hover}; border-color: {hover};"),
+                            QStringLiteral("border-color: {text};")) +
+                    QStringLiteral(" QPushButton#save_btn { padding: 5px 10px; }"),
                 {{"accent", ocean::accent},
                  {"on_accent", ocean::on_accent},
                  {"hover", ocean::accent_hover},
@@ -72,20 +90,14 @@ QString primary_buttons() {
 // Outline buttons: a transparent face and a border; the text colour tells them apart.
 QString outline_buttons() {
     return rule(
-        QStringLiteral("QPushButton#new_session_btn, QPushButton#dash_settings_btn, "
-                       "QPushButton#browser_btn, QPushButton#dash_back_btn { "
-                       "background: transparent; border: 1px solid {border}; "
-                       "border-radius: 10px; padding: 6px 12px; }"
-                       " QPushButton#new_session_btn:hover, "
-                       "QPushButton#dash_settings_btn:hover, QPushButton#browser_btn:hover, "
-                       "QPushButton#dash_back_btn:hover { background: {border}; }"
-                       " QPushButton#new_session_btn, QPushButton#browser_btn { "
-                       "color: {accent}; }"
-                       " QPushButton#dash_settings_btn, QPushButton#dash_back_btn { "
-                       "color: {dim}; }"
-                       " QPushButton#new_session_btn:focus, QPushButton#dash_settings_btn:focus, "
-                       "QPushButton#browser_btn:focus, QPushButton#dash_back_btn:focus { "
-                       "border-color: {accent}; }"),
+        button_kind({"new_session_btn", "dash_settings_btn", "browser_btn", "dash_back_btn"},
+                    QStringLiteral("background: transparent; border: 1px solid {border}; "
+                                   "border-radius: 10px; padding: 6px 12px;"),
+                    QStringLiteral("background: {border};"),
+                    QStringLiteral("border-color: {accent};")) +
+            QStringLiteral(" ") + buttons({"new_session_btn", "browser_btn"}) +
+            QStringLiteral(" { color: {accent}; } ") +
+            buttons({"dash_settings_btn", "dash_back_btn"}) + QStringLiteral(" { color: {dim}; }"),
         {{"border", ocean::glass_border}, {"accent", ocean::accent}, {"dim", ocean::text_dim}});
 }
 
@@ -93,12 +105,10 @@ QString outline_buttons() {
 // clickable while it waits (a refresh or a save in progress).
 QString disabled_buttons() {
     return rule(
-        QStringLiteral("QPushButton#back_btn:disabled, QPushButton#dismiss_btn:disabled, "
-                       "QPushButton#refresh_btn:disabled, QPushButton#save_btn:disabled, "
-                       "QPushButton#new_session_btn:disabled, "
-                       "QPushButton#dash_settings_btn:disabled, "
-                       "QPushButton#browser_btn:disabled, QPushButton#dash_back_btn:disabled "
-                       "{ background: {border}; color: {dim}; border-color: {border}; }"),
+        buttons({"back_btn", "dismiss_btn", "refresh_btn", "save_btn", "new_session_btn",
+                 "dash_settings_btn", "browser_btn", "dash_back_btn"},
+                ":disabled") +
+            QStringLiteral(" { background: {border}; color: {dim}; border-color: {border}; }"),
         {{"border", ocean::glass_border}, {"dim", ocean::text_dim}});
 }
 

@@ -8,6 +8,7 @@
 #include "ui/emoji_text.h"
 #include "ui/widget_style.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -29,6 +30,14 @@ namespace {
 const char* const CONFIGURED =
     R"({"username": "ada", "token": "sk-test-token", "spend_allocation": 20.0,
         "current_balance": 20.0, "session_started": true})";
+
+// Types an account into the settings form and saves it, as a user would.
+void save_account(Quillmere& window) {
+    QTest::keyClicks(find<QLineEdit>(window, "user_entry"), QStringLiteral("ada"));
+    QTest::keyClicks(find<QLineEdit>(window, "token_entry"), QStringLiteral("sk-typed-now"));
+    QTest::keyClicks(find<QLineEdit>(window, "budget_entry"), QStringLiteral("20"));
+    QTest::mouseClick(find<QPushButton>(window, "save_btn"), Qt::LeftButton);
+}
 
 // One panel in the central cell, the other hidden.
 void expect_only_panel(Quillmere& window, QWidget* shown) {
@@ -102,7 +111,8 @@ class TestMainWindow : public QObject {
         if (close_first) {
             window.close();
         } else {
-            WindowProbe(window).is_verified() = true;
+            save_account(window);
+            QVERIFY(WindowProbe(window).is_verified());
         }
         fixture.timers->advance(1000);
         QVERIFY(fixture.boxes->boxes.empty());
@@ -134,8 +144,10 @@ class TestMainWindow : public QObject {
         WindowFixture fixture;
         fixture.write_settings_file(CONFIGURED);
         Quillmere& window = fixture.start();
-        WindowProbe(window).is_verified() = false;
-        window.update_header_status();
+        // A save whose token the service refuses.
+        QTest::mouseClick(find<QPushButton>(window, "dash_settings_btn"), Qt::LeftButton);
+        fixture.service->set_balance({false, "Authentication failed"});
+        QTest::mouseClick(find<QPushButton>(window, "save_btn"), Qt::LeftButton);
         QCOMPARE(find<EmojiLabel>(window, "verified_label")->plain_text(), QString());
         QCOMPARE(find<QLabel>(window, "status_text")->text(), QStringLiteral("Inactive"));
         QCOMPARE(text_color(find<QLabel>(window, "status_text")), QStringLiteral("#7eb3d9"));
@@ -241,7 +253,9 @@ class TestMainWindow : public QObject {
         Quillmere& window = fixture.start();
         window.close();
         fixture.write_settings_file("{}");  // a later save would overwrite this
-        window._on_close();
+        // Closing again, as a second close request from the desktop would.
+        QCloseEvent again;
+        QApplication::sendEvent(&window, &again);
         window.close();
         QCOMPARE(fixture.read_settings_file(), std::string("{}"));
     }
@@ -352,10 +366,11 @@ class TestMainWindow : public QObject {
         WindowFixture fixture;
         fixture.credentials->available = false;
         Quillmere& window = fixture.start();
-        WindowProbe(window).settings()["username"] = "ada";
-        WindowProbe(window).settings()["token"] = "sk-typed-now";
+        // Saving announced the token kept in memory; closing announces nothing more.
+        save_account(window);
+        const std::size_t announced = fixture.boxes->boxes.size();
         window.close();
-        QVERIFY(fixture.boxes->boxes.empty());
+        QCOMPARE(fixture.boxes->boxes.size(), announced);
         QVERIFY(fixture.read_settings_file().find("sk-typed-now") == std::string::npos);
     }
 
@@ -363,8 +378,7 @@ class TestMainWindow : public QObject {
         WindowFixture fixture;
         fixture.credentials->available = false;
         Quillmere& window = fixture.start();
-        WindowProbe(window).settings()["username"] = "ada";
-        WindowProbe(window).settings()["token"] = "sk-typed-now";
+        save_account(window);
         window.save_settings();
         window.save_settings();
         const auto warnings =

@@ -3,6 +3,9 @@
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
 
+#include <QPushButton>
+#include <QtTest>
+
 namespace quillmere::testing {
 
 // Starts a window from a settings file with the given keys and no credentials, so that no
@@ -14,6 +17,33 @@ inline Quillmere& open_dashboard(WindowFixture& fixture, const SettingsMap& stor
     Quillmere& window = fixture.start();
     window.show_dashboard();
     return window;
+}
+
+// Starts a window with an account set up, on the dashboard, whose refreshes answer only when
+// bring_balance() lets them; the start-up refresh is the first of them.
+inline Quillmere& open_account_dashboard(WindowFixture& fixture, const SettingsMap& stored) {
+    SettingsMap settings = stored;
+    settings["username"] = "ada";
+    settings["token"] = "sk-test-token";
+    settings["session_started"] = true;
+    fixture.write_settings_file(settings.dump());
+    fixture.service->hold_calls();
+    Quillmere& window = fixture.start();
+    if (!fixture.service->wait_for_held()) {
+        qFatal("the start-up refresh did not reach the service");
+    }
+    return window;
+}
+
+// A refresh answers with `balance` and the drain applies it, 100 ms later; the refresh button
+// asks for one when none is out.
+inline void bring_balance(WindowFixture& fixture, Quillmere& window, double balance) {
+    QTest::mouseClick(find<QPushButton>(window, "refresh_btn"), Qt::LeftButton);
+    fixture.service->set_balance({true, "Valid", balance, "USD"});
+    if (!fixture.service->complete_call()) {
+        qFatal("no refresh reached the service");
+    }
+    fixture.finish_refreshes();
 }
 
 }  // namespace quillmere::testing

@@ -17,6 +17,8 @@ namespace quillmere {
 
 using namespace testing;
 
+using testing::bring_balance;
+using testing::open_account_dashboard;
 using testing::open_dashboard;
 using testing::WindowFixture;
 
@@ -128,7 +130,7 @@ class TestBudgetAlert : public QObject {
 
     void dot_flashes_while_the_banner_shows() {
         WindowFixture fixture;
-        Quillmere& window = open_dashboard(fixture, hundred_bought(20));
+        Quillmere& window = open_account_dashboard(fixture, hundred_bought(20));
         QCOMPARE(find<EmojiLabel>(window, "alert_dot")->plain_text(), QStringLiteral("🔴"));
         QCOMPARE(fixture.timers->delay_of(*WindowProbe(window)._flash_after()),
                  std::optional<int>(900));
@@ -139,9 +141,9 @@ class TestBudgetAlert : public QObject {
 
         // A later evaluation updates the texts but neither re-places the banner nor restarts
         // the dot.
-        fixture.timers->advance(300);
+        fixture.timers->advance(200);
         const auto step = *WindowProbe(window)._flash_after();
-        WindowProbe(window).settings()["current_balance"] = 5;
+        bring_balance(fixture, window, 5);  // 100 ms
         window.check_alert();
         QCOMPARE(find<EmojiLabel>(window, "alert_text")->plain_text(),
                  QStringLiteral("⚠️ High Usage Warning"));
@@ -149,7 +151,7 @@ class TestBudgetAlert : public QObject {
         QCOMPARE(fixture.timers->remaining_ms(step), std::optional<std::int64_t>(600));
 
         // Usage back under the threshold clears everything.
-        WindowProbe(window).settings()["current_balance"] = 50;
+        bring_balance(fixture, window, 50);
         window.check_alert();
         QVERIFY(!banner_in_layout(window));
         QCOMPARE(find<EmojiLabel>(window, "alert_dot")->plain_text(), QString());
@@ -159,7 +161,7 @@ class TestBudgetAlert : public QObject {
 
     void dismissed_banner_returns_only_after_60_seconds() {
         WindowFixture fixture;
-        Quillmere& window = open_dashboard(fixture, hundred_bought(20));
+        Quillmere& window = open_account_dashboard(fixture, hundred_bought(20));
         const QSize size = window.size();
 
         QTest::mouseClick(find<QPushButton>(window, "dismiss_btn"), Qt::LeftButton);
@@ -174,8 +176,8 @@ class TestBudgetAlert : public QObject {
                  std::optional<std::int64_t>(60000));
 
         // A refresh 30 s later: texts follow, the banner stays away, the re-check moves.
-        fixture.timers->advance(30000);
-        WindowProbe(window).settings()["current_balance"] = 10;
+        fixture.timers->advance(29900);
+        bring_balance(fixture, window, 10);  // 100 ms
         window.check_alert();
         QVERIFY(!banner_in_layout(window));
         QCOMPARE(find<EmojiLabel>(window, "alert_text")->plain_text(),
@@ -211,17 +213,21 @@ class TestBudgetAlert : public QObject {
 
     void recheck_finds_usage_fallen_meanwhile() {
         WindowFixture fixture;
-        Quillmere& window = open_dashboard(fixture, hundred_bought(20));
+        Quillmere& window = open_account_dashboard(fixture, hundred_bought(20));
         window.dismiss_alert();
 
-        fixture.timers->advance(10000);
-        WindowProbe(window).settings()["current_balance"] = 50;
+        fixture.timers->advance(9900);
+        bring_balance(fixture, window, 50);  // 100 ms
         window.check_alert();
         QVERIFY(!WindowProbe(window).alert_active());
         QCOMPARE(find<QLabel>(window, "status_text")->text(), QStringLiteral("Active"));
         QVERIFY(WindowProbe(window)._recheck_after());
 
-        WindowProbe(window).set_status(QStringLiteral("Offline"), "#ff4d4d");
+        // A refresh fails: the header says "Offline".
+        QTest::mouseClick(find<QPushButton>(window, "refresh_btn"), Qt::LeftButton);
+        fixture.service->set_balance({false, "Network error - check your internet connection"});
+        QVERIFY(fixture.service->complete_call());
+        fixture.finish_refreshes();
         fixture.timers->advance(50000);
         QVERIFY(!WindowProbe(window)._recheck_after());
         QVERIFY(!banner_in_layout(window));
@@ -230,9 +236,9 @@ class TestBudgetAlert : public QObject {
 
     void banner_makes_the_window_tall_enough() {
         WindowFixture fixture;
-        Quillmere& window = open_dashboard(fixture, hundred_bought(50));
+        Quillmere& window = open_account_dashboard(fixture, hundred_bought(50));
         window.resize(600, 520);
-        WindowProbe(window).settings()["current_balance"] = 20;
+        bring_balance(fixture, window, 20);
         window.check_alert();
 
         QVERIFY(banner_in_layout(window));
@@ -251,9 +257,9 @@ class TestBudgetAlert : public QObject {
 
     void banner_leaves_a_tall_enough_window_alone() {
         WindowFixture fixture;
-        Quillmere& window = open_dashboard(fixture, hundred_bought(50));
+        Quillmere& window = open_account_dashboard(fixture, hundred_bought(50));
         window.resize(600, 760);
-        WindowProbe(window).settings()["current_balance"] = 20;
+        bring_balance(fixture, window, 20);
         window.check_alert();
         QVERIFY(banner_in_layout(window));
         QCOMPARE(window.size(), QSize(600, 760));

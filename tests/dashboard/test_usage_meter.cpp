@@ -2,6 +2,7 @@
 #include "dashboard/meter_canvas.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +14,8 @@ namespace quillmere {
 
 using namespace testing;
 
+using testing::bring_balance;
+using testing::open_account_dashboard;
 using testing::open_dashboard;
 using testing::WindowFixture;
 
@@ -239,10 +242,10 @@ class TestUsageMeter : public QObject {
 
     void redraw_after_a_resize_shows_the_latest_update() {
         WindowFixture fixture;
-        Quillmere& window = open_dashboard(fixture, {{"current_balance", 5}});  // 75 %
+        Quillmere& window = open_account_dashboard(fixture, {{"current_balance", 5}});  // 75 %
         const MeterCanvas& canvas = *find<MeterCanvas>(window, "meter_canvas");
+        bring_balance(fixture, window, 15);  // 25 %
         window.resize(560, 560);
-        WindowProbe(window).settings()["current_balance"] = 15;  // 25 %
         window.update_dashboard_ui();
         window.draw_meter(60.0);  // a drawing that came from no update
 
@@ -253,7 +256,7 @@ class TestUsageMeter : public QObject {
 
     void pulse_alternates_from_red_and_keeps_its_phase() {
         WindowFixture fixture;
-        Quillmere& window = open_dashboard(fixture, {{"current_balance", 5}});  // 75 %
+        Quillmere& window = open_account_dashboard(fixture, {{"current_balance", 5}});  // 75 %
         MeterCanvas& canvas = *find<MeterCanvas>(window, "meter_canvas");
         QCOMPARE(canvas.highlight_thickness(), 2);
         QCOMPARE(canvas.highlight_color(), QStringLiteral("#ff4d4d"));
@@ -265,9 +268,9 @@ class TestUsageMeter : public QObject {
         fixture.timers->advance(700);
         QCOMPARE(canvas.highlight_color(), QStringLiteral("#ff4d4d"));
 
-        fixture.timers->advance(300);
+        fixture.timers->advance(200);
         const auto step = *WindowProbe(window)._pulse_after();
-        WindowProbe(window).settings()["current_balance"] = 4;  // 80 %
+        bring_balance(fixture, window, 4);  // 80 %, 100 ms
         window.update_dashboard_ui();
         QCOMPARE(*WindowProbe(window)._pulse_after(), step);
         QCOMPARE(fixture.timers->remaining_ms(step), std::optional<std::int64_t>(400));
@@ -298,17 +301,17 @@ class TestUsageMeter : public QObject {
 
     void update_below_75_removes_the_border_at_once() {
         WindowFixture fixture;
-        Quillmere& window = open_dashboard(fixture, {{"current_balance", 4}});
+        Quillmere& window = open_account_dashboard(fixture, {{"current_balance", 4}});
         const auto step = *WindowProbe(window)._pulse_after();
-        WindowProbe(window).settings()["current_balance"] = 5.01;  // 74.95 %
+        bring_balance(fixture, window, 5.01);  // 74.95 %, 100 ms
         window.update_dashboard_ui();
         QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->highlight_thickness(), 0);
         QVERIFY(!WindowProbe(window)._pulse_after());
         QVERIFY(!fixture.timers->is_pending(step));
 
         // Back at 75 % the pulse starts over with red.
-        fixture.timers->advance(350);
-        WindowProbe(window).settings()["current_balance"] = 5;
+        fixture.timers->advance(200);
+        bring_balance(fixture, window, 5);  // 100 ms
         window.update_dashboard_ui();
         QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->highlight_color(),
                  QStringLiteral("#ff4d4d"));
@@ -318,15 +321,38 @@ class TestUsageMeter : public QObject {
 
     void pulse_step_notices_a_drop_below_75_without_an_update() {
         WindowFixture fixture;
+        // A save stores the new figures, then announces the token it could keep in memory
+        // only: while that box is open, the dashboard still shows the figures from before.
+        fixture.credentials->available = false;
         Quillmere& window = open_dashboard(fixture, {{"current_balance", 2}});
-        WindowProbe(window).settings()["current_balance"] = 6;  // 70 %, not yet shown
-        QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->highlight_thickness(), 2);
+        QTest::mouseClick(find<QPushButton>(window, "dash_settings_btn"), Qt::LeftButton);
+        QTest::keyClicks(find<QLineEdit>(window, "user_entry"), QStringLiteral("ada"));
+        QTest::keyClicks(find<QLineEdit>(window, "token_entry"), QStringLiteral("sk-typed"));
+        QTest::keyClicks(find<QLineEdit>(window, "budget_entry"), QStringLiteral("20"));
+        fixture.service->set_balance({true, "Valid", 6.0, "USD"});  // 70 %
+        int thickness_before = -1;
+        int thickness_after_a_step = -1;
+        bool pulsing_after_a_step = true;
+        int thickness_later = -1;
+        fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box& box) {
+            // The welcome box of a start without an account may come meanwhile.
+            if (box.kind != QStringLiteral("warning")) {
+                return;
+            }
+            auto* canvas = find<MeterCanvas>(window, "meter_canvas");
+            thickness_before = canvas->highlight_thickness();
+            fixture.timers->advance(700);
+            thickness_after_a_step = canvas->highlight_thickness();
+            pulsing_after_a_step = WindowProbe(window)._pulse_after().has_value();
+            fixture.timers->advance(1400);
+            thickness_later = canvas->highlight_thickness();
+        };
+        QTest::mouseClick(find<QPushButton>(window, "save_btn"), Qt::LeftButton);
+        QCOMPARE(thickness_before, 2);
 
-        fixture.timers->advance(700);
-        QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->highlight_thickness(), 0);
-        QVERIFY(!WindowProbe(window)._pulse_after());
-        fixture.timers->advance(1400);
-        QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->highlight_thickness(), 0);
+        QCOMPARE(thickness_after_a_step, 0);
+        QVERIFY(!pulsing_after_a_step);
+        QCOMPARE(thickness_later, 0);
     }
 };
 

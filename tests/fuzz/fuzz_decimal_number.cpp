@@ -1,7 +1,7 @@
 // The decimal reader: anything it accepts is finite, and the file's form of that double reads
 // back as the same double.
 #include "fuzz_support.h"
-#include "settings/decimal_number.h"
+#include "numbers/decimal_number.h"
 #include "settings/settings_json.h"
 
 #include <cctype>

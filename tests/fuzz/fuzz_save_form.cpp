@@ -1,7 +1,7 @@
 // The settings form's save check, fed one field per line in the form's order: what it accepts
 // is within the ranges the rest of the program counts on.
 #include "fuzz_support.h"
-#include "settings/decimal_number.h"
+#include "numbers/decimal_number.h"
 #include "settings_view/save_form.h"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 // base address and CA file of the second and third, and the token is kept in memory. A line on
 // standard input asks the window to close, as the window manager would.
 
-#include "app/crash_log.h"
 #include "app/main_window_run.h"
 #include "app/quillmere_application.h"
+#include "crash/crash_log.h"
 #include "net/network_service_client.h"
 #include "settings/settings_store.h"
 #include "support/memory_credential_store.h"

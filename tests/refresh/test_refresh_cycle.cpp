@@ -174,7 +174,12 @@ class TestRefreshCycle : public QObject {
         QFETCH(double, balance);
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);
-        WindowProbe(window).set_status(QStringLiteral("Offline"), "#ff4d4d");
+        // A silent refresh failed: the header says "Offline".
+        fixture.service->set_balance({false, NETWORK_ERROR.toStdString()});
+        window.show_settings();
+        window.show_dashboard();
+        fixture.finish_refreshes();
+        QCOMPARE(status_of(window), QStringLiteral("Offline"));
         const std::string file_before = fixture.read_settings_file();
         fixture.service->set_balance({true, message.toStdString(), balance, "CNY"});
 
@@ -209,11 +214,18 @@ class TestRefreshCycle : public QObject {
         fixture.service->hold_calls();
         QTest::mouseClick(refresh_button(window), Qt::LeftButton);
         QVERIFY(fixture.service->wait_for_held());
-        WindowProbe(window).is_verified() = false;
-        window.update_header_status();
-
+        // The refresh's answer is on its way (the drain has not run yet) when a save fails.
         fixture.service->set_balance({true, "Key valid (no balance info)"});
         QVERIFY(fixture.service->complete_call());
+        QVERIFY(fixture.workers->join_all_for(std::chrono::seconds(10)));
+        fixture.service->stop_holding();
+        fixture.service->set_balance({false, "Authentication failed"});
+        QTest::mouseClick(find<QPushButton>(window, "dash_settings_btn"), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>(window, "save_btn"), Qt::LeftButton);
+        QVERIFY(!WindowProbe(window).is_verified());
+        QCOMPARE(status_of(window), QStringLiteral("Inactive"));
+        QTest::mouseClick(find<QPushButton>(window, "dash_back_btn"), Qt::LeftButton);
+
         fixture.finish_refreshes();
 
         QVERIFY(WindowProbe(window).is_verified());

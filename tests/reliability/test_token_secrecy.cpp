@@ -4,8 +4,8 @@
 // must be in no file of the program folder, in no request but DeepSeek's, in no log message and
 // never on the clipboard.
 
-#include "app/crash_log.h"
 #include "app/quillmere.h"
+#include "crash/crash_log.h"
 #include "net/local_certificate_authority.h"
 #include "net/loopback_http_server.h"
 #include "net/network_service_client.h"

@@ -489,8 +489,11 @@ class TestSaveAndActivate : public QObject {
         save(window);
         expect_in_file(fixture, R"({"current_balance": 12.5, "starting_balance": 12.5})");
 
-        // Some spend later, as a refresh would record it.
-        probe.settings()["current_balance"] = 10.0;
+        // Some spend later, recorded by a refresh.
+        fixture.finish_refreshes();
+        fixture.service->set_balance({true, "Valid", 10.0, "USD"});
+        QTest::mouseClick(find<QPushButton>(window, "refresh_btn"), Qt::LeftButton);
+        fixture.finish_refreshes();
         window.update_dashboard_ui();
         QCOMPARE(stat_value(window, SESSION_AMOUNT)->text(), QStringLiteral("$2.50"));
 

@@ -89,6 +89,14 @@ class FakeServiceClient : public ServiceClient {
         return true;
     }
 
+    // Lets every held call answer, and every later one answer at once.
+    void stop_holding() {
+        std::lock_guard lock(mutex_);
+        holding_ = false;
+        completed_ = arrived_;
+        changed_.notify_all();
+    }
+
   private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;

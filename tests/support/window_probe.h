@@ -1,8 +1,14 @@
 #pragma once
 
 #include "app/quillmere.h"
+#include "app/window_header.h"
+#include "dashboard/budget_alert.h"
+#include "dashboard/dashboard_panel.h"
 #include "dashboard/stat_box_rows.h"
+#include "dashboard/usage_meter.h"
+#include "refresh/refresh_cycle.h"
 #include "tray/desktop_companion.h"
+#include "tray/window_companion.h"
 
 #include <QLabel>
 
@@ -19,26 +25,26 @@ class WindowProbe {
 
     SettingsMap& settings() { return w_.settings; }
     bool& is_verified() { return w_.is_verified; }
-    bool refreshing() const { return w_.refreshing; }
+    bool refreshing() const { return w_.refresh_cycle_->refreshing(); }
     bool _running() const { return w_._running; }
     const std::string& _view() const { return w_._view; }
     double _alpha() const { return w_._alpha; }
-    bool _needs_baseline() const { return w_._needs_baseline; }
-    bool _hermes_up() const { return w_._hermes_up; }
-    long long _hermes_sessions() const { return w_._hermes_sessions; }
-    bool alert_active() const { return w_.alert_active; }
-    bool _alert_shown() const { return w_._alert_shown; }
-    double alert_dismissed_at() const { return w_.alert_dismissed_at; }
+    bool _needs_baseline() const { return w_.refresh_cycle_->session().needs_baseline(); }
+    bool _hermes_up() const { return w_.refresh_cycle_->session().hermes_up(); }
+    long long _hermes_sessions() const { return w_.refresh_cycle_->session().hermes_sessions(); }
+    bool alert_active() const { return w_.alert_->active(); }
+    bool _alert_shown() const { return w_.alert_->shown(); }
+    double alert_dismissed_at() const { return w_.alert_->dismissed_at(); }
 
     using Handle = std::optional<UiTimers::Handle>;
-    Handle _auto_after() const { return w_._auto_after.handle(); }
-    Handle _poll_after() const { return w_._poll_after.handle(); }
-    Handle _redraw_after() const { return w_._redraw_after.handle(); }
-    Handle _pulse_after() const { return w_._pulse_after.handle(); }
-    Handle _flash_after() const { return w_._flash_after.handle(); }
-    Handle _recheck_after() const { return w_._recheck_after.handle(); }
+    Handle _auto_after() const { return w_.refresh_cycle_->auto_after().handle(); }
+    Handle _poll_after() const { return w_.refresh_cycle_->poll_after().handle(); }
+    Handle _redraw_after() const { return w_.dash->meter().redraw_after().handle(); }
+    Handle _pulse_after() const { return w_.dash->meter().pulse_after().handle(); }
+    Handle _flash_after() const { return w_.alert_->flash_after().handle(); }
+    Handle _recheck_after() const { return w_.alert_->recheck_after().handle(); }
 
-    DesktopCompanion& companion() { return *w_.companion_; }
+    DesktopCompanion& companion() { return w_.companion_->desktop(); }
 
     // Writes the header status as a refresh result would.
     void set_status(const QString& text, std::string_view color) { w_.set_status(text, color); }

@@ -1,6 +1,6 @@
-#include "app/frame_description.h"
+#include "crash/frame_description.h"
 
-#include "app/demangled_name.h"
+#include "crash/demangled_name.h"
 
 #include <dlfcn.h>
 

@@ -2,8 +2,9 @@
 // signals: uncaught exceptions are logged with the trace of their throw, and fatal signals with
 // the raw return addresses.
 
-#include "app/crash_log.h"
-#include "app/throw_trace.h"
+#include "crash/crash_log.h"
+#include "crash/terminate_handler.h"
+#include "crash/throw_trace.h"
 
 #include <fcntl.h>
 #include <link.h>
@@ -22,15 +23,9 @@
 namespace quillmere {
 namespace {
 
-const CrashLog* process_log = nullptr;
-
-void on_terminate() {
-    if (process_log != nullptr && std::current_exception()) {
-        process_log->log_current_exception();
-    }
-    // The record is written; the abort that follows is not a second crash.
+// The record is written; the abort that follows is not a second crash.
+void leave_abort_to_the_system() {
     ::signal(SIGABRT, SIG_DFL);
-    std::abort();
 }
 
 // ---- Fatal signals: everything below runs inside a signal handler ----
@@ -213,8 +208,7 @@ int find_program_segments(dl_phdr_info* info, std::size_t, void*) {
 
 void CrashLog::install_process_handlers() {
     set_trace_source(last_throw_trace);
-    process_log = this;
-    std::set_terminate(on_terminate);
+    install_terminate_handler(this, leave_abort_to_the_system);
 
     const std::string file = path().string();
     std::strncpy(signal_context.path, file.c_str(), sizeof signal_context.path - 1);

@@ -1,4 +1,4 @@
-#include "app/quillmere.h"
+#include "settings_view/settings_panel.h"
 
 #include "model/pricing.h"
 #include "settings_view/currency_label.h"
@@ -7,16 +7,18 @@
 #include "settings_view/form_texts.h"
 #include "settings_view/masked_entry.h"
 #include "settings_view/option_menu.h"
-#include "ui/browser_opener.h"
+#include "settings_view/rate_preview.h"
 #include "ui/emoji_text.h"
 #include "ui/fonts.h"
 #include "ui/ocean.h"
+#include "ui/panel_padding.h"
 #include "ui/widget_style.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 
 #include <vector>
 
@@ -25,25 +27,10 @@ namespace {
 
 constexpr std::string_view BALANCE_PAGE = "https://platform.deepseek.com/usage";
 
-// Paddings are measured from the panel's outer edge, but the form lies inside its 1 px border.
-constexpr int from_panel_edge(int padding) {
-    return padding - 1;
-}
 constexpr int SIDE = from_panel_edge(15);
 
 QGridLayout* form_grid(QWidget* body) {
     return static_cast<QGridLayout*>(body->layout());
-}
-
-// Padding around one widget, as a grid cell's padding would keep it. Without an alignment the
-// widget stretches across the cell. Only layouts nest here, never holder widgets: every caption
-// stays a sibling of the control it names, which is where assistive technology looks for it.
-QLayout* padded(QWidget* content, const QMargins& padding, Qt::Alignment alignment = {}) {
-    auto* box = new QHBoxLayout();
-    box->setContentsMargins(padding);
-    box->setSpacing(0);
-    box->addWidget(content, 0, alignment);
-    return box;
 }
 
 QLabel* make_label(const QString& text, std::string_view color, QWidget* parent) {
@@ -71,7 +58,7 @@ QLabel* place_caption(QWidget* body, int row, const QString& text) {
     auto* caption = wrapping(make_label(text, ocean::text_dim, body));
     caption->setObjectName(QStringLiteral("caption"));
     const int top = row == 0 ? from_panel_edge(14) : 14;
-    form_grid(body)->addLayout(padded(caption, {SIDE, top, SIDE, 4}), row, 0);
+    form_grid(body)->addLayout(padded_layout(caption, {SIDE, top, SIDE, 4}), row, 0);
     return caption;
 }
 
@@ -136,7 +123,7 @@ FormEntry* labelled_entry(QWidget* body, QGridLayout* grid, int column, const ch
     grid->setColumnMinimumWidth(column, two_line_width(*label));
     entry->setMaximumWidth(width);
     entry->setMinimumWidth(width * 7 / 10);
-    grid->addLayout(padded(entry, {8, 0, 14, 0}, Qt::AlignLeft), 0, column + 1);
+    grid->addLayout(padded_layout(entry, {8, 0, 14, 0}, Qt::AlignLeft), 0, column + 1);
     grid->setColumnStretch(column + 1, 1);
     return entry;
 }
@@ -189,21 +176,52 @@ QString stored_text(const SettingsMap& settings, std::string_view key) {
         stored_value_text(settings, key, DEFAULTS().at(std::string(key))));
 }
 
+QString save_text() {
+    return QCoreApplication::translate("Settings", "💾 Save & Fetch Live Balance");
+}
+
+std::string text_of(const QLineEdit* entry) {
+    return entry->text().toStdString();
+}
+
 }  // namespace
 
-FormEntry* Quillmere::field(int row, const QString& caption, QChar mask, const QString& text) {
+SettingsPanel::SettingsPanel(SettingsMap& settings, QWidget* parent)
+    : QScrollArea(parent), settings_(settings) {
+    setObjectName(QStringLiteral("settings_frame"));
+    setAccessibleName(QCoreApplication::translate("Window", "Settings"));
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Style sheet rules are matched when a widget is polished: the scroll bar the area made for
+    // itself was polished before the area had its name, so the form's scroll bar rules would
+    // miss it. One made now is matched.
+    setVerticalScrollBar(new QScrollBar(Qt::Vertical, this));
+    setFrameShape(QFrame::NoFrame);
+    // The form's controls take the focus; the area that scrolls them is no stop of its own.
+    setFocusPolicy(Qt::NoFocus);
+    settings_body = new QWidget();
+    settings_body->setObjectName(QStringLiteral("settings_body"));
+    auto* form_grid = new QGridLayout(settings_body);
+    form_grid->setColumnStretch(0, 1);
+    setWidget(settings_body);
+    viewport()->setAutoFillBackground(false);
+}
+
+FormEntry* SettingsPanel::field(int row, const QString& caption, QChar mask, const QString& text) {
     QLabel* label = place_caption(settings_body, row, caption);
     FormEntry* entry = new_entry(settings_body, "", caption, text, mask);
     name_by(label, entry);
-    form_grid(settings_body)->addLayout(padded(entry, {SIDE, 0, SIDE, 4}), row + 1, 0);
+    form_grid(settings_body)->addLayout(padded_layout(entry, {SIDE, 0, SIDE, 4}), row + 1, 0);
     return entry;
 }
 
-void Quillmere::_add_entry_menu(FormEntry* entry) {
-    new EntryMenu(entry, this);
+void SettingsPanel::add_entry_menu(FormEntry* entry) {
+    new EntryMenu(entry, window());
 }
 
-void Quillmere::build_settings() {
+void SettingsPanel::build_form(bool configured) {
+    const SettingsMap& settings = settings_;
+    const bool is_verified = configured;
     QGridLayout* grid = form_grid(settings_body);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -215,8 +233,8 @@ void Quillmere::build_settings() {
     token_entry = field(2, QCoreApplication::translate("Settings", "API Token"), QLatin1Char('*'),
                         text_of(settings, "token"));
     token_entry->setObjectName(QStringLiteral("token_entry"));
-    _add_entry_menu(user_entry);
-    _add_entry_menu(token_entry);
+    add_entry_menu(user_entry);
+    add_entry_menu(token_entry);
 
     // Rows 4 and 5: the amount, shown only for credentials stored at start-up.
     QLabel* amount_caption =
@@ -229,13 +247,13 @@ void Quillmere::build_settings() {
         settings_body, "budget_entry", QCoreApplication::translate("Settings", "Amount Bought"),
         is_verified ? QString::fromStdString(amount_text(settings)) : QString());
     name_by(amount_caption, budget_entry);
-    amount_row->addLayout(padded(budget_entry, {6, 0, 6, 0}), 0, 1);
+    amount_row->addLayout(padded_layout(budget_entry, {6, 0, 6, 0}), 0, 1);
     currency_label = new CurrencyLabel(text_of(settings, "currency", "USD"), settings_body);
     currency_label->setFont(ui_font(12, true));
     set_text_color(currency_label, ocean::accent);
     currency_label->setObjectName(QStringLiteral("currency_label"));
     amount_row->addWidget(currency_label, 0, 2, Qt::AlignCenter);
-    _add_entry_menu(budget_entry);
+    add_entry_menu(budget_entry);
 
     // Row 6: the model, which may be an id the menu does not list.
     QGridLayout* model_row = inline_row(settings_body, 6, "model_row", {SIDE, 14, SIDE, 2});
@@ -250,7 +268,7 @@ void Quillmere::build_settings() {
     name_by(model_caption, model_menu);
     model_menu->set_value(text_of(settings, "model", FALLBACK_MODEL));
     model_row->addWidget(model_menu, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
-    connect(model_menu, &QComboBox::activated, this, [this] { _update_rate_note(); });
+    connect(model_menu, &QComboBox::activated, this, [this] { update_rate_note(); });
 
     // Row 7: the traffic mix.
     QGridLayout* mix_row = inline_row(settings_body, 7, "mix_row", {SIDE, 6, SIDE, 0});
@@ -262,8 +280,8 @@ void Quillmere::build_settings() {
                                            stored_text(settings, "cache_hit_share"), 72);
     // The mix and calibration entries move the preview as the user types.
     const auto previewing = [this](FormEntry* entry) {
-        connect(entry, &FormEntry::key_released, this, [this] { _update_rate_note(); });
-        _add_entry_menu(entry);
+        connect(entry, &FormEntry::key_released, this, [this] { update_rate_note(); });
+        add_entry_menu(entry);
     };
     previewing(output_share_entry);
     previewing(cache_hit_share_entry);
@@ -271,13 +289,13 @@ void Quillmere::build_settings() {
     // Rows 8 and 9: the rate preview's notes.
     rate_note = wrapping(sized_label(QString(), 10, false, ocean::accent, settings_body));
     rate_note->setObjectName(QStringLiteral("rate_note"));
-    grid->addLayout(padded(rate_note, {SIDE, 6, SIDE, 0}), 8, 0);
+    grid->addLayout(padded_layout(rate_note, {SIDE, 6, SIDE, 0}), 8, 0);
     docs_note = wrapping(sized_label(QString(), 9, false, ocean::text_dim, settings_body));
     docs_note->setObjectName(QStringLiteral("docs_note"));
-    grid->addLayout(padded(docs_note, {SIDE, 0, SIDE, 2}), 9, 0);
+    grid->addLayout(padded_layout(docs_note, {SIDE, 0, SIDE, 2}), 9, 0);
 
     // Before the calibration entries exist, so that it reads the stored figures.
-    _update_rate_note();
+    update_rate_note();
 
     // Rows 10 and 11: calibration against the DeepSeek dashboard.
     place_caption(settings_body, 10,
@@ -302,7 +320,7 @@ void Quillmere::build_settings() {
                                      140, settings_body);
     threshold_menu->set_value(QString::fromStdString(threshold_text(settings)));
     name_by(threshold_caption, threshold_menu);
-    grid->addLayout(padded(threshold_menu, {SIDE, 0, SIDE, 6}, Qt::AlignLeft), 13, 0);
+    grid->addLayout(padded_layout(threshold_menu, {SIDE, 0, SIDE, 6}, Qt::AlignLeft), 13, 0);
 
     // Rows 14 and 15: the Hermes dashboard.
     const QString hermes_caption =
@@ -311,8 +329,8 @@ void Quillmere::build_settings() {
     hermes_entry =
         new_entry(settings_body, "hermes_entry", hermes_caption, text_of(settings, "hermes_url"));
     name_by(hermes_label, hermes_entry);
-    grid->addLayout(padded(hermes_entry, {SIDE, 0, SIDE, 4}), 15, 0);
-    _add_entry_menu(hermes_entry);
+    grid->addLayout(padded_layout(hermes_entry, {SIDE, 0, SIDE, 4}), 15, 0);
+    add_entry_menu(hermes_entry);
 
     // Rows 16 and 17: fixed notes.
     auto* meter_note = wrapping(sized_label(
@@ -323,7 +341,7 @@ void Quillmere::build_settings() {
             "ends, or via New Session."),
         10, false, ocean::text_dim, settings_body));
     meter_note->setObjectName(QStringLiteral("meter_note"));
-    grid->addLayout(padded(meter_note, {SIDE, 2, SIDE, 2}), 16, 0);
+    grid->addLayout(padded_layout(meter_note, {SIDE, 2, SIDE, 2}), 16, 0);
     auto* wheel_note = wrapping(new EmojiLabel(
         QCoreApplication::translate(
             "Settings",
@@ -332,7 +350,7 @@ void Quillmere::build_settings() {
     wheel_note->setObjectName(QStringLiteral("wheel_note"));
     wheel_note->setFont(ui_font(10));
     set_text_color(wheel_note, ocean::text_dim);
-    grid->addLayout(padded(wheel_note, {SIDE, 2, SIDE, 2}), 17, 0);
+    grid->addLayout(padded_layout(wheel_note, {SIDE, 2, SIDE, 2}), 17, 0);
 
     // Rows 18 to 20: the buttons.
     save_btn = new_button(
@@ -341,19 +359,19 @@ void Quillmere::build_settings() {
     QFont bold_default = save_btn->font();
     bold_default.setBold(true);
     save_btn->setFont(bold_default);
-    connect(save_btn, &QPushButton::clicked, this, [this] { save_and_activate(); });
-    grid->addLayout(padded(save_btn, {SIDE, 14, SIDE, 8}), 18, 0);
+    connect(save_btn, &QPushButton::clicked, this, &SettingsPanel::save_requested);
+    grid->addLayout(padded_layout(save_btn, {SIDE, 14, SIDE, 8}), 18, 0);
     auto* browser_btn = new_button(
         QCoreApplication::translate("Settings", "🌐 Check Balance in Browser"), "browser_btn",
         QCoreApplication::translate("Settings", "Check Balance in Browser"), settings_body);
     connect(browser_btn, &QPushButton::clicked, this,
-            [this] { seams_.browser->open(qstr(BALANCE_PAGE)); });
-    grid->addLayout(padded(browser_btn, {SIDE, 6, SIDE, 6}), 19, 0);
+            [this] { emit page_requested(qstr(BALANCE_PAGE)); });
+    grid->addLayout(padded_layout(browser_btn, {SIDE, 6, SIDE, 6}), 19, 0);
     auto* dash_back_btn =
         new_button(QCoreApplication::translate("Settings", "← Back to Dashboard"), "dash_back_btn",
                    QCoreApplication::translate("Settings", "Back to Dashboard"), settings_body);
-    connect(dash_back_btn, &QPushButton::clicked, this, [this] { show_dashboard(); });
-    grid->addLayout(padded(dash_back_btn, {SIDE, 6, SIDE, from_panel_edge(16)}), 20, 0);
+    connect(dash_back_btn, &QPushButton::clicked, this, &SettingsPanel::back_requested);
+    grid->addLayout(padded_layout(dash_back_btn, {SIDE, 6, SIDE, from_panel_edge(16)}), 20, 0);
     // The rows keep their natural heights at the top of a panel taller than the form.
     grid->setRowStretch(21, 1);
 
@@ -363,7 +381,7 @@ void Quillmere::build_settings() {
         calib_topups_entry, hermes_entry};
     // Return anywhere in the form saves, so that it can be filled without a mouse.
     for (FormEntry* entry : entries) {
-        connect(entry, &QLineEdit::returnPressed, this, [this] { save_and_activate(); });
+        connect(entry, &QLineEdit::returnPressed, this, &SettingsPanel::save_requested);
     }
     const std::vector<QWidget*> tab_order{
         user_entry,         token_entry,           budget_entry,       model_menu,
@@ -373,6 +391,71 @@ void Quillmere::build_settings() {
     for (std::size_t i = 1; i < tab_order.size(); ++i) {
         QWidget::setTabOrder(tab_order[i - 1], tab_order[i]);
     }
+}
+
+void SettingsPanel::update_rate_note() {
+    RatePreviewForm form;
+    form.model_id = model_menu->value().toStdString();
+    form.output_share = output_share_entry->text().toStdString();
+    form.cache_hit_share = cache_hit_share_entry->text().toStdString();
+    if (calib_tokens_entry != nullptr) {
+        form.calib_tokens = calib_tokens_entry->text().toStdString();
+    }
+    if (calib_topups_entry != nullptr) {
+        form.calib_topups = calib_topups_entry->text().toStdString();
+    }
+
+    const RatePreview preview = preview_rate(form, settings_, calib_rate_follows_form_);
+    rate_note->setText(QString::fromStdString(preview.rate_note));
+    docs_note->setText(QString::fromStdString(preview.docs_note));
+    if (preview.rate_to_lock) {
+        settings_["calib_rate"] = *preview.rate_to_lock;
+        // A lock from figures being typed now, not from those stored before the form showed.
+        if (calib_tokens_entry != nullptr) {
+            calib_rate_follows_form_ = true;
+        }
+        emit settings_changed();
+    } else if (preview.drop_lock) {
+        settings_["calib_rate"] = 0.0;
+        emit settings_changed();
+    }
+}
+
+SaveFormTexts SettingsPanel::form_texts() const {
+    SaveFormTexts texts;
+    texts.username = text_of(user_entry);
+    texts.token = text_of(token_entry);
+    texts.amount = text_of(budget_entry);
+    texts.output_share = text_of(output_share_entry);
+    texts.cache_hit_share = text_of(cache_hit_share_entry);
+    texts.threshold = threshold_menu->value().toStdString();
+    texts.calib_tokens = text_of(calib_tokens_entry);
+    texts.calib_topups = text_of(calib_topups_entry);
+    texts.model = model_menu->value().toStdString();
+    texts.hermes_url = text_of(hermes_entry);
+    return texts;
+}
+
+bool SettingsPanel::save_enabled() const {
+    return save_btn->isEnabled();
+}
+
+void SettingsPanel::show_verifying() {
+    save_btn->setText(QCoreApplication::translate("Settings", "Verifying..."));
+    save_btn->setEnabled(false);
+    // Return in an entry saves from anywhere in the form; the button, the one sign of progress
+    // while the window cannot answer, must be in view.
+    ensureWidgetVisible(save_btn);
+    save_btn->repaint();
+}
+
+void SettingsPanel::show_verification_done() {
+    save_btn->setText(save_text());
+    save_btn->setEnabled(true);
+}
+
+void SettingsPanel::show_currency(const QString& currency) {
+    currency_label->setText(currency);
 }
 
 }  // namespace quillmere

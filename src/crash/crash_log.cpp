@@ -1,6 +1,6 @@
-#include "app/crash_log.h"
+#include "crash/crash_log.h"
 
-#include "app/demangled_name.h"
+#include "crash/demangled_name.h"
 
 #if __has_include(<cxxabi.h>)
 #include <cxxabi.h>

@@ -1,7 +1,6 @@
-// Crash capture where the platform offers no call traces or POSIX signals: uncaught exceptions
-// are still logged (without the calls that led to them); fatal signals are left to the system.
+#include "crash/terminate_handler.h"
 
-#include "app/crash_log.h"
+#include "crash/crash_log.h"
 
 #include <cstdlib>
 #include <exception>
@@ -10,18 +9,23 @@ namespace quillmere {
 namespace {
 
 const CrashLog* process_log = nullptr;
+void (*process_before_abort)() = nullptr;
 
 void on_terminate() {
     if (process_log != nullptr && std::current_exception()) {
         process_log->log_current_exception();
+    }
+    if (process_before_abort != nullptr) {
+        process_before_abort();
     }
     std::abort();
 }
 
 }  // namespace
 
-void CrashLog::install_process_handlers() {
-    process_log = this;
+void install_terminate_handler(const CrashLog* log, void (*before_abort)()) {
+    process_log = log;
+    process_before_abort = before_abort;
     std::set_terminate(on_terminate);
 }
 

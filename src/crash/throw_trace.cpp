@@ -1,6 +1,6 @@
-#include "app/throw_trace.h"
+#include "crash/throw_trace.h"
 
-#include "app/frame_description.h"
+#include "crash/frame_description.h"
 
 #include <dlfcn.h>
 #include <execinfo.h>

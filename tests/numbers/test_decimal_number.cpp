@@ -1,4 +1,4 @@
-#include "settings/decimal_number.h"
+#include "numbers/decimal_number.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "dashboard/crossing_notices.h"
+#include "tray/crossing_notices.h"
 
 namespace quillmere {
 

@@ -1,6 +1,6 @@
-#include "app/crash_log.h"
 #include "app/quillmere_application.h"
-#include "app/throw_trace.h"
+#include "crash/crash_log.h"
+#include "crash/throw_trace.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "app/demangled_name.h"
+#include "crash/demangled_name.h"
 
 #if __has_include(<cxxabi.h>)
 #include <cxxabi.h>

@@ -1,0 +1,167 @@
+#include "app/window_header.h"
+
+#include "app/header_layout.h"
+#include "app/logo_badge.h"
+#include "ui/emoji_text.h"
+#include "ui/fonts.h"
+#include "ui/make_label.h"
+#include "ui/ocean.h"
+#include "ui/widget_style.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace quillmere {
+namespace {
+
+// Between the logo line and the status line when the header needs two.
+constexpr int HEADER_LINE_GAP = 4;
+// Between the alert dot, the status and the verified label.
+constexpr int STATUS_GAP = 6;
+// Every status the header shows, for the widest of them.
+QStringList status_words() {
+    return {QCoreApplication::translate("Header", "Active"),
+            QCoreApplication::translate("Header", "Inactive"),
+            QCoreApplication::translate("Header", "Offline"),
+            QCoreApplication::translate("Header", "Warning")};
+}
+const QString ALERT_DOT = QStringLiteral("🔴");
+QString verified_text() {
+    return QCoreApplication::translate("Header", "✅ Verified");
+}
+
+// The size a label asks for with the widest of these texts; the label is left empty.
+QSize widest_hint(QLabel* label, const QStringList& texts) {
+    QSize widest(0, 0);
+    for (const QString& text : texts) {
+        if (auto* emoji = qobject_cast<EmojiLabel*>(label)) {
+            emoji->set_text(text);
+        } else {
+            label->setText(text);
+        }
+        widest = widest.expandedTo(label->sizeHint());
+    }
+    if (auto* emoji = qobject_cast<EmojiLabel*>(label)) {
+        emoji->set_text(QString());
+    } else {
+        label->clear();
+    }
+    return widest;
+}
+
+}  // namespace
+
+WindowHeader::WindowHeader(QWidget* parent) : QWidget(parent) {
+    // The window's background shows through.
+    setObjectName(QStringLiteral("header"));
+    auto* header_lines = new HeaderLayout(this);
+    header_lines->setContentsMargins(20, 20, 20, 12);
+    header_lines->setSpacing(HEADER_LINE_GAP);
+
+    auto* leading = new QWidget(this);
+    leading->setObjectName(QStringLiteral("header_leading"));
+    auto* leading_row = new QHBoxLayout(leading);
+    leading_row->setContentsMargins(0, 0, 0, 0);
+    leading_row->setSpacing(0);
+    header_lines->addWidget(leading);
+
+    back_slot_ = new QWidget(leading);
+    auto* back_row = new QHBoxLayout(back_slot_);
+    back_row->setContentsMargins(0, 0, 8, 0);
+    back_btn_ = new QPushButton(QCoreApplication::translate("Header", "← Back"), back_slot_);
+    back_btn_->setObjectName(QStringLiteral("back_btn"));
+    back_btn_->setAccessibleName(QCoreApplication::translate("Header", "Back"));
+    back_btn_->setFixedSize(72, 28);
+    back_btn_->setFont(ui_font(12));
+    back_btn_->setCursor(Qt::PointingHandCursor);
+    connect(back_btn_, &QPushButton::clicked, this, &WindowHeader::back_clicked);
+    back_row->addWidget(back_btn_);
+    back_slot_->hide();
+    leading_row->addWidget(back_slot_);
+
+    auto* logo = new QWidget(leading);
+    logo->setObjectName(QStringLiteral("logo"));
+    auto* logo_row = new QHBoxLayout(logo);
+    logo_row->setContentsMargins(0, 0, 0, 0);
+    logo_row->setSpacing(0);
+    logo_row->addWidget(new LogoBadge(logo));
+    logo_row->addSpacing(8);
+    auto* name = make_label(QStringLiteral("Quillmere"), 21, true, ocean::accent, logo);
+    name->setObjectName(QStringLiteral("app_name"));
+    logo_row->addWidget(name);
+    logo_row->addSpacing(5);
+    auto* tag =
+        make_label(QCoreApplication::translate("Header", "USAGE"), 11, true, ocean::text_dim, logo);
+    tag->setObjectName(QStringLiteral("app_tag"));
+    tag->setContentsMargins(0, 7, 0, 0);
+    logo_row->addWidget(tag);
+    leading_row->addWidget(logo);
+
+    auto* status_group = new QWidget(this);
+    status_group->setObjectName(QStringLiteral("status_group"));
+    auto* status_row = new QHBoxLayout(status_group);
+    status_row->setContentsMargins(0, 0, 0, 0);
+    status_row->setSpacing(0);
+    status_row->addStretch(1);
+    alert_dot_ = new EmojiLabel(QString(), status_group);
+    alert_dot_->setObjectName(QStringLiteral("alert_dot"));
+    alert_dot_->setFont(ui_font(14));
+    // The dot's place keeps its size while the dot flashes: nothing beside or below it moves,
+    // and a flash step relays out nothing.
+    const QSize dot = widest_hint(alert_dot_, {ALERT_DOT});
+    alert_dot_->setFixedSize(dot);
+    status_row->addWidget(alert_dot_);
+    status_row->addSpacing(STATUS_GAP);
+    status_text_ = make_label(QString(), 12, true, {}, status_group);
+    status_text_->setObjectName(QStringLiteral("status_text"));
+    const QSize status = widest_hint(status_text_, status_words());
+    status_row->addWidget(status_text_);
+    status_row->addSpacing(STATUS_GAP);
+    verified_label_ = new EmojiLabel(QString(), status_group);
+    verified_label_->setObjectName(QStringLiteral("verified_label"));
+    verified_label_->setFont(ui_font(12));
+    set_text_color(verified_label_, ocean::success_green);
+    const QSize verified = widest_hint(verified_label_, {verified_text()});
+    status_row->addWidget(verified_label_);
+    // The header decides its lines from the widest status it can show, so that a change of
+    // status or a flash of the dot never moves the panel below it.
+    status_group->setMinimumSize(
+        dot.width() + STATUS_GAP + status.width() + STATUS_GAP + verified.width(),
+        std::max({dot.height(), status.height(), verified.height()}));
+    header_lines->addWidget(status_group);
+}
+
+void WindowHeader::show_back(bool shown) {
+    if (shown) {
+        back_slot_->show();
+        back_btn_->show();
+    } else {
+        back_btn_->hide();
+        back_slot_->hide();
+    }
+}
+
+void WindowHeader::set_status(const QString& text, std::string_view color) {
+    status_text_->setText(text);
+    status_text_->setAccessibleName(text.isEmpty() ? QCoreApplication::translate("Header", "Status")
+                                                   : text);
+    set_text_color(status_text_, color);
+}
+
+QString WindowHeader::status() const {
+    return status_text_->text();
+}
+
+void WindowHeader::show_verified(bool verified) {
+    verified_label_->set_text(verified ? verified_text() : QString());
+}
+
+void WindowHeader::show_alert_dot(bool shown) {
+    alert_dot_->set_text(shown ? ALERT_DOT : QString());
+}
+
+}  // namespace quillmere

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+#include <string_view>
+
+class QLabel;
+class QPushButton;
+
+namespace quillmere {
+
+class EmojiLabel;
+
+// The header line: the Back button and the logo at the left, the alert dot, the status and the
+// verified label at the right.
+class WindowHeader : public QWidget {
+    Q_OBJECT
+  public:
+    explicit WindowHeader(QWidget* parent = nullptr);
+
+    void show_back(bool shown);
+    // Writes the status text in a colour of the palette.
+    void set_status(const QString& text, std::string_view color);
+    QString status() const;
+    void show_verified(bool verified);
+    void show_alert_dot(bool shown);
+
+  signals:
+    void back_clicked();
+
+  private:
+    QWidget* back_slot_ = nullptr;  // holds back_btn and the gap behind it
+    QPushButton* back_btn_ = nullptr;
+    EmojiLabel* alert_dot_ = nullptr;
+    QLabel* status_text_ = nullptr;
+    EmojiLabel* verified_label_ = nullptr;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "settings/settings_map.h"
+
+#include <QFrame>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+
+namespace quillmere {
+
+class EmojiButton;
+class EmojiLabel;
+class UiTimers;
+class UsageMeter;
+class WallClock;
+struct StatBoxRow;
+
+// The dashboard view: the six stat boxes, the usage meter and its legend, the budget alert's
+// banner, the summary line and the buttons. It draws from the settings it is given.
+class DashboardPanel : public QFrame {
+    Q_OBJECT
+  public:
+    // `settings` must outlive the panel.
+    DashboardPanel(const SettingsMap& settings, std::shared_ptr<UiTimers> timers,
+                   std::shared_ptr<WallClock> clock, QWidget* parent = nullptr);
+    ~DashboardPanel() override;
+
+    // Recomputes every figure from the settings and redraws the meter and the summary line.
+    void update_figures();
+    void draw_meter(double percent);
+    // The refresh button shows a refresh in flight, and takes no click meanwhile.
+    void show_refreshing(bool refreshing);
+
+    void set_alert_message(const QString& title, const QString& text);
+    void show_alert_banner();
+    void hide_alert_banner();
+
+    // The Live Balance box, which the tray companion gives the forecast.
+    QWidget* live_balance_box() const;
+    UsageMeter& meter() const { return *meter_; }
+    void cancel_timers();
+
+  signals:
+    void refresh_clicked();
+    void new_session_clicked();
+    void settings_clicked();
+    void dismiss_clicked();
+
+  private:
+    void stat_box(int row, int col, const std::string& title, const std::string& color,
+                  const std::string& prefix);
+    void set_stat(const StatBoxRow& box, const QString& value);
+
+    const SettingsMap& settings_;
+    std::shared_ptr<WallClock> clock_;
+    std::map<std::string, std::pair<QLabel*, std::string>> stat_boxes_;
+    QGridLayout* grid_ = nullptr;
+    UsageMeter* meter_ = nullptr;
+    QWidget* alert_slot_ = nullptr;  // row 7 of the grid: the banner with its padding
+    EmojiLabel* alert_text_ = nullptr;
+    QLabel* alert_sub_ = nullptr;
+    QLabel* last_update_label_ = nullptr;
+    EmojiButton* refresh_btn_ = nullptr;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "settings/settings_map.h"
+#include "settings_view/save_form.h"
+
+#include <QScrollArea>
+
+class QLabel;
+
+namespace quillmere {
+
+class EmojiButton;
+class FormEntry;
+class OptionMenu;
+
+// The settings view: the form that sets up the account, the model, the traffic mix, the
+// calibration, the alert threshold and Hermes, with the live rate preview under the mix.
+class SettingsPanel : public QScrollArea {
+    Q_OBJECT
+  public:
+    // `settings` must outlive the panel; the rate preview writes the locked rate into it.
+    explicit SettingsPanel(SettingsMap& settings, QWidget* parent = nullptr);
+
+    // Fills the form from the settings; the amount shows only for a `configured` account. Runs
+    // the rate preview once, which may already lock a rate (see settings_changed).
+    void build_form(bool configured);
+    // Recomputes the rate preview from the form, and locks or drops the stored rate.
+    void update_rate_note();
+
+    // The form is left: a lock made during this visit no longer follows the typed figures.
+    void form_left() { calib_rate_follows_form_ = false; }
+    SaveFormTexts form_texts() const;
+    // False while a save is being verified.
+    bool save_enabled() const;
+    // The save button says "Verifying..." and takes no click, in view and drawn at once.
+    void show_verifying();
+    void show_verification_done();
+    void show_currency(const QString& currency);
+
+  signals:
+    // Save & Fetch Live Balance, or Return in an entry.
+    void save_requested();
+    void back_requested();
+    void page_requested(const QString& address);
+    // The rate preview changed a stored value; the settings want saving.
+    void settings_changed();
+
+  private:
+    // A caption in `row` and an entry below it, filled with `text`; masked when `mask` is set.
+    FormEntry* field(int row, const QString& caption, QChar mask, const QString& text);
+    void add_entry_menu(FormEntry* entry);
+
+    SettingsMap& settings_;
+    QWidget* settings_body = nullptr;  // the scrolling content
+    FormEntry* user_entry = nullptr;
+    FormEntry* token_entry = nullptr;
+    FormEntry* budget_entry = nullptr;
+    QLabel* currency_label = nullptr;  // beside the amount entry; refresh results write it too
+    OptionMenu* model_menu = nullptr;  // its value is the model id
+    FormEntry* output_share_entry = nullptr;
+    FormEntry* cache_hit_share_entry = nullptr;
+    QLabel* rate_note = nullptr;
+    QLabel* docs_note = nullptr;
+    // Built after the first rate preview, which reads the stored figures while they are null.
+    FormEntry* calib_tokens_entry = nullptr;
+    FormEntry* calib_topups_entry = nullptr;
+    OptionMenu* threshold_menu = nullptr;  // its value is the threshold text, such as "80%"
+    FormEntry* hermes_entry = nullptr;
+    EmojiButton* save_btn = nullptr;
+    // The preview locked the stored rate during this visit to the form, from figures still being
+    // typed; until the form is left, the rate follows them.
+    bool calib_rate_follows_form_ = false;
+};
+
+}  // namespace quillmere

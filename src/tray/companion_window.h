@@ -1,0 +1,25 @@
+#pragma once
+
+#include "settings/settings_map.h"
+
+class QWidget;
+
+namespace quillmere {
+
+// The window as its desktop companion sees it: what it shows, and the few actions the tray's
+// menu asks of it.
+class CompanionWindow {
+  public:
+    virtual ~CompanionWindow() = default;
+
+    // The window to raise, to close, and to own the history window.
+    virtual QWidget& companion_widget() = 0;
+    // The settings as the window has stored and shows them.
+    virtual const SettingsMap& shown_settings() const = 0;
+    // An account to track is set up.
+    virtual bool account_configured() const = 0;
+    virtual void refresh_now() = 0;
+    virtual void begin_new_session() = 0;
+};
+
+}  // namespace quillmere
