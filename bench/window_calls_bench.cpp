@@ -1,13 +1,15 @@
 // The UI thread's two busiest operations, on a configured window over the test doubles
-// (offscreen): applying one refresh result (the drain taking it from the queue and `_on_fetch`
-// writing the figures, the header and the saved balance, whose file the writer's thread writes;
-// then the widgets it changed repainted, the meter included), and one rate preview
-// (`_update_rate_note`). Prints microseconds per call, medians over many calls.
+// (offscreen): applying one refresh result (the queue drain taking it from the queue and
+// `_on_fetch` writing the figures, the header and the saved balance, whose file the writer's thread
+// writes; then the widgets it changed repainted, the meter included), and one rate preview (the
+// settings panel's `update_rate_note`). Prints microseconds per call, medians over many calls.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_window_calls [CALLS]
 
 #include "settings_view/form_entry.h"
+#include "settings_view/settings_panel.h"
 #include "support/window_fixture.h"
+#include "support/window_probe.h"
 
 #include <QApplication>
 
@@ -62,7 +64,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         const Clock::time_point start = Clock::now();
-        window._poll_fetch_q();
+        WindowProbe(window).drain();
         (steady ? apply_steady : apply).push_back(us_since(start));
         if (!steady) {
             // What the event loop does next: repaint what the result changed.
@@ -75,7 +77,8 @@ int main(int argc, char** argv) {
     }
 
     auto* share = window.findChild<FormEntry*>(QStringLiteral("output_share_entry"));
-    if (share == nullptr) {
+    auto* panel = window.findChild<SettingsPanel*>();
+    if (share == nullptr || panel == nullptr) {
         std::fprintf(stderr, "no output share entry\n");
         return 1;
     }
@@ -83,7 +86,7 @@ int main(int argc, char** argv) {
     for (int call = 0; call < calls * 4; ++call) {
         share->setText(call % 2 ? QStringLiteral("70") : QStringLiteral("35"));
         const Clock::time_point start = Clock::now();
-        window._update_rate_note();
+        panel->update_rate_note();
         preview.push_back(us_since(start));
     }
 

@@ -45,6 +45,8 @@ class WindowProbe {
     Handle _recheck_after() const { return w_.alert_->recheck_after().handle(); }
 
     DesktopCompanion& companion() { return w_.companion_->desktop(); }
+    // One run of the queue drain, as its UI timer would make it (for the benchmarks).
+    void drain() { w_.refresh_cycle_->drain(); }
 
     // Writes the header status as a refresh result would.
     void set_status(const QString& text, std::string_view color) { w_.set_status(text, color); }
