@@ -184,9 +184,15 @@ void Quillmere::build_ui() {
     central_box->addWidget(dash);
     build_dashboard();
 
-    settings_frame = new SettingsPanel(settings, central);
-    central_box->addWidget(settings_frame);
-    build_settings();
+    central_box_ = central_box;
+    if (is_verified) {
+        // The form waits for its first show; its rate lock, which the file records, does not.
+        if (SettingsPanel::lock_stored_rate(settings)) {
+            save_settings();
+        }
+    } else {
+        build_settings();
+    }
 
     // Footer: the credit and the version; a click opens the project's page.
     auto* footer = new QWidget(this);
@@ -224,6 +230,8 @@ void Quillmere::build_dashboard() {
 }
 
 void Quillmere::build_settings() {
+    settings_frame = new SettingsPanel(settings, central_box_->parentWidget());
+    central_box_->addWidget(settings_frame);
     connect(settings_frame, &SettingsPanel::save_requested, this, [this] { save_and_activate(); });
     connect(settings_frame, &SettingsPanel::back_requested, this, [this] { show_dashboard(); });
     connect(settings_frame, &SettingsPanel::page_requested, this,
@@ -232,11 +240,20 @@ void Quillmere::build_settings() {
     settings_frame->build_form(is_verified);
 }
 
+SettingsPanel& Quillmere::settings_panel() {
+    if (settings_frame == nullptr) {
+        build_settings();
+    }
+    return *settings_frame;
+}
+
 void Quillmere::show_dashboard() {
     _view = "dash";
-    settings_frame->form_left();
+    if (settings_frame != nullptr) {
+        settings_frame->form_left();
+        settings_frame->hide();
+    }
     header_->show_back(false);
-    settings_frame->hide();
     dash->show();
     update_dashboard_ui();
     check_alert();
@@ -250,7 +267,7 @@ void Quillmere::show_settings() {
     _view = "settings";
     header_->show_back(true);
     dash->hide();
-    settings_frame->show();
+    settings_panel().show();
 }
 
 void Quillmere::set_status(const QString& text, std::string_view color) {
@@ -344,11 +361,11 @@ void Quillmere::_fit_window() {
 
 void Quillmere::save_and_activate() {
     // A Return queued while "Verifying..." shows must not start a second verification.
-    if (!settings_frame->save_enabled()) {
+    if (!settings_panel().save_enabled()) {
         return;
     }
 
-    const SaveFormTexts texts = settings_frame->form_texts();
+    const SaveFormTexts texts = settings_panel().form_texts();
     const SaveFormCheck check = check_save_form(texts);
     if (const auto* problem = std::get_if<SaveFormProblem>(&check)) {
         switch (*problem) {
@@ -372,14 +389,14 @@ void Quillmere::save_and_activate() {
     const SaveFormValues& values = std::get<SaveFormValues>(check);
 
     // The call below blocks the UI thread; the new label must be on screen before it does.
-    settings_frame->show_verifying();
+    settings_panel().show_verifying();
     QCoreApplication::processEvents();
     // A close request handled just now has saved the settings as they were; nothing more.
     if (!_running) {
         return;
     }
     const BalanceResult result = seams_.service->fetch_balance(values.token);
-    settings_frame->show_verification_done();
+    settings_panel().show_verification_done();
 
     if (!result.ok) {
         is_verified = false;
@@ -480,7 +497,9 @@ void Quillmere::_on_fetch(const FetchResult& result) {
         if (balance > 0) {
             settings["current_balance"] = balance;
             settings["currency"] = currency;
-            settings_frame->show_currency(qstr(currency));
+            if (settings_frame != nullptr) {
+                settings_frame->show_currency(qstr(currency));
+            }
             save_settings();
         } else if (!silent) {
             seams_.boxes->warning(QCoreApplication::translate("Boxes", "Balance"), qstr(msg));

@@ -12,6 +12,7 @@
 #include <string_view>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace quillmere {
 
@@ -61,6 +62,8 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
 
     // ---- Settings view ----
     void build_settings();
+    // The settings panel, built at its first use: a configured start shows the dashboard first.
+    SettingsPanel& settings_panel();
     void save_and_activate();
 
   protected:
@@ -116,6 +119,7 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     WindowHeader* header_ = nullptr;
     DashboardPanel* dash = nullptr;
     SettingsPanel* settings_frame = nullptr;
+    QVBoxLayout* central_box_ = nullptr;  // holds both panels
     QLabel* footer_label = nullptr;
     std::unique_ptr<BudgetAlert> alert_;
     std::unique_ptr<RefreshCycle> refresh_cycle_;

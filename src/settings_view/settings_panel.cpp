@@ -393,6 +393,20 @@ void SettingsPanel::build_form(bool configured) {
     }
 }
 
+bool SettingsPanel::lock_stored_rate(SettingsMap& settings) {
+    // What the form's first preview reads: the stored model and mix, no calibration entries yet.
+    RatePreviewForm form;
+    form.model_id = text_of(settings, "model", FALLBACK_MODEL).toStdString();
+    form.output_share = stored_text(settings, "output_share").toStdString();
+    form.cache_hit_share = stored_text(settings, "cache_hit_share").toStdString();
+    const RatePreview preview = preview_rate(form, settings);
+    if (!preview.rate_to_lock) {
+        return false;
+    }
+    settings["calib_rate"] = *preview.rate_to_lock;
+    return true;
+}
+
 void SettingsPanel::update_rate_note() {
     RatePreviewForm form;
     form.model_id = model_menu->value().toStdString();

@@ -24,6 +24,9 @@ class SettingsPanel : public QScrollArea {
     // Fills the form from the settings; the amount shows only for a `configured` account. Runs
     // the rate preview once, which may already lock a rate (see settings_changed).
     void build_form(bool configured);
+    // The lock that building the form would make, taken from the stored figures without a form:
+    // the form built later then finds the rate locked and shows the same. True when it locked.
+    static bool lock_stored_rate(SettingsMap& settings);
     // Recomputes the rate preview from the form, and locks or drops the stored rate.
     void update_rate_note();
 

@@ -40,12 +40,13 @@ void save_account(Quillmere& window) {
 }
 
 // One panel in the central cell, the other hidden.
+// The settings panel is built at its first show, so before it the dashboard is alone.
 void expect_only_panel(Quillmere& window, QWidget* shown) {
     QWidget* hidden = shown == find<QFrame>(window, "dash")
-                          ? static_cast<QWidget*>(find<QScrollArea>(window, "settings_frame"))
+                          ? window.findChild<QScrollArea*>(QStringLiteral("settings_frame"))
                           : static_cast<QWidget*>(find<QFrame>(window, "dash"));
     QVERIFY(shown->isVisible());
-    QVERIFY(!hidden->isVisible());
+    QVERIFY(hidden == nullptr || !hidden->isVisible());
 }
 
 }  // namespace
@@ -126,6 +127,8 @@ class TestMainWindow : public QObject {
         QCOMPARE(WindowProbe(window)._view(), std::string("dash"));
         QVERIFY(WindowProbe(window).is_verified());
         expect_only_panel(window, find<QFrame>(window, "dash"));
+        // The form is built when it is first shown, not before the first frame.
+        QVERIFY(window.findChild<QScrollArea*>(QStringLiteral("settings_frame")) == nullptr);
         QVERIFY(!find<QPushButton>(window, "back_btn")->isVisible());
         QCOMPARE(find<EmojiLabel>(window, "verified_label")->plain_text(),
                  QStringLiteral("✅ Verified"));

@@ -235,9 +235,22 @@ class TestRefreshCycle : public QObject {
         QCOMPARE(auto_refresh_due_in(fixture), 30'000);
     }
 
+    void balance_in_another_currency_is_stored_and_saved_data() {
+        QTest::addColumn<bool>("form_opened_before");
+        // The settings form is built at its first show: before it, it takes the stored currency.
+        QTest::newRow("form built after the result") << false;
+        QTest::newRow("form built before the result") << true;
+    }
+
     void balance_in_another_currency_is_stored_and_saved() {
+        QFETCH(bool, form_opened_before);
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);
+        if (form_opened_before) {
+            window.show_settings();
+            window.show_dashboard();
+            fixture.finish_refreshes();
+        }
         fixture.service->set_balance({true, "Valid", 110.0, "CNY"});
         QTest::mouseClick(refresh_button(window), Qt::LeftButton);
         fixture.finish_refreshes();
@@ -247,6 +260,7 @@ class TestRefreshCycle : public QObject {
         QCOMPARE(text_setting(saved, "currency"), std::string("CNY"));
         QCOMPARE(_num(saved, "current_balance", 0.0), 110.0);
         QCOMPARE(live_balance(window), QStringLiteral("$110.00"));
+        window.show_settings();
         QCOMPARE(find<QLabel>(window, "currency_label")->text(), QStringLiteral("CNY"));
         QVERIFY(fixture.boxes->boxes.empty());
     }

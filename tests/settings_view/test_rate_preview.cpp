@@ -52,6 +52,32 @@ void run_step(Quillmere& window, const QString& step) {
 class TestRatePreview : public QObject {
     Q_OBJECT
   private slots:
+    // Stored calibration figures lock a rate when the form is built; a configured start builds
+    // the form only when it is first shown, and takes the same lock before its first frame.
+    void stored_figures_lock_the_rate_at_start_data() {
+        QTest::addColumn<QString>("account");
+        QTest::newRow("first start, form shown") << QString();
+        QTest::newRow("configured start, dashboard shown")
+            << QStringLiteral(R"("username": "ada", "token": "sk-abcd", )");
+    }
+    void stored_figures_lock_the_rate_at_start() {
+        QFETCH(QString, account);
+        WindowFixture fixture;
+        fixture.write_settings_file(
+            (QStringLiteral("{") + account +
+             QStringLiteral(
+                 R"("current_balance": 5, "calib_tokens": 40000000, "calib_topups": 20})"))
+                .toStdString());
+        Quillmere& window = fixture.start();
+        const std::string file_at_start = fixture.read_settings_file();
+        QCOMPARE(nlohmann::json::parse(file_at_start).at("calib_rate").get<double>(), 0.375);
+
+        window.show_settings();
+        QCOMPARE(find<QLabel>(window, "rate_note")->text(), calibrated("0.3750"));
+        QCOMPARE(find<QLabel>(window, "docs_note")->text(), DASHBOARD_40M_20);
+        QCOMPARE(fixture.read_settings_file(), file_at_start);
+    }
+
     void notes_follow_key_releases_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("steps");

@@ -88,6 +88,8 @@ class TestSettingsForm : public QObject {
     void first_start_shows_defaults() {
         WindowFixture fixture;
         Quillmere& window = fixture.start();
+        // The form is built when it is first shown.
+        window.show_settings();
 
         QCOMPARE(text_of(window, "user_entry"), QString());
         QCOMPARE(text_of(window, "token_entry"), QString());
@@ -116,6 +118,7 @@ class TestSettingsForm : public QObject {
         WindowFixture fixture;
         fixture.write_settings_file(R"({"username": "ada", "token": "sk-abcd"})");
         Quillmere& window = fixture.start();
+        window.show_settings();
         auto* token = find<QLineEdit>(window, "token_entry");
         QCOMPARE(token->text(), QStringLiteral("sk-abcd"));
         QCOMPARE(token->displayText(), QStringLiteral("*******"));
@@ -143,6 +146,7 @@ class TestSettingsForm : public QObject {
         WindowFixture fixture;
         fixture.write_settings_file(file.toStdString());
         Quillmere& window = fixture.start();
+        window.show_settings();
         QCOMPARE(
             QStringList(
                 {text_of(window, "output_share_entry"), text_of(window, "cache_hit_share_entry"),
@@ -168,6 +172,7 @@ class TestSettingsForm : public QObject {
         WindowFixture fixture;
         fixture.write_settings_file(file.toStdString());
         Quillmere& window = fixture.start();
+        window.show_settings();
         QCOMPARE(text_of(window, "budget_entry"), amount);
     }
 
@@ -192,6 +197,7 @@ class TestSettingsForm : public QObject {
         fixture.write_settings_file(
             QStringLiteral(R"({"alert_threshold": %1})").arg(stored).toStdString());
         Quillmere& window = fixture.start();
+        window.show_settings();
         auto* menu = find<QComboBox>(window, "threshold_menu");
         QCOMPARE(shown_by(menu), shown);
         QCOMPARE(items_of(menu),
@@ -202,6 +208,7 @@ class TestSettingsForm : public QObject {
         WindowFixture fixture;
         fixture.write_settings_file(R"({"model": "deepseek-v9"})");
         Quillmere& window = fixture.start();
+        window.show_settings();
         auto* menu = find<QComboBox>(window, "model_menu");
         QCOMPARE(shown_by(menu), QStringLiteral("deepseek-v9"));
         QCOMPARE(items_of(menu), QStringList({"deepseek-v4-flash", "deepseek-v4-pro",
@@ -236,6 +243,7 @@ class TestSettingsForm : public QObject {
     void rows_run_top_to_bottom() {
         WindowFixture fixture;
         Quillmere& window = fixture.start();
+        window.show_settings();
         QCoreApplication::processEvents();
         auto* body = find<QWidget>(window, "settings_body");
         QStringList captions;
@@ -288,6 +296,7 @@ class TestSettingsForm : public QObject {
         QFETCH(int, width);
         WindowFixture fixture;
         Quillmere& window = fixture.start();
+        window.show_settings();
         window.resize(width, 560);
         for (int round = 0; round < 3; ++round) {
             QCoreApplication::processEvents();
@@ -329,6 +338,7 @@ class TestSettingsForm : public QObject {
     void captions_name_entries_and_menus() {
         WindowFixture fixture;
         Quillmere& window = fixture.start();
+        window.show_settings();
         const std::pair<const char*, const char*> named[] = {
             {"user_entry", "Username"},
             {"token_entry", "API Token"},
@@ -360,6 +370,7 @@ class TestSettingsForm : public QObject {
         QFETCH(int, button);
         WindowFixture fixture;
         Quillmere& window = fixture.start();
+        window.show_settings();
         auto* target = find<QLineEdit>(window, entry.constData());
         const QString before = target->text();
 
@@ -383,6 +394,7 @@ class TestSettingsForm : public QObject {
     void no_menu_elsewhere_nor_the_toolkit_one() {
         WindowFixture fixture;
         Quillmere& window = fixture.start();
+        window.show_settings();
         auto* body = find<QWidget>(window, "settings_body");
         const QSet<QString> entries(std::begin(ENTRY_NAMES), std::end(ENTRY_NAMES));
         for (auto* widget : body->findChildren<QWidget*>()) {
@@ -406,6 +418,7 @@ class TestSettingsForm : public QObject {
         WindowFixture fixture;
         fixture.write_settings_file(R"({"username": "ada", "token": "sk-secret"})");
         Quillmere& window = fixture.start();
+        window.show_settings();
         auto* token = find<QLineEdit>(window, "token_entry");
         QClipboard* clipboard = QGuiApplication::clipboard();
 
@@ -440,6 +453,7 @@ class TestSettingsForm : public QObject {
         WindowFixture fixture;
         fixture.write_settings_file(R"({"username": "adalovelace"})");
         Quillmere& window = fixture.start();
+        window.show_settings();
         auto* user = find<QLineEdit>(window, "user_entry");
         QClipboard* clipboard = QGuiApplication::clipboard();
 
@@ -456,6 +470,7 @@ class TestSettingsForm : public QObject {
     void tab_moves_down_the_form() {
         WindowFixture fixture;
         Quillmere& window = fixture.start();
+        window.show_settings();
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
         find<QWidget>(window, "user_entry")->setFocus();
@@ -481,6 +496,7 @@ class TestSettingsForm : public QObject {
         QFETCH(QByteArray, entry);
         WindowFixture fixture;
         Quillmere& window = fixture.start();
+        window.show_settings();
         // An empty amount: the save answers with its first warning.
         QTest::keyClick(find<QLineEdit>(window, entry.constData()), Qt::Key_Return);
         QCOMPARE(box_list(*fixture.boxes),
@@ -492,6 +508,7 @@ class TestSettingsForm : public QObject {
     void browser_and_back_buttons() {
         WindowFixture fixture;
         Quillmere& window = fixture.start();
+        window.show_settings();
         QTest::mouseClick(find<QPushButton>(window, "browser_btn"), Qt::LeftButton);
         QCOMPARE(fixture.browser->opened, QStringList({"https://platform.deepseek.com/usage"}));
         QCOMPARE(WindowProbe(window)._view(), std::string("settings"));
@@ -504,6 +521,7 @@ class TestSettingsForm : public QObject {
     void wheel_over_a_menu_leaves_its_choice() {
         WindowFixture fixture;
         Quillmere& window = fixture.start();
+        window.show_settings();
         auto* menu = find<QComboBox>(window, "threshold_menu");
         const QPoint centre = menu->rect().center();
         QWheelEvent wheel(centre, menu->mapToGlobal(centre), QPoint(), QPoint(0, -120),
