@@ -36,6 +36,80 @@ const SettingsMap ALERTING{{"spend_allocation", 100},
                            {"current_balance", 10},
                            {"alert_threshold", 80}};
 
+const char* const NETWORK_ERROR = "Network error - check your internet connection";
+
+SettingsMap with_account(SettingsMap settings) {
+    settings["username"] = "ada";
+    settings["token"] = "sk-test-token";
+    settings["session_started"] = true;
+    return settings;
+}
+
+// A window whose header shows `status`, with the verified mark or without, in one of the two
+// views, reached the way the program gets there; nullptr for a combination the program never
+// shows. Showing the dashboard evaluates the alert, which sets Active or Warning, so only the
+// settings view shows no status; an account that is not verified starts no refresh, so it is
+// never Offline; "Inactive" is given only to an account that is not verified.
+Quillmere* open_with_status(WindowFixture& fixture, const QString& status, bool verified,
+                            bool settings_view) {
+    const SettingsMap bought = {{"spend_allocation", 20}, {"current_balance", 20}};
+    const auto open_settings = [&fixture] {
+        QTest::mouseClick(find<QPushButton>(fixture.window(), "dash_settings_btn"), Qt::LeftButton);
+    };
+    if (status.isEmpty()) {
+        if (verified || !settings_view) {
+            return nullptr;
+        }
+        return &fixture.start();  // an unconfigured start
+    }
+    if (!verified) {
+        if (status == QStringLiteral("Offline")) {
+            return nullptr;
+        }
+        if (status == QStringLiteral("Inactive")) {
+            // A save whose token the service refuses, from the settings view.
+            fixture.write_settings_file(with_account(bought).dump());
+            Quillmere& window = fixture.start();
+            fixture.finish_refreshes();
+            open_settings();
+            fixture.service->set_balance({false, "Authentication failed"});
+            QTest::mouseClick(find<QPushButton>(window, "save_btn"), Qt::LeftButton);
+            if (!settings_view) {
+                // The way back evaluates the alert; the header's own rule then says Inactive.
+                QTest::mouseClick(find<QPushButton>(window, "back_btn"), Qt::LeftButton);
+                window.update_header_status();
+            }
+            return &window;
+        }
+        // Active or Warning: stored figures without an account, shown by the way back.
+        fixture.write_settings_file(
+            (status == QStringLiteral("Warning") ? ALERTING : bought).dump());
+        Quillmere& window = fixture.start();
+        QTest::mouseClick(find<QPushButton>(window, "back_btn"), Qt::LeftButton);
+        if (settings_view) {
+            open_settings();
+        }
+        return &window;
+    }
+    if (status == QStringLiteral("Inactive")) {
+        return nullptr;
+    }
+    // A configured start whose start-up refresh brings the stored balance back, or fails.
+    const SettingsMap stored = status == QStringLiteral("Warning") ? ALERTING : bought;
+    fixture.write_settings_file(with_account(stored).dump());
+    if (status == QStringLiteral("Offline")) {
+        fixture.service->set_balance({false, NETWORK_ERROR});
+    } else {
+        fixture.service->set_balance({true, "Valid", _num(stored, "current_balance", 0), "USD"});
+    }
+    Quillmere& window = fixture.start();
+    fixture.finish_refreshes();
+    if (settings_view) {
+        open_settings();
+    }
+    return &window;
+}
+
 }  // namespace
 
 // The header keeps its whole content readable at every width the window allows, in both views
@@ -46,7 +120,6 @@ class TestHeaderLayout : public QObject {
     void initTestCase() {
         // Sizes as the program shows them.
         apply_dark_theme(*qApp);
-        window_ = &fixture_.start();
     }
 
     void whole_content_shows_data() {
@@ -58,6 +131,10 @@ class TestHeaderLayout : public QObject {
         for (const int width : {430, 460, 600}) {
             for (const bool settings_view : {false, true}) {
                 for (const char* status : {"", "Active", "Inactive", "Offline", "Warning"}) {
+                    // The dashboard always shows a status.
+                    if (!settings_view && *status == '\0') {
+                        continue;
+                    }
                     for (const bool dot : {false, true}) {
                         for (const bool verified : {false, true}) {
                             QTest::addRow("%d %s '%s'%s%s", width,
@@ -77,13 +154,15 @@ class TestHeaderLayout : public QObject {
         QFETCH(QString, status);
         QFETCH(bool, dot);
         QFETCH(bool, verified);
-        Quillmere& window = *window_;
-        if (settings_view) {
-            window.show_settings();
-        } else {
-            window.show_dashboard();
-        }
-        WindowProbe(window).set_status(status, "#ff4d4d");
+        WindowFixture fixture;
+        // The status comes from what causes it; the dot and the mark are then set to every
+        // combination, as the widest content the header may have to hold.
+        const bool reached_verified = !status.isEmpty() && status != QStringLiteral("Inactive");
+        Quillmere* const opened =
+            open_with_status(fixture, status, reached_verified, settings_view);
+        QVERIFY(opened != nullptr);
+        Quillmere& window = *opened;
+        QCOMPARE(find<QLabel>(window, "status_text")->text(), status);
         find<EmojiLabel>(window, "alert_dot")->set_text(dot ? QStringLiteral("🔴") : QString());
         find<EmojiLabel>(window, "verified_label")
             ->set_text(verified ? QStringLiteral("✅ Verified") : QString());
@@ -141,14 +220,22 @@ class TestHeaderLayout : public QObject {
         }
         QVERIFY(dot_seen.contains(QStringLiteral("🔴")) && dot_seen.contains(QString()));
 
-        // Every status the header shows, verified or not.
+        // Every status the header shows, verified or not, each reached by what causes it.
         for (const bool verified : {false, true}) {
-            WindowProbe(window).is_verified() = verified;
-            window.update_header_status();
             for (const char* status : {"Active", "Inactive", "Offline", "Warning", ""}) {
-                WindowProbe(window).set_status(QString::fromUtf8(status), "#ff4d4d");
+                WindowFixture other_fixture;
+                Quillmere* const other = open_with_status(other_fixture, QString::fromUtf8(status),
+                                                          verified, settings_view);
+                if (other == nullptr) {
+                    continue;
+                }
+                QCOMPARE(find<QLabel>(*other, "status_text")->text(), QString::fromUtf8(status));
+                QCOMPARE(find<EmojiLabel>(*other, "verified_label")->plain_text().isEmpty(),
+                         !verified);
+                other->resize(width, 640);
                 settle();
-                QVERIFY2(top_in(window, panel) == top, status);
+                QCOMPARE(other->width(), width);
+                QVERIFY2(top_in(*other, panel) == top, status);
             }
         }
     }
@@ -164,10 +251,11 @@ class TestHeaderLayout : public QObject {
     void status_parts_sit_6_px_apart() {
         QFETCH(bool, dot);
         QFETCH(bool, verified);
-        Quillmere& window = *window_;
-        window.show_dashboard();
+        WindowFixture fixture;
+        Quillmere* const opened = open_with_status(fixture, QStringLiteral("Warning"), true, false);
+        QVERIFY(opened != nullptr);
+        Quillmere& window = *opened;
         window.resize(600, 560);
-        WindowProbe(window).set_status(QStringLiteral("Warning"), "#ff4d4d");
         find<EmojiLabel>(window, "alert_dot")->set_text(dot ? QStringLiteral("🔴") : QString());
         find<EmojiLabel>(window, "verified_label")
             ->set_text(verified ? QStringLiteral("✅ Verified") : QString());
@@ -181,10 +269,6 @@ class TestHeaderLayout : public QObject {
         // The header's right padding is 20 px.
         QCOMPARE(window.width() - (verified ? verified_label.right() + 1 : status.right() + 7), 20);
     }
-
-  private:
-    WindowFixture fixture_;
-    Quillmere* window_ = nullptr;
 };
 
 QTEST_MAIN(TestHeaderLayout)

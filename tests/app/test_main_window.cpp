@@ -176,17 +176,22 @@ class TestMainWindow : public QObject {
 
     void closing_cancels_timers_and_saves() {
         WindowFixture fixture;
-        // 90 % used: the alert dot flashes and the meter border pulses.
+        // The start-up refresh brings 12.5 of 125: 90 % used, so the alert dot flashes and the
+        // meter border pulses.
         fixture.write_settings_file(
-            R"({"username": "ada", "token": "sk-test-token", "spend_allocation": 20.0,
+            R"({"username": "ada", "token": "sk-test-token", "spend_allocation": 125.0,
                 "current_balance": 2.0, "session_started": true})");
+        fixture.service->set_balance({true, "Valid", 12.5, "USD"});
         Quillmere& window = fixture.start();
+        fixture.finish_refreshes();
         window.resize(520, 620);  // a pending meter redraw
         QCoreApplication::processEvents();
         WindowProbe probe(window);
         QVERIFY(probe._flash_after() && probe._pulse_after() && probe._redraw_after());
         QVERIFY(probe._auto_after() && probe._poll_after());
-        probe.settings()["current_balance"] = 12.5;
+        // What is on disk now comes from the refresh; closing must write it again.
+        fixture.wait_for_writes();
+        fixture.write_settings_file("{}");
         const QString dot = find<EmojiLabel>(window, "alert_dot")->plain_text();
 
         window.close();
@@ -234,13 +239,15 @@ class TestMainWindow : public QObject {
                 replace_whole_file(path, bytes);
             });
         fixture.write_settings_file(CONFIGURED);
+        // Every refresh saves the balance it brings: the start-up one, then three more.
+        fixture.service->set_balance({true, "Valid", 11.0, "USD"});
         Quillmere& window = fixture.start();
-        WindowProbe probe(window);
-        for (const double balance : {11.0, 12.0, 13.0}) {
-            probe.settings()["current_balance"] = balance;
-            window.save_settings();
+        fixture.finish_refreshes();
+        for (const double balance : {12.0, 13.0, 14.5}) {
+            fixture.service->set_balance({true, "Valid", balance, "USD"});
+            window.refresh_balance(true);
+            fixture.finish_refreshes();
         }
-        probe.settings()["current_balance"] = 14.5;
 
         window.close();
 

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -48,6 +49,33 @@ int spare_height_of_stat_rows(const Quillmere& window) {
         least = std::max(least, spare);
     }
     return least;
+}
+
+// A window whose header shows `status`, reached the way the program gets there, with `balance`
+// of 100 left.
+Quillmere& open_with_status(WindowFixture& fixture, const QString& status, double balance) {
+    if (status == QStringLiteral("Inactive")) {
+        // A save whose token the service refuses.
+        Quillmere& window = open_dashboard(fixture, hundred_bought(balance));
+        QTest::mouseClick(find<QPushButton>(window, "dash_settings_btn"), Qt::LeftButton);
+        QTest::keyClicks(find<QLineEdit>(window, "user_entry"), QStringLiteral("ada"));
+        QTest::keyClicks(find<QLineEdit>(window, "token_entry"), QStringLiteral("sk-refused"));
+        QTest::keyClicks(find<QLineEdit>(window, "budget_entry"), QStringLiteral("100"));
+        fixture.service->set_balance({false, "Authentication failed"});
+        QTest::mouseClick(find<QPushButton>(window, "save_btn"), Qt::LeftButton);
+        return window;
+    }
+    Quillmere& window = open_account_dashboard(fixture, hundred_bought(balance));
+    if (status == QStringLiteral("Offline")) {
+        // The start-up refresh fails.
+        fixture.service->set_balance({false, "Network error - check your internet connection"});
+        if (!fixture.service->complete_call()) {
+            qFatal("the start-up refresh did not reach the service");
+        }
+        fixture.finish_refreshes();
+    }
+    // Otherwise the start-up evaluation has set Active or Warning.
+    return window;
 }
 
 bool banner_in_layout(const Quillmere& window) {
@@ -121,8 +149,13 @@ class TestBudgetAlert : public QObject {
         QFETCH(QString, after);
         QFETCH(QString, color);
         WindowFixture fixture;
-        Quillmere& window = open_dashboard(fixture, hundred_bought(balance));
-        WindowProbe(window).set_status(before, before == "Inactive" ? "#7eb3d9" : "#ff4d4d");
+        // A warning needs usage over the threshold; a refresh brings the row's balance after it.
+        const bool warning = before == QStringLiteral("Warning");
+        Quillmere& window = open_with_status(fixture, before, warning ? 10.0 : balance);
+        QCOMPARE(find<QLabel>(window, "status_text")->text(), before);
+        if (warning) {
+            bring_balance(fixture, window, balance);
+        }
         window.check_alert();
         QCOMPARE(find<QLabel>(window, "status_text")->text(), after);
         QCOMPARE(text_color(find<QLabel>(window, "status_text")), color);

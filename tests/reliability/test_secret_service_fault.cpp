@@ -16,7 +16,9 @@
 #include "support/window_probe.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -144,12 +146,22 @@ void TestSecretServiceFault::save_after_the_keyringdied() {
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
     ticker.start(5);
-    WindowProbe(window).settings()["token"] = SECOND_TOKEN;
-    WindowProbe(window).settings()["username"] = "bea";
+    // Another account typed into the form; its save asks the dead store.
+    QTest::mouseClick(find<QPushButton>(window, "dash_settings_btn"), Qt::LeftButton);
+    const auto type_over = [&window](const char* entry, const std::string& text) {
+        auto* field = find<QLineEdit>(window, entry);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromStdString(text));
+    };
+    type_over("user_entry", "bea");
+    type_over("token_entry", SECOND_TOKEN);
     QElapsedTimer clock;
     clock.start();
-    window.save_settings();
+    QTest::mouseClick(find<QPushButton>(window, "save_btn"), Qt::LeftButton);
     const qint64 elapsed = clock.elapsed();
+    // The refresh that follows a save is applied before the periodic one comes.
+    QVERIFY(seams.workers->join_all_for(10s));
+    timers->advance(100);
 
     QVERIFY2(elapsed < std::chrono::milliseconds(STORE_TIMEOUT).count() + 2000,
              qPrintable(QString::number(elapsed)));

@@ -9,6 +9,8 @@
 #include "support/window_probe.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -112,14 +114,20 @@ void TestSettingsFolderFaults::refused_saves_lose_nothing() {
     QVERIFY(!before.empty());
     // Far beyond the file-size limit.
     const std::string name(3000, 'n');
+    // Typed into the form before the fault; the save button saves it.
+    QTest::mouseClick(find<QPushButton>(window, "dash_settings_btn"), Qt::LeftButton);
+    auto* user_entry = find<QLineEdit>(window, "user_entry");
+    QTest::keyClick(user_entry, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(user_entry, QString::fromStdString(name));
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
     ticker.start(5);
     {
         const SaveFault active(fault, fixture.dir.path().toStdString());
-        WindowProbe(window).settings()["username"] = name;
-        window.save_settings();
+        QTest::mouseClick(find<QPushButton>(window, "save_btn"), Qt::LeftButton);
+        // The refresh that follows the save, applied.
+        fixture.finish_refreshes();
         // The periodic refresh still fires, and its result saves once more.
         fixture.timers->advance(30000);
         fixture.finish_refreshes();

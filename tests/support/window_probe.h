@@ -17,14 +17,14 @@
 
 namespace quillmere::testing {
 
-// The one way for tests to read the window's internal state, and to set the little of it that
-// a test cannot reach through the window's operations and seams in reasonable time.
+// The one way for tests to read the window's internal state. It writes nothing: tests reach
+// every state through the window's operations, its form, its seams and its settings file.
 class WindowProbe {
   public:
     explicit WindowProbe(Quillmere& window) : w_(window) {}
 
-    SettingsMap& settings() { return w_.settings; }
-    bool& is_verified() { return w_.is_verified; }
+    const SettingsMap& settings() const { return w_.settings; }
+    bool is_verified() const { return w_.is_verified; }
     bool refreshing() const { return w_.refresh_cycle_->refreshing(); }
     bool _running() const { return w_._running; }
     const std::string& _view() const { return w_._view; }
@@ -47,9 +47,6 @@ class WindowProbe {
     DesktopCompanion& companion() { return w_.companion_->desktop(); }
     // One run of the queue drain, as its UI timer would make it (for the benchmarks).
     void drain() { w_.refresh_cycle_->drain(); }
-
-    // Writes the header status as a refresh result would.
-    void set_status(const QString& text, std::string_view color) { w_.set_status(text, color); }
 
   private:
     Quillmere& w_;

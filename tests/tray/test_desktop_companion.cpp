@@ -204,8 +204,12 @@ class TestDesktopCompanion : public QObject {
         Quillmere& window = start_idle(fixture, {{"current_balance", 3.0}});  // 85 %
         settle(window);
         QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
-        // The stored balance reaches nothing left only through the settings.
-        WindowProbe(window).settings()["current_balance"] = 0.0;
+        // A refresh never stores a balance of nothing left; a save does store what the service
+        // answers for an account in debt, and below zero nothing is left.
+        QTest::mouseClick(find<QPushButton>(window, "dash_settings_btn"), Qt::LeftButton);
+        fixture.service->set_balance({true, "Valid", -0.5, "USD"});
+        QTest::mouseClick(find<QPushButton>(window, "save_btn"), Qt::LeftButton);
+        fixture.finish_refreshes();
         window.check_alert();
         QCOMPARE(fixture.notifier->sent.size(), std::size_t{2});
         QCOMPARE(fixture.notifier->sent[1].first, QStringLiteral("🚨 BUDGET EXCEEDED"));
