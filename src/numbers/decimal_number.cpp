@@ -96,35 +96,29 @@ bool is_ascii_blank(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// How many bytes of white space the text begins with: one character's worth, or 0.
-std::size_t leading_blank_length(std::string_view text) {
+// How many bytes of white space the text begins with (or, `at_end`, ends with): one
+// character's worth, or 0.
+std::size_t blank_length(std::string_view text, bool at_end) {
     if (text.empty()) {
         return 0;
     }
-    if (is_ascii_blank(text.front())) {
+    if (is_ascii_blank(at_end ? text.back() : text.front())) {
         return 1;
     }
     for (const std::string_view blank : WIDE_BLANKS) {
-        if (text.starts_with(blank)) {
+        if (at_end ? text.ends_with(blank) : text.starts_with(blank)) {
             return blank.size();
         }
     }
     return 0;
 }
 
+std::size_t leading_blank_length(std::string_view text) {
+    return blank_length(text, false);
+}
+
 std::size_t trailing_blank_length(std::string_view text) {
-    if (text.empty()) {
-        return 0;
-    }
-    if (is_ascii_blank(text.back())) {
-        return 1;
-    }
-    for (const std::string_view blank : WIDE_BLANKS) {
-        if (text.ends_with(blank)) {
-            return blank.size();
-        }
-    }
-    return 0;
+    return blank_length(text, true);
 }
 
 }  // namespace
