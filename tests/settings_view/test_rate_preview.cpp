@@ -70,7 +70,9 @@ class TestRatePreview : public QObject {
                 .toStdString());
         Quillmere& window = fixture.start();
         const std::string file_at_start = fixture.read_settings_file();
-        QCOMPARE(nlohmann::json::parse(file_at_start).at("calib_rate").get<double>(), 0.375);
+        const auto stored = nlohmann::json::parse(file_at_start);
+        QVERIFY(stored.contains("calib_rate"));
+        QCOMPARE(stored.at("calib_rate").get<double>(), 0.375);
 
         window.show_settings();
         QCOMPARE(find<QLabel>(window, "rate_note")->text(), calibrated("0.3750"));
