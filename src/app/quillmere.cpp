@@ -180,12 +180,11 @@ void Quillmere::build_ui() {
     central_box->setSpacing(0);
     grid->addWidget(central, 1, 0);
 
-    dash = new DashboardPanel(settings, seams_.timers, seams_.clock, central);
-    central_box->addWidget(dash);
-    build_dashboard();
-
     central_box_ = central_box;
+    // The panel a start does not show waits for its first show; a configured start shows the
+    // dashboard, a first start the form.
     if (is_verified) {
+        build_dashboard();
         // The form waits for its first show; its rate lock, which the file records, does not.
         if (SettingsPanel::lock_stored_rate(settings)) {
             save_settings();
@@ -209,6 +208,10 @@ void Quillmere::build_ui() {
 }
 
 void Quillmere::build_dashboard() {
+    dash = new DashboardPanel(settings, seams_.timers, seams_.clock, central_box_->parentWidget());
+    // Hidden until shown: it may be built for a call that comes before its first show.
+    dash->setVisible(false);
+    central_box_->insertWidget(0, dash);
     connect(dash, &DashboardPanel::refresh_clicked, this, [this] { refresh_balance(false); });
     connect(dash, &DashboardPanel::new_session_clicked, this, [this] { new_session(); });
     connect(dash, &DashboardPanel::settings_clicked, this, [this] { show_settings(); });
@@ -227,6 +230,16 @@ void Quillmere::build_dashboard() {
     connect(alert_.get(), &BudgetAlert::banner_shown, this, [this] { _fit_window(); });
     connect(alert_.get(), &BudgetAlert::dot_flashed, header_, &WindowHeader::show_alert_dot);
     connect(alert_.get(), &BudgetAlert::rechecked, this, [this] { _tell_companion_alert(); });
+    if (companion_ != nullptr) {
+        companion_->watch_live_balance(dash->live_balance_box());
+    }
+}
+
+DashboardPanel& Quillmere::dashboard_panel() {
+    if (dash == nullptr) {
+        build_dashboard();
+    }
+    return *dash;
 }
 
 void Quillmere::build_settings() {
@@ -254,7 +267,7 @@ void Quillmere::show_dashboard() {
         settings_frame->hide();
     }
     header_->show_back(false);
-    dash->show();
+    dashboard_panel().show();
     update_dashboard_ui();
     check_alert();
     refresh_cycle_->schedule_periodic_refresh();
@@ -266,7 +279,9 @@ void Quillmere::show_dashboard() {
 void Quillmere::show_settings() {
     _view = "settings";
     header_->show_back(true);
-    dash->hide();
+    if (dash != nullptr) {
+        dash->hide();
+    }
     settings_panel().show();
 }
 
@@ -318,27 +333,31 @@ bool Quillmere::eventFilter(QObject* watched, QEvent* event) {
 
 void Quillmere::cancel_all_timers() {
     refresh_cycle_->cancel_periodic_refresh();
-    alert_->cancel_timers();
-    dash->cancel_timers();
+    if (dash != nullptr) {
+        alert_->cancel_timers();
+        dash->cancel_timers();
+    }
     refresh_cycle_->cancel_drain();
 }
 
 // ---- Dashboard panel, meter and alert ----
 
 void Quillmere::update_dashboard_ui() {
-    dash->update_figures();
+    dashboard_panel().update_figures();
 }
 
 void Quillmere::draw_meter(double percent) {
-    dash->draw_meter(percent);
+    dashboard_panel().draw_meter(percent);
 }
 
 void Quillmere::check_alert() {
+    dashboard_panel();
     alert_->evaluate(false);
     _tell_companion_alert();
 }
 
 void Quillmere::dismiss_alert() {
+    dashboard_panel();
     alert_->dismiss();
 }
 
@@ -472,7 +491,7 @@ RefreshRequest Quillmere::refresh_request() const {
 }
 
 void Quillmere::refresh_started() {
-    dash->show_refreshing(true);
+    dashboard_panel().show_refreshing(true);
 }
 
 void Quillmere::apply_result(const FetchResult& result) {
@@ -481,7 +500,7 @@ void Quillmere::apply_result(const FetchResult& result) {
 
 void Quillmere::_on_fetch(const FetchResult& result) {
     const auto& [ok, msg, balance, currency, silent, hermes_now, sessions_now] = result;
-    dash->show_refreshing(false);
+    dashboard_panel().show_refreshing(false);
 
     if (!ok) {
         set_status(QCoreApplication::translate("Header", "Offline"), ocean::alert_red);
@@ -556,7 +575,9 @@ void Quillmere::_start_companion() {
     companion_ = std::make_unique<WindowCompanion>(
         static_cast<CompanionWindow&>(*this), seams_.browser, seams_.notifier, seams_.tray,
         seams_.store->directory() / HISTORY_FILE, seams_.clock, seams_.store->writer());
-    companion_->watch_live_balance(dash->live_balance_box());
+    if (dash != nullptr) {
+        companion_->watch_live_balance(dash->live_balance_box());
+    }
 }
 
 void Quillmere::refresh_now() {

@@ -55,6 +55,8 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
 
     // ---- Dashboard panel, meter and alert ----
     void build_dashboard();
+    // The dashboard panel, built at its first use: a first start shows the form first.
+    DashboardPanel& dashboard_panel();
     void update_dashboard_ui();
     void draw_meter(double percent);
     void check_alert();

@@ -8,6 +8,7 @@
 #include "ui/emoji_text.h"
 #include "ui/widget_style.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -41,10 +42,12 @@ void save_account(Quillmere& window) {
 
 // One panel in the central cell, the other hidden.
 // The settings panel is built at its first show, so before it the dashboard is alone.
+// The other panel may not have been built yet.
 void expect_only_panel(Quillmere& window, QWidget* shown) {
-    QWidget* hidden = shown == find<QFrame>(window, "dash")
+    auto* dash = window.findChild<QFrame*>(QStringLiteral("dash"));
+    QWidget* hidden = shown == dash
                           ? window.findChild<QScrollArea*>(QStringLiteral("settings_frame"))
-                          : static_cast<QWidget*>(find<QFrame>(window, "dash"));
+                          : static_cast<QWidget*>(dash);
     QVERIFY(shown->isVisible());
     QVERIFY(hidden == nullptr || !hidden->isVisible());
 }
@@ -75,6 +78,8 @@ class TestMainWindow : public QObject {
         QCOMPARE(WindowProbe(window)._view(), std::string("settings"));
         QVERIFY(!WindowProbe(window).is_verified());
         expect_only_panel(window, find<QScrollArea>(window, "settings_frame"));
+        // The dashboard is built when it is first shown, not before the first frame.
+        QVERIFY(window.findChild<QFrame*>(QStringLiteral("dash")) == nullptr);
         QVERIFY(find<QPushButton>(window, "back_btn")->isVisible());
         QVERIFY(find<QPushButton>(window, "back_btn")->mapTo(&window, QPoint()).x() <
                 find<QWidget>(window, "logo")->mapTo(&window, QPoint()).x());
@@ -117,6 +122,38 @@ class TestMainWindow : public QObject {
         }
         fixture.timers->advance(1000);
         QVERIFY(fixture.boxes->boxes.empty());
+    }
+
+    // A first start builds the dashboard only when an account is saved, after the form; its
+    // controls still take the same turns in the Tab ring as on a configured start.
+    void dashboard_tab_order_whichever_panel_came_first_data() {
+        QTest::addColumn<bool>("configured");
+        QTest::newRow("configured start") << true;
+        QTest::newRow("first start, account saved") << false;
+    }
+    void dashboard_tab_order_whichever_panel_came_first() {
+        QFETCH(bool, configured);
+        WindowFixture fixture;
+        if (configured) {
+            fixture.write_settings_file(CONFIGURED);
+        }
+        Quillmere& window = fixture.start();
+        if (!configured) {
+            save_account(window);
+        }
+        fixture.finish_refreshes();
+        QCOMPARE(WindowProbe(window)._view(), std::string("dash"));
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        find(window, "refresh_btn")->setFocus();
+        QStringList visited{QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, QStringList({"refresh_btn", "new_session_btn", "dash_settings_btn",
+                                       "refresh_btn"}));
     }
 
     void configured_start_shows_dashboard_verified() {
@@ -291,11 +328,15 @@ class TestMainWindow : public QObject {
         auto* entry = new QLineEdit(find<QWidget>(window, "settings_body"));
         find<QWidget>(window, "settings_body")->layout()->addWidget(entry);
         QTest::keyClicks(entry, QStringLiteral("half-typed"));
-        QWidget* const dash = find<QFrame>(window, "dash");
         QWidget* const form = find<QScrollArea>(window, "settings_frame");
+        QWidget* dash = nullptr;
 
         for (int round = 0; round < 3; ++round) {
             window.show_dashboard();
+            // Built at its first show, then kept.
+            if (dash == nullptr) {
+                dash = find<QFrame>(window, "dash");
+            }
             QCOMPARE(WindowProbe(window)._view(), std::string("dash"));
             expect_only_panel(window, find<QFrame>(window, "dash"));
             QVERIFY(!find<QPushButton>(window, "back_btn")->isVisible());

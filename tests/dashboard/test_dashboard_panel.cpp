@@ -18,7 +18,7 @@ using testing::WindowFixture;
 namespace {
 
 // The texts of the labels of that name, in building order.
-QStringList texts_of(const Quillmere& window, const QString& name) {
+QStringList texts_of(const QWidget& window, const QString& name) {
     QStringList texts;
     for (const QLabel* label : window.findChildren<QLabel*>(name)) {
         texts << label->text();
@@ -55,19 +55,20 @@ class TestDashboardPanel : public QObject {
   private slots:
     void boxes_read_zero_until_the_first_update() {
         WindowFixture fixture;
-        Quillmere& window = fixture.start();  // unconfigured: the settings view is shown
+        const SettingsMap settings;
+        DashboardPanel panel(settings, fixture.timers, fixture.clock);
 
-        QCOMPARE(texts_of(window, QStringLiteral("stat_title")),
+        QCOMPARE(texts_of(panel, QStringLiteral("stat_title")),
                  (QStringList{"Initial Spend", "Live Balance", "Est. Tokens Used Overall",
                               "Amount Used This Session", "Est. Tokens Used This Session",
                               "Effective Rate"}));
-        QCOMPARE(texts_of(window, QStringLiteral("stat_value")),
+        QCOMPARE(texts_of(panel, QStringLiteral("stat_value")),
                  (QStringList{"$0", "$0", "0", "$0", "0", "$0"}));
         for (const StatBoxRow& box : STAT_BOXES) {
-            QCOMPARE(stat_value(window, box)->accessibleName(), qstr(box.title));
+            QCOMPARE(stat_value(panel, box)->accessibleName(), qstr(box.title));
         }
-        QVERIFY(find<QLabel>(window, "last_update_label")->text().isEmpty());
-        QVERIFY(find<MeterCanvas>(window, "meter_canvas")->shapes().empty());
+        QVERIFY(find<QLabel>(panel, "last_update_label")->text().isEmpty());
+        QVERIFY(find<MeterCanvas>(panel, "meter_canvas")->shapes().empty());
     }
 
     void figures_data() {

@@ -32,17 +32,26 @@ class WindowProbe {
     bool _needs_baseline() const { return w_.refresh_cycle_->session().needs_baseline(); }
     bool _hermes_up() const { return w_.refresh_cycle_->session().hermes_up(); }
     long long _hermes_sessions() const { return w_.refresh_cycle_->session().hermes_sessions(); }
-    bool alert_active() const { return w_.alert_->active(); }
-    bool _alert_shown() const { return w_.alert_->shown(); }
-    double alert_dismissed_at() const { return w_.alert_->dismissed_at(); }
+    // The dashboard and its alert exist once the dashboard has been needed.
+    bool alert_active() const { return w_.alert_ && w_.alert_->active(); }
+    bool _alert_shown() const { return w_.alert_ && w_.alert_->shown(); }
+    double alert_dismissed_at() const { return w_.alert_ ? w_.alert_->dismissed_at() : 0.0; }
 
     using Handle = std::optional<UiTimers::Handle>;
     Handle _auto_after() const { return w_.refresh_cycle_->auto_after().handle(); }
     Handle _poll_after() const { return w_.refresh_cycle_->poll_after().handle(); }
-    Handle _redraw_after() const { return w_.dash->meter().redraw_after().handle(); }
-    Handle _pulse_after() const { return w_.dash->meter().pulse_after().handle(); }
-    Handle _flash_after() const { return w_.alert_->flash_after().handle(); }
-    Handle _recheck_after() const { return w_.alert_->recheck_after().handle(); }
+    Handle _redraw_after() const {
+        return w_.dash ? w_.dash->meter().redraw_after().handle() : std::nullopt;
+    }
+    Handle _pulse_after() const {
+        return w_.dash ? w_.dash->meter().pulse_after().handle() : std::nullopt;
+    }
+    Handle _flash_after() const {
+        return w_.alert_ ? w_.alert_->flash_after().handle() : std::nullopt;
+    }
+    Handle _recheck_after() const {
+        return w_.alert_ ? w_.alert_->recheck_after().handle() : std::nullopt;
+    }
 
     DesktopCompanion& companion() { return w_.companion_->desktop(); }
     // One run of the queue drain, as its UI timer would make it (for the benchmarks).
