@@ -76,9 +76,10 @@ int main(int argc, char** argv) {
         fixture.wait_for_writes();
     }
 
+    // A configured start builds the form at its first use.
+    SettingsPanel* panel = &window.settings_panel();
     auto* share = window.findChild<FormEntry*>(QStringLiteral("output_share_entry"));
-    auto* panel = window.findChild<SettingsPanel*>();
-    if (share == nullptr || panel == nullptr) {
+    if (share == nullptr) {
         std::fprintf(stderr, "no output share entry\n");
         return 1;
     }

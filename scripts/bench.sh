@@ -13,12 +13,6 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${QUILLMERE_BENCH_BUILD:-$ROOT/build-bench}"
 
 bash "$ROOT/scripts/install-deps.sh"
-# The start-up watcher sees the window's frames through the X DAMAGE extension.
-if ! dpkg-query -W -f='${Status}' libxcb-damage0-dev 2>/dev/null | grep -q "install ok installed"; then
-    SUDO=()
-    [ "$(id -u)" -ne 0 ] && SUDO=(sudo)
-    "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q libxcb-damage0-dev </dev/null
-fi
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON \
     -DQUILLMERE_BENCH=ON -DQUILLMERE_SANITIZE=OFF >/dev/null

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that every source file is formatted as .clang-format says, then builds Quillmere twice,
-# Release (GCC) into build/ and with AddressSanitizer and UndefinedBehaviorSanitizer (clang) into
+# Release (GCC, with the benchmarks) into build/ and with AddressSanitizer and UndefinedBehaviorSanitizer (clang) into
 # build-asan/, and runs the whole test suite of both against a private session bus with an
 # unlocked keyring of its own; then builds the tests that run threads with ThreadSanitizer into
 # build-tsan/ and runs them the same way. Exits non-zero on any failure.
@@ -24,8 +24,10 @@ if command -v ccache >/dev/null; then
     export CCACHE_BASEDIR="$ROOT"
 fi
 
+# The benchmarks are built too, so that a change that breaks them fails here, not at the next
+# measurement; scripts/bench.sh runs them.
 cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=ON \
-    -DQUILLMERE_SANITIZE=OFF "${LAUNCHER[@]}"
+    -DQUILLMERE_BENCH=ON -DQUILLMERE_SANITIZE=OFF "${LAUNCHER[@]}"
 cmake --build "$ROOT/build" -j2
 
 # The sanitizer build uses clang, so that both compilers see every file.
