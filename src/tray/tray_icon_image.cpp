@@ -20,13 +20,24 @@ constexpr int SMALLEST_WITH_NUMBER = 24;
 }  // namespace
 
 QString ring_number(double percent) {
+    return QString::number(tray_icon_look(percent).number);
+}
+
+TrayIconLook tray_icon_look(double percent) {
     const double shown = std::isfinite(percent) ? std::clamp(percent, 0.0, 100.0) : 0.0;
+    TrayIconLook look;
+    if (shown > 0) {
+        look.arc = true;
+        look.zone = zone_index(shown);
+        look.arc_span = static_cast<int>(std::lround(shown * 3.6 * 16));
+    }
     // Rounded down: 99.6 % is not yet the whole budget.
-    return QString::number(static_cast<int>(std::floor(shown)));
+    look.number = static_cast<int>(std::floor(shown));
+    return look;
 }
 
 QImage tray_icon_image(double percent, int size) {
-    const double shown = std::isfinite(percent) ? std::clamp(percent, 0.0, 100.0) : 0.0;
+    const TrayIconLook look = tray_icon_look(percent);
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
 
@@ -42,18 +53,18 @@ QImage tray_icon_image(double percent, int size) {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(qstr(ocean::glass_border)), ring));
     painter.drawEllipse(track);
-    if (shown > 0) {
-        QPen arc(QColor(qstr(ZONES[static_cast<std::size_t>(zone_index(shown))].color)), ring);
+    if (look.arc) {
+        QPen arc(QColor(qstr(ZONES[static_cast<std::size_t>(look.zone)].color)), ring);
         arc.setCapStyle(Qt::FlatCap);
         painter.setPen(arc);
-        // Qt counts angles in sixteenths of a degree, counter-clockwise from three o'clock.
-        painter.drawArc(track, 90 * 16, -static_cast<int>(std::lround(shown * 3.6 * 16)));
+        // Qt counts angles counter-clockwise from three o'clock.
+        painter.drawArc(track, 90 * 16, -look.arc_span);
     }
 
     if (size < SMALLEST_WITH_NUMBER) {
         return image;
     }
-    const QString number = ring_number(shown);
+    const QString number = QString::number(look.number);
     QFont font;
     font.setBold(true);
     font.setPixelSize(static_cast<int>(size * (number.size() > 2 ? 0.30 : 0.38)));

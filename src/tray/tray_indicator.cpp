@@ -61,8 +61,7 @@ void TrayIndicator::show_icon() {
         return;
     }
     shown_ = true;
-    surface_->set_icon(meter_icon(percent_));
-    surface_->set_tooltip(tooltip_);
+    send_changes();
     surface_->show(menu_, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger && actions_.raise_window) {
             actions_.raise_window();
@@ -79,11 +78,21 @@ TrayIndicator::~TrayIndicator() {
 void TrayIndicator::update(double percent, const QString& tooltip) {
     percent_ = percent;
     tooltip_ = tooltip;
-    if (!shown_) {
-        return;
+    if (shown_) {
+        send_changes();
     }
-    surface_->set_icon(meter_icon(percent));
-    surface_->set_tooltip(tooltip);
+}
+
+void TrayIndicator::send_changes() {
+    const TrayIconLook look = tray_icon_look(percent_);
+    if (sent_look_ != look) {
+        surface_->set_icon(meter_icon(percent_));
+        sent_look_ = look;
+    }
+    if (sent_tooltip_ != tooltip_) {
+        surface_->set_tooltip(tooltip_);
+        sent_tooltip_ = tooltip_;
+    }
 }
 
 void TrayIndicator::set_session_enabled(bool enabled) {

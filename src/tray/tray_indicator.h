@@ -1,10 +1,13 @@
 #pragma once
 
+#include "tray/tray_icon_image.h"
+
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -47,12 +50,17 @@ class TrayIndicator : public QObject {
 
   private:
     void show_icon();
+    // Sends the picture and the tooltip, each only when it differs from what the tray has:
+    // every refresh result and alert evaluation asks, and most change neither.
+    void send_changes();
 
     TrayActions actions_;
     std::shared_ptr<TraySurface> surface_;
     bool shown_ = false;
     double percent_ = 0.0;
     QString tooltip_ = QStringLiteral("Quillmere");
+    std::optional<TrayIconLook> sent_look_;
+    std::optional<QString> sent_tooltip_;
     QMenu* menu_ = nullptr;
     QAction* new_session_ = nullptr;
 };

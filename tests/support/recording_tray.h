@@ -25,8 +25,14 @@ class RecordingTray : public TraySurface {
         menu = shown_menu;
         activated = std::move(on_activated);
     }
-    void set_icon(const QIcon& picture) override { icon = picture; }
-    void set_tooltip(const QString& text) override { tooltip = text; }
+    void set_icon(const QIcon& picture) override {
+        icon = picture;
+        ++icons_sent;
+    }
+    void set_tooltip(const QString& text) override {
+        tooltip = text;
+        ++tooltips_sent;
+    }
     void show_message(const QString& title, const QString& text,
                       QSystemTrayIcon::MessageIcon kind) override {
         messages.push_back({title, text, kind});
@@ -42,6 +48,8 @@ class RecordingTray : public TraySurface {
     Activated activated;
     QIcon icon;
     QString tooltip;
+    int icons_sent = 0;
+    int tooltips_sent = 0;
     std::vector<Message> messages;
     std::function<void()> tray_appeared;
 };

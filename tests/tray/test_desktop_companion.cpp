@@ -3,6 +3,7 @@
 #include "refresh/refresh_test_settings.h"
 #include "support/file_text.h"
 #include "support/window_probe.h"
+#include "tray/tray_icon_image.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -334,6 +335,52 @@ class TestDesktopCompanion : public QObject {
         QCOMPARE(tray->messages.size(), std::size_t{1});
         QCOMPARE(tray->messages[0].title, QStringLiteral("⚠️ High Usage Warning"));
         QCOMPARE(tray->messages[0].icon, QSystemTrayIcon::NoIcon);
+    }
+
+    // Every result and every alert evaluation updates the tray; it is sent only what changed,
+    // and what it shows is still the latest.
+    void tray_is_sent_only_what_changed() {
+        auto tray = std::make_shared<RecordingTray>();
+        TrayIndicator indicator(TrayActions{}, tray);
+        QCoreApplication::processEvents();
+        QVERIFY(tray->shown);
+        const int icons = tray->icons_sent;
+        const int tooltips = tray->tooltips_sent;
+
+        indicator.update(41.2, QStringLiteral("A"));
+        QCOMPARE(tray->icons_sent, icons + 1);
+        QCOMPARE(tray->tooltips_sent, tooltips + 1);
+        indicator.update(41.2, QStringLiteral("A"));
+        indicator.update(41.2001, QStringLiteral("A"));  // the same picture
+        QCOMPARE(tray->icons_sent, icons + 1);
+        QCOMPARE(tray->tooltips_sent, tooltips + 1);
+
+        indicator.update(41.2001, QStringLiteral("B"));
+        QCOMPARE(tray->icons_sent, icons + 1);
+        QCOMPARE(tray->tooltips_sent, tooltips + 2);
+        indicator.update(80.0, QStringLiteral("B"));
+        QCOMPARE(tray->icons_sent, icons + 2);
+        QCOMPARE(tray->tooltips_sent, tooltips + 2);
+        QCOMPARE(tray->picture(), tray_icon_image(80.0, 64));
+        QCOMPARE(tray->tooltip, QStringLiteral("B"));
+    }
+
+    // A tray that comes up late gets the latest picture and tooltip, however many updates it
+    // missed.
+    void late_tray_gets_the_latest() {
+        auto tray = std::make_shared<RecordingTray>();
+        tray->available = false;
+        TrayIndicator indicator(TrayActions{}, tray);
+        QCoreApplication::processEvents();
+        indicator.update(30.0, QStringLiteral("old"));
+        indicator.update(90.0, QStringLiteral("new"));
+        QCOMPARE(tray->icons_sent, 0);
+        tray->available = true;
+        tray->tray_appeared();
+        QVERIFY(tray->shown);
+        QCOMPARE(tray->icons_sent, 1);
+        QCOMPARE(tray->picture(), tray_icon_image(90.0, 64));
+        QCOMPARE(tray->tooltip, QStringLiteral("new"));
     }
 
     void results_feed_history_and_forecast() {

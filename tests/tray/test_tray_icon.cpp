@@ -106,6 +106,35 @@ class TestTrayIcon : public QObject {
         QCOMPARE(face_of(tray_icon_image(42.1, 64)), face_of(tray_icon_image(42.9, 64)));
     }
 
+    // Pictures are drawn again only when their look changes, so two percents of one look must
+    // draw the very same pixels. Swept across every zone boundary and past both ends.
+    void same_look_same_pixels_data() {
+        QTest::addColumn<int>("size");
+        QTest::newRow("22 px, the ring alone") << 22;
+        QTest::newRow("64 px, with the number") << 64;
+    }
+    void same_look_same_pixels() {
+        QFETCH(int, size);
+        double previous = -1.0;
+        QImage previous_image = tray_icon_image(previous, size);
+        int redrawn = 0;
+        for (double percent = -0.5; percent <= 101.0; percent += 0.0137) {
+            const QImage image = tray_icon_image(percent, size);
+            if (tray_icon_look(percent) == tray_icon_look(previous)) {
+                QVERIFY2(image == previous_image,
+                         qPrintable(QStringLiteral("%1 and %2").arg(previous).arg(percent)));
+            } else {
+                ++redrawn;
+            }
+            previous = percent;
+            previous_image = image;
+        }
+        // The look follows the arc in steps far finer than a whole percent.
+        QVERIFY2(redrawn > 1000, qPrintable(QString::number(redrawn)));
+        QCOMPARE(tray_icon_look(std::nan("")), tray_icon_look(0.0));
+        QCOMPARE(tray_icon_look(140.0), tray_icon_look(100.0));
+    }
+
     void small_icons_show_the_ring_alone_data() {
         QTest::addColumn<int>("size");
         QTest::addColumn<bool>("number");
