@@ -75,6 +75,10 @@ void EmojiLabel::set_text(const QString& plain) {
     if (has_emoji_) {
         setTextFormat(Qt::RichText);
         setText(emoji_html(plain));
+    } else if (plain.isEmpty()) {
+        // Nothing reads the same in either format; keeping the format spares a flashing dot
+        // building its rich-text document anew at every step.
+        setText(QString());
     } else {
         setTextFormat(Qt::PlainText);
         setText(plain);
