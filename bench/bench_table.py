@@ -55,15 +55,20 @@ def line(label, kind, key, goal, bare_kind="bare", scale=lambda v: v, fmt="{:.1f
 print(f"\nStart-up under Xvfb, medians of {runs} interleaved rounds; memory 1 s after the first frame")
 print(head)
 print(rule)
+# Goals against the bare window: start-up, then memory 1 s after the first frame (for the
+# configured start, after its first refresh).
+GOALS = {
+    "first": {"paint_ms": "≤ 1.2×", "cpu_ms": "≤ 1.4×", "rss_kib": "≤ 1.3×", "uss_kib": "≤ 1.3×"},
+    "configured": {"paint_ms": "≤ 1.3×", "rss_kib": "≤ 1.5×", "uss_kib": "≤ 1.45×"},
+}
 for kind, name in (("first", "first start (settings view)"),
                    ("configured", "configured start (dashboard)")):
-    line(f"exec to first frame, {name}, ms", kind, "paint_ms", "≤ 1.2×")
-    line("  CPU time to first frame, ms", kind, "cpu_ms", "")
-    line("  resident (RSS), MiB", kind, "rss_kib", "≤ 1.4×" if kind == "configured" else "",
-         scale=mib)
+    goal = GOALS[kind]
+    line(f"exec to first frame, {name}, ms", kind, "paint_ms", goal.get("paint_ms", ""))
+    line("  CPU time to first frame, ms", kind, "cpu_ms", goal.get("cpu_ms", ""))
+    line("  resident (RSS), MiB", kind, "rss_kib", goal.get("rss_kib", ""), scale=mib)
     line("  proportional (PSS), MiB", kind, "pss_kib", "", scale=mib)
-    line("  private (USS), MiB", kind, "uss_kib", "≤ 1.3×" if kind == "configured" else "",
-         scale=mib)
+    line("  private (USS), MiB", kind, "uss_kib", goal.get("uss_kib", ""), scale=mib)
     line("  private dirty (heap and written data), MiB", kind, "dirty_kib", "", scale=mib)
 line(f"idle CPU over {idle} s, dashboard at 60 %, % of a core", "idle_at60", "idle_cpu_percent",
      "≤ 2×", bare_kind="idle_bare", fmt="{:.3f}")

@@ -15,7 +15,7 @@ QtUiTimers::~QtUiTimers() = default;
 UiTimers::Handle QtUiTimers::schedule(int delay_ms, std::function<void()> callback) {
     const Handle handle = next_handle_++;
     // Coarse, so that timers falling due close together (the queue drain, the meter's pulse, the
-    // alert's flash) share one wake-up; Qt keeps delays under 20 ms exact.
+    // alert's flash) share one wake-up; Qt keeps delays of 20 ms or less exact.
     const int id = startTimer(std::max(delay_ms, 0), Qt::CoarseTimer);
     // Without a timer (no event loop on this thread) the handle simply never fires.
     if (id != 0) {
