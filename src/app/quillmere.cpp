@@ -350,15 +350,19 @@ void Quillmere::draw_meter(double percent) {
     dashboard_panel().draw_meter(percent);
 }
 
-void Quillmere::check_alert() {
+BudgetAlert& Quillmere::budget_alert() {
+    // The alert is built with the dashboard whose banner and meter it drives.
     dashboard_panel();
-    alert_->evaluate(false);
+    return *alert_;
+}
+
+void Quillmere::check_alert() {
+    budget_alert().evaluate(false);
     _tell_companion_alert();
 }
 
 void Quillmere::dismiss_alert() {
-    dashboard_panel();
-    alert_->dismiss();
+    budget_alert().dismiss();
 }
 
 void Quillmere::_fit_window() {

@@ -87,6 +87,7 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     void fit_minimum_height();
     // Grows the window, within limits, to show the alert banner.
     void _fit_window();
+    BudgetAlert& budget_alert();
 
     // Applies one worker's result; called by the drain alone.
     void _on_fetch(const FetchResult& result);

@@ -322,6 +322,20 @@ class TestMainWindow : public QObject {
         QVERIFY(!WindowProbe(window)._poll_after().has_value());
     }
 
+    // An operation that needs the dashboard before its first show builds it hidden: the form
+    // stays the only panel on screen until the dashboard is asked for.
+    void dashboard_built_early_stays_hidden() {
+        WindowFixture fixture;
+        Quillmere& window = fixture.start();
+        window.update_dashboard_ui();
+        window.check_alert();
+        QCoreApplication::processEvents();
+        QCOMPARE(WindowProbe(window)._view(), std::string("settings"));
+        expect_only_panel(window, find<QScrollArea>(window, "settings_frame"));
+        window.show_dashboard();
+        expect_only_panel(window, find<QFrame>(window, "dash"));
+    }
+
     void switching_views_keeps_panels_and_typed_text() {
         WindowFixture fixture;
         Quillmere& window = fixture.start();
