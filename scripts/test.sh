@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks that every source file is formatted as .clang-format says, then builds Quillmere twice,
-# Release (GCC, with the benchmarks) into build/ and with AddressSanitizer and UndefinedBehaviorSanitizer (clang) into
-# build-asan/, and runs the whole test suite of both against a private session bus with an
-# unlocked keyring of its own; then builds the tests that run threads with ThreadSanitizer into
-# build-tsan/ and runs them the same way. Exits non-zero on any failure.
+# Release (GCC, with the benchmarks) into build/ and with AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang) into build-asan/, and runs the whole test suite of both
+# against a private session bus with an unlocked keyring of its own; then builds the tests that
+# run threads with ThreadSanitizer into build-tsan/ and runs them the same way. Exits non-zero on
+# any failure.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
