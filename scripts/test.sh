@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks that every source file is formatted as .clang-format says, then builds Quillmere twice,
-# Release (GCC, with the benchmarks) into build/ and with AddressSanitizer and
+# Checks that every source file is formatted as .clang-format says, that the includes follow
+# src/layers.txt and that the documents' relative links name files that exist; then builds
+# Quillmere twice, Release (GCC, with the benchmarks) into build/ and with AddressSanitizer and
 # UndefinedBehaviorSanitizer (clang) into build-asan/, and runs the whole test suite of both
 # against a private session bus with an unlocked keyring of its own; then builds the tests that
 # run threads with ThreadSanitizer into build-tsan/ and runs them the same way. Exits non-zero on
@@ -17,6 +18,10 @@ git -C "$ROOT" ls-files -z -- '*.cpp' '*.h' | (cd "$ROOT" && xargs -0 clang-form
 # Also seconds: every include between src/ folders against src/layers.txt, and no cycle.
 echo "== Layering check"
 bash "$ROOT/scripts/check_layering.sh" "$ROOT"
+
+# Every relative link and image in README.md, CONTRIBUTING.md and docs/ names a file that exists.
+echo "== Link check"
+bash "$ROOT/scripts/check_links.sh" "$ROOT"
 
 # A repeated run recompiles only what changed; the base folder lets clones share the cache.
 LAUNCHER=()
