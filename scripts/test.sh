@@ -19,7 +19,8 @@ git -C "$ROOT" ls-files -z -- '*.cpp' '*.h' | (cd "$ROOT" && xargs -0 clang-form
 echo "== Layering check"
 bash "$ROOT/scripts/check_layering.sh" "$ROOT"
 
-# Every relative link and image in README.md, CONTRIBUTING.md and docs/ names a file that exists.
+# Every relative link and image in README.md, CONTRIBUTING.md and docs/ names a file (and a
+# heading) that exists.
 echo "== Link check"
 bash "$ROOT/scripts/check_links.sh" "$ROOT"
 
