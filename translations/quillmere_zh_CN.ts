@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>You have used your entire purchased amount.</source>
-        <translation>您已用完全部购买额度。</translation>
+        <translation>您已用完全部购买金额。</translation>
     </message>
     <message>
         <source>⚠️ High Usage Warning</source>
@@ -17,22 +17,22 @@
     </message>
     <message>
         <source>You are very close to your limit.</source>
-        <translation>您已非常接近额度上限。</translation>
+        <translation>您已非常接近预算上限。</translation>
     </message>
     <message>
         <source>⚠️ Approaching limit</source>
-        <translation>⚠️ 即将达到上限</translation>
+        <translation>⚠️ 即将达到预算上限</translation>
     </message>
     <message>
         <source>You have used %1% of your purchased amount (%2 zone).</source>
-        <translation>您已使用购买额度的 %1%（%2区）。</translation>
+        <translation>您已使用购买金额的 %1%（%2区间）。</translation>
     </message>
 </context>
 <context>
     <name>Boxes</name>
     <message>
         <source>Token not remembered</source>
-        <translation>令牌不会被保存</translation>
+        <translation>API 密钥未保存</translation>
     </message>
     <message>
         <source>Welcome to Quillmere</source>
@@ -42,7 +42,7 @@
         <source>Enter your DeepSeek username and API token, then set Amount Bought to your total spend in $ (USD) or your currency.
 
 Hit Save &amp; Fetch Live Balance to begin tracking your usage.</source>
-        <translation>请输入您的 DeepSeek 用户名和 API 令牌，然后把“购买金额”设为您的总支出，以 $（美元）或您的货币计。
+        <translation>请输入您的 DeepSeek 用户名和 API 密钥，然后将“购买金额”设为您的总支出，以 $（美元）或您所用的货币计。
 
 点击“保存并获取实时余额”即可开始跟踪用量。</translation>
     </message>
@@ -56,7 +56,7 @@ Hit Save &amp; Fetch Live Balance to begin tracking your usage.</source>
     </message>
     <message>
         <source>No password store is available on this desktop, so your API token is kept only while Quillmere is open. You will need to enter it again after closing.</source>
-        <translation>此桌面没有可用的密码存储，您的 API 令牌只在 Quillmere 打开期间保留。关闭后需要重新输入。</translation>
+        <translation>此桌面没有可用的密码存储，您的 API 密钥只在 Quillmere 运行期间保留，关闭程序后需要重新输入。</translation>
     </message>
     <message>
         <source>Amount Bought</source>
@@ -72,11 +72,11 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Amount Bought must be positive; Output/Cache shares and threshold must be 0-100.</source>
-        <translation>购买金额必须为正数；输出/缓存占比和阈值必须在 0-100 之间。</translation>
+        <translation>购买金额必须大于 0；输出占比、缓存命中占比和提醒阈值必须在 0 到 100 之间。</translation>
     </message>
     <message>
         <source>Username and Token are required.</source>
-        <translation>用户名和令牌为必填项。</translation>
+        <translation>请填写用户名和 API 密钥。</translation>
     </message>
     <message>
         <source>API Key Error</source>
@@ -84,7 +84,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Key valid, but the live balance could not be fetched. Starting from your allocation.</source>
-        <translation>密钥有效，但无法获取实时余额。将从您的购买金额开始计算。</translation>
+        <translation>API 密钥有效，但无法获取实时余额。将以购买金额作为起点。</translation>
     </message>
 </context>
 <context>
@@ -103,7 +103,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Dismiss</source>
-        <translation>关闭</translation>
+        <translation>忽略</translation>
     </message>
     <message>
         <source>🔄 Refresh Live Balance</source>
@@ -115,11 +115,11 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>🆕 New Session</source>
-        <translation>🆕 新会话</translation>
+        <translation>🆕 开始新一轮</translation>
     </message>
     <message>
         <source>New Session</source>
-        <translation>新会话</translation>
+        <translation>开始新一轮</translation>
     </message>
     <message>
         <source>⚙️ Settings</source>
@@ -131,11 +131,11 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Last updated: %1  |  session from $%2  |  bought: $%3  |  %4 @ $%5/M</source>
-        <translation>更新于：%1  |  本次会话起始 $%2  |  已购：$%3  |  %4 @ $%5/M</translation>
+        <translation>最后更新：%1  |  本轮起始 $%2  |  购买金额 $%3  |  %4 @ $%5/M</translation>
     </message>
     <message>
         <source>Initial Spend</source>
-        <translation>初始额度</translation>
+        <translation>初始金额</translation>
     </message>
     <message>
         <source>Live Balance</source>
@@ -147,15 +147,15 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Amount Used This Session</source>
-        <translation>本次会话花费</translation>
+        <translation>本轮花费</translation>
     </message>
     <message>
         <source>Est. Tokens Used This Session</source>
-        <translation>本次会话 Token（估算）</translation>
+        <translation>本轮 Token 用量（估算）</translation>
     </message>
     <message>
         <source>Effective Rate</source>
-        <translation>有效费率</translation>
+        <translation>综合费率</translation>
     </message>
     <message>
         <source>GREEN</source>
@@ -175,7 +175,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Refreshing...</source>
-        <translation>正在刷新...</translation>
+        <translation>正在刷新…</translation>
     </message>
 </context>
 <context>
@@ -198,7 +198,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>not enough data yet</source>
-        <translation>数据尚不足</translation>
+        <translation>暂无足够数据</translation>
     </message>
     <message>
         <source>no spend over the last %1</source>
@@ -206,7 +206,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>nothing left at %1</source>
-        <translation>余额已用尽，消耗速度 %1</translation>
+        <translation>按 %1 计，余额已用尽</translation>
     </message>
     <message>
         <source>more than 90 days left at %1</source>
@@ -225,11 +225,11 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Active</source>
-        <translation>活动中</translation>
+        <translation>运行中</translation>
     </message>
     <message>
         <source>Inactive</source>
-        <translation>未激活</translation>
+        <translation>未启用</translation>
     </message>
     <message>
         <source>Offline</source>
@@ -288,7 +288,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>No readings yet</source>
-        <translation>暂无读数</translation>
+        <translation>暂无数据</translation>
     </message>
     <message>
         <source>Quillmere — History</source>
@@ -304,7 +304,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Readings in %1 are left out: this chart is in %2.</source>
-        <translation>未计入以 %1 计的读数：此图表以 %2 计。</translation>
+        <translation>以 %1 计价的记录未计入：本图表以 %2 计价。</translation>
     </message>
     <message numerus="yes">
         <source>%n days, spent %1</source>
@@ -317,11 +317,11 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     <name>Service</name>
     <message>
         <source>Key valid (balance fetch failed)</source>
-        <translation>密钥有效（余额获取失败）</translation>
+        <translation>API 密钥有效（余额获取失败）</translation>
     </message>
     <message>
         <source>Key valid (no balance info)</source>
-        <translation>密钥有效（无余额信息）</translation>
+        <translation>API 密钥有效（无余额信息）</translation>
     </message>
     <message>
         <source>Valid</source>
@@ -337,7 +337,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Network error - check your internet connection</source>
-        <translation>网络错误 - 请检查您的网络连接</translation>
+        <translation>网络错误，请检查您的网络连接</translation>
     </message>
 </context>
 <context>
@@ -360,7 +360,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Calibrated rate: $%1/M — locked (matches your dashboard)</source>
-        <translation>校准费率：$%1/M — 已锁定（与您的控制台一致）</translation>
+        <translation>校准费率：$%1/M（已锁定，与控制台一致）</translation>
     </message>
     <message>
         <source>%1 tokens · $%2 top-ups · Overall tracks your dashboard live</source>
@@ -368,11 +368,11 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Effective rate: $%1/M (per your shares)</source>
-        <translation>有效费率：$%1/M（按您的占比）</translation>
+        <translation>综合费率：$%1/M（按您的占比）</translation>
     </message>
     <message>
         <source>%1 docs (off-peak): in $%2 · hit $%3 · out $%4 · peak 2x</source>
-        <translation>%1 官方价（闲时）：输入 $%2 · 命中 $%3 · 输出 $%4 · 高峰 2x</translation>
+        <translation>%1 官方价（优惠时段）：输入 $%2 · 缓存命中 $%3 · 输出 $%4 · 高峰时段 2 倍</translation>
     </message>
     <message>
         <source>💾 Save &amp; Fetch Live Balance</source>
@@ -380,7 +380,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Verifying...</source>
-        <translation>正在验证...</translation>
+        <translation>正在验证…</translation>
     </message>
     <message>
         <source>Username</source>
@@ -388,7 +388,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>API Token</source>
-        <translation>API 令牌</translation>
+        <translation>API 密钥</translation>
     </message>
     <message>
         <source>Amount Bought</source>
@@ -400,23 +400,23 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Output %</source>
-        <translation>输出 %</translation>
+        <translation>输出占比 %</translation>
     </message>
     <message>
         <source>Cache Hit %</source>
-        <translation>缓存命中 %</translation>
+        <translation>缓存命中占比 %</translation>
     </message>
     <message>
         <source>Calibration (optional) — match your DeepSeek dashboard</source>
-        <translation>校准（可选）— 与您的 DeepSeek 控制台对齐</translation>
+        <translation>校准（可选）：与 DeepSeek 控制台数据对齐</translation>
     </message>
     <message>
         <source>Dashboard Tokens</source>
-        <translation>控制台 Token</translation>
+        <translation>控制台 Token 用量</translation>
     </message>
     <message>
         <source>Total Top-ups ($)</source>
-        <translation>充值总额 ($)</translation>
+        <translation>充值总额（$）</translation>
     </message>
     <message>
         <source>Alert Threshold</source>
@@ -424,15 +424,15 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Hermes Dashboard URL (blank = off)</source>
-        <translation>Hermes 仪表盘网址（留空 = 关闭）</translation>
+        <translation>Hermes 仪表盘地址（留空则不监控）</translation>
     </message>
     <message>
         <source>Bar = % of Amount Bought consumed (bought − live). Session metrics restore after a widget restart; they reset when Hermes shuts down, its session ends, or via New Session.</source>
-        <translation>进度条 = 购买金额已消耗的百分比（购买 − 实时）。会话数据在小组件重启后恢复；Hermes 关闭、其会话结束或点击“新会话”时清零。</translation>
+        <translation>用量条 = 购买金额已用去的百分比（购买金额 − 实时余额）。本轮数据在程序重启后恢复；Hermes 关闭、其会话结束或点击“开始新一轮”时清零。</translation>
     </message>
     <message>
         <source>💡 Scroll the mouse wheel over the dashboard to adjust transparency (35-100%).</source>
-        <translation>💡 在仪表盘上滚动鼠标滚轮可调节透明度（35-100%）。</translation>
+        <translation>💡 在仪表盘上滚动鼠标滚轮可调节透明度（35%–100%）。</translation>
     </message>
     <message>
         <source>Save &amp; Fetch Live Balance</source>
@@ -467,7 +467,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>updated %1</source>
-        <translation>更新于 %1</translation>
+        <translation>最后更新：%1</translation>
     </message>
     <message>
         <source>Start at login</source>
@@ -479,7 +479,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>New Session</source>
-        <translation>新会话</translation>
+        <translation>开始新一轮</translation>
     </message>
     <message>
         <source>History</source>
@@ -495,7 +495,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Quillmere — %1 left of %2 (%3 % used)</source>
-        <translation>Quillmere — 剩余 %1 / 共 %2（已用 %3 %）</translation>
+        <translation>Quillmere — 剩余 %1 / 共 %2（已用 %3%）</translation>
     </message>
 </context>
 <context>

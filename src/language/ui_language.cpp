@@ -1,8 +1,10 @@
 #include "language/ui_language.h"
 
+#include "language/translation_choice.h"
 #include "words/wording.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -17,39 +19,49 @@ static void register_translation_resources() {
 namespace quillmere {
 namespace {
 
+const QString RESOURCES = QStringLiteral(":/i18n");
+const QString PREFIX = QStringLiteral("quillmere_");
+const QString SUFFIX = QStringLiteral(".qm");
+
 std::string look_up(const char* context, const char* source) {
     return QCoreApplication::translate(context, source).toStdString();
+}
+
+// The languages of the translations built in, such as "zh_CN".
+QStringList built_in_translations() {
+    QStringList names;
+    for (const QString& file : QDir(RESOURCES).entryList({PREFIX + QLatin1Char('*') + SUFFIX})) {
+        names.append(file.mid(PREFIX.size(), file.size() - PREFIX.size() - SUFFIX.size()));
+    }
+    return names;
 }
 
 }  // namespace
 
 QString install_ui_language(QCoreApplication& app) {
     register_translation_resources();
-    for (const QString& name : QLocale::system().uiLanguages()) {
-        const QLocale locale(name);
-        if (locale.language() == QLocale::English || locale.language() == QLocale::C) {
-            return {};
-        }
-        auto* own = new QTranslator(&app);
-        if (!own->load(locale, QStringLiteral("quillmere"), QStringLiteral("_"),
-                       QStringLiteral(":/i18n"))) {
-            delete own;
-            continue;
-        }
-        app.installTranslator(own);
-        // Qt's own texts (the message boxes' buttons, the entries' menus) in the same language,
-        // when the system has them.
-        auto* toolkit = new QTranslator(&app);
-        if (toolkit->load(QLocale(own->language()), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-            app.installTranslator(toolkit);
-        } else {
-            delete toolkit;
-        }
-        words::install_lookup(&look_up);
-        return own->language();
+    const QString chosen =
+        choose_translation(QLocale::system().uiLanguages(), built_in_translations());
+    if (chosen.isEmpty()) {
+        return {};
     }
-    return {};
+    auto* own = new QTranslator(&app);
+    if (!own->load(PREFIX + chosen + SUFFIX, RESOURCES)) {
+        delete own;
+        return {};
+    }
+    app.installTranslator(own);
+    // Qt's own texts (the message boxes' buttons, the entries' menus) in the same language,
+    // when the system has them.
+    auto* toolkit = new QTranslator(&app);
+    if (toolkit->load(QLocale(chosen), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        app.installTranslator(toolkit);
+    } else {
+        delete toolkit;
+    }
+    words::install_lookup(&look_up);
+    return chosen;
 }
 
 }  // namespace quillmere

@@ -70,12 +70,13 @@ class TestUiLanguage : public QObject {
         QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
         QCOMPARE(fixture.boxes->boxes.front().title,
                  pick("Welcome to Quillmere", "欢迎使用 Quillmere"));
-        QCOMPARE(fixture.boxes->boxes.front().text,
-                 pick("Enter your DeepSeek username and API token, then set Amount Bought to your "
-                      "total spend in $ (USD) or your currency.\n\nHit Save & Fetch Live Balance "
-                      "to begin tracking your usage.",
-                      "请输入您的 DeepSeek 用户名和 API 令牌，然后把“购买金额”设为您的总支出，"
-                      "以 $（美元）或您的货币计。\n\n点击“保存并获取实时余额”即可开始跟踪用量。"));
+        QCOMPARE(
+            fixture.boxes->boxes.front().text,
+            pick("Enter your DeepSeek username and API token, then set Amount Bought to your "
+                 "total spend in $ (USD) or your currency.\n\nHit Save & Fetch Live Balance "
+                 "to begin tracking your usage.",
+                 "请输入您的 DeepSeek 用户名和 API 密钥，然后将“购买金额”设为您的总支出，"
+                 "以 $（美元）或您所用的货币计。\n\n点击“保存并获取实时余额”即可开始跟踪用量。"));
 
         QCOMPARE(find<QPushButton>(window, "save_btn")->text(),
                  pick("💾 Save & Fetch Live Balance", "💾 保存并获取实时余额"));
@@ -86,7 +87,7 @@ class TestUiLanguage : public QObject {
         // Only words change: the rate keeps its three decimals.
         const QString rate_note = find<QLabel>(window, "rate_note")->text();
         const QRegularExpression rate(
-            zh_ ? QStringLiteral("^有效费率：\\$\\d+\\.\\d{3}/M（按您的占比）$")
+            zh_ ? QStringLiteral("^综合费率：\\$\\d+\\.\\d{3}/M（按您的占比）$")
                 : QStringLiteral("^Effective rate: \\$\\d+\\.\\d{3}/M \\(per your shares\\)$"));
         QVERIFY2(rate.match(rate_note).hasMatch(), qPrintable(rate_note));
 
@@ -110,30 +111,29 @@ class TestUiLanguage : public QObject {
         QVERIFY(find<QWidget>(window, "dash")->isVisible());
         const QStringList titles = label_texts(window, "stat_title");
         QVERIFY2(titles.contains(pick("Live Balance", "实时余额")), qPrintable(titles.join('|')));
-        QVERIFY(titles.contains(pick("Est. Tokens Used This Session", "本次会话 Token（估算）")));
+        QVERIFY(titles.contains(pick("Est. Tokens Used This Session", "本轮 Token 用量（估算）")));
         QCOMPARE(find<QPushButton>(window, "refresh_btn")->text(),
                  pick("🔄 Refresh Live Balance", "🔄 刷新实时余额"));
         QCOMPARE(find<QPushButton>(window, "new_session_btn")->accessibleName(),
-                 pick("New Session", "新会话"));
+                 pick("New Session", "开始新一轮"));
         QCOMPARE(find<QLabel>(window, "status_text")->text(), pick("Warning", "警告"));
         QCOMPARE(find<EmojiLabel>(window, "verified_label")->plain_text(),
                  pick("✅ Verified", "✅ 已验证"));
 
         const QString summary = find<QLabel>(window, "last_update_label")->text();
         const QRegularExpression line(
-            zh_ ? QStringLiteral(
-                      "^更新于：\\d\\d:\\d\\d:\\d\\d  \\|  本次会话起始 \\$15\\.00  \\|  "
-                      "已购：\\$20\\.00  \\|  deepseek-\\S+ @ \\$\\d+\\.\\d{3}/M$")
+            zh_ ? QStringLiteral("^最后更新：\\d\\d:\\d\\d:\\d\\d  \\|  本轮起始 \\$15\\.00  \\|  "
+                                 "购买金额 \\$20\\.00  \\|  deepseek-\\S+ @ \\$\\d+\\.\\d{3}/M$")
                 : QStringLiteral(
                       "^Last updated: \\d\\d:\\d\\d:\\d\\d  \\|  session from \\$15\\.00  "
                       "\\|  bought: \\$20\\.00  \\|  deepseek-\\S+ @ \\$\\d+\\.\\d{3}/M$"));
         QVERIFY2(line.match(summary).hasMatch(), qPrintable(summary));
 
         QCOMPARE(find<EmojiLabel>(window, "alert_text")->plain_text(),
-                 pick("⚠️ Approaching limit", "⚠️ 即将达到上限"));
+                 pick("⚠️ Approaching limit", "⚠️ 即将达到预算上限"));
         QCOMPARE(find<QLabel>(window, "alert_sub")->text(),
                  pick("You have used 85.0% of your purchased amount (RED zone).",
-                      "您已使用购买额度的 85.0%（红色区）。"));
+                      "您已使用购买金额的 85.0%（红色区间）。"));
     }
 
     void tray_menu_tooltip_and_history() {
@@ -142,7 +142,7 @@ class TestUiLanguage : public QObject {
         WindowProbe(window).companion().wait_for_history();
         QCoreApplication::processEvents();
         QVERIFY(fixture.tray->menu != nullptr);
-        const QStringList chinese{"立即刷新",   "新会话", "历史记录", "打开 DeepSeek 用量页面",
+        const QStringList chinese{"立即刷新",   "开始新一轮", "历史记录", "打开 DeepSeek 用量页面",
                                   "登录时启动", "退出"};
         const QStringList english{"Refresh now",    "New Session",
                                   "History",        "Open DeepSeek usage page",
@@ -152,8 +152,8 @@ class TestUiLanguage : public QObject {
         const QStringList tooltip = fixture.tray->tooltip.split(QLatin1Char('\n'));
         QVERIFY2(tooltip.size() >= 2, qPrintable(fixture.tray->tooltip));
         QCOMPARE(tooltip.front(), pick("Quillmere — $12.50 left of $20.00 (37.5 % used)",
-                                       "Quillmere — 剩余 $12.50 / 共 $20.00（已用 37.5 %）"));
-        QCOMPARE(tooltip.at(1), pick("not enough data yet", "数据尚不足"));
+                                       "Quillmere — 剩余 $12.50 / 共 $20.00（已用 37.5%）"));
+        QCOMPARE(tooltip.at(1), pick("not enough data yet", "暂无足够数据"));
 
         for (QAction* action : fixture.tray->menu->actions()) {
             if (action->text() == pick("History", "历史记录")) {
