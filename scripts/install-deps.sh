@@ -23,6 +23,8 @@ PACKAGES=(
     # The icon's renders, the Debian package's dependencies (dpkg-shlibdeps), and the
     # validators of the desktop entry and the metainfo.
     librsvg2-bin dpkg-dev desktop-file-utils appstream
+    # gio, whose launcher runs the login entry in the autostart test as a desktop session would.
+    libglib2.0-bin
     # Debian's checker of the package, run by the packaging test.
     lintian
 )

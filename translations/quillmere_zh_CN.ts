@@ -497,6 +497,34 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
         <source>Quillmere — %1 left of %2 (%3 % used)</source>
         <translation>Quillmere — 剩余 %1 / 共 %2（已用 %3%）</translation>
     </message>
+    <message>
+        <source>Quillmere cannot start at login from this folder: its path holds a line break, a tab or another control character, which a login entry cannot hold. Move Quillmere to another folder to start it at login.</source>
+        <translation>Quillmere 无法从此文件夹在登录时启动：其路径含有换行符、制表符或其他控制字符，登录项无法容纳这些字符。请将 Quillmere 移到其他文件夹，以便在登录时启动。</translation>
+    </message>
+    <message>
+        <source>Quillmere cannot start at login from this folder: its path holds a percent sign, which desktops refuse in a login entry. Move Quillmere to another folder to start it at login.</source>
+        <translation>Quillmere 无法从此文件夹在登录时启动：其路径含有百分号，桌面环境会拒绝这样的登录项。请将 Quillmere 移到其他文件夹，以便在登录时启动。</translation>
+    </message>
+    <message>
+        <source>Quillmere cannot start at login from this folder: its path holds characters that are not UTF-8, which a login entry cannot hold. Move Quillmere to another folder to start it at login.</source>
+        <translation>Quillmere 无法从此文件夹在登录时启动：其路径含有非 UTF-8 字符，登录项无法容纳这些字符。请将 Quillmere 移到其他文件夹，以便在登录时启动。</translation>
+    </message>
+    <message>
+        <source>Quillmere could not write its login entry %1: %2
+
+Start at login is unchanged.</source>
+        <translation>Quillmere 无法写入其登录项 %1：%2
+
+“登录时启动”保持不变。</translation>
+    </message>
+    <message>
+        <source>Quillmere could not remove its login entry %1: %2
+
+Start at login is unchanged.</source>
+        <translation>Quillmere 无法删除其登录项 %1：%2
+
+“登录时启动”保持不变。</translation>
+    </message>
 </context>
 <context>
     <name>Window</name>

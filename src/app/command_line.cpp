@@ -2,6 +2,8 @@
 
 #include "app/version.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 namespace quillmere {
@@ -26,6 +28,25 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         }
     }
     return line;
+}
+
+int answer_command_line(const CommandLine& command, std::FILE* out, std::FILE* err) {
+    if (command.action == CommandLine::Action::refuse) {
+        std::fprintf(err, "%s\n%s", command.complaint.c_str(), usage_text().c_str());
+        return USAGE_STATUS;
+    }
+    const std::string answer =
+        command.action == CommandLine::Action::show_version ? version_text() : usage_text();
+    // The buffer hides a failed write until it is flushed.
+    errno = 0;
+    const bool written = std::fputs(answer.c_str(), out) >= 0;
+    if (std::fflush(out) == 0 && written && std::ferror(out) == 0) {
+        return 0;
+    }
+    const int cause = errno;
+    std::fprintf(err, "quillmere: cannot write to standard output: %s\n",
+                 cause != 0 ? std::strerror(cause) : "write error");
+    return OUTPUT_FAILED_STATUS;
 }
 
 std::string version_text() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace quillmere {
@@ -21,5 +22,12 @@ std::string usage_text();
 
 // The status of a start that was refused for its command line.
 inline constexpr int USAGE_STATUS = 2;
+// The status of --help or --version whose answer could not be written (a full disk, a closed
+// output): a script must not take a lost answer for one given.
+inline constexpr int OUTPUT_FAILED_STATUS = 1;
+
+// Writes the answer to a command that is not `run` (the version or the help to `out`, a refusal
+// and the usage to `err`) and returns the exit status.
+int answer_command_line(const CommandLine& command, std::FILE* out, std::FILE* err);
 
 }  // namespace quillmere

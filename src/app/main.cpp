@@ -38,34 +38,15 @@ QIcon app_icon() {
     return icon;
 }
 
-// Answers --help and --version before anything else, so that they need no display.
-int command_line_answer(const quillmere::CommandLine& command) {
-    using quillmere::CommandLine;
-    switch (command.action) {
-        case CommandLine::Action::show_version:
-            std::fputs(quillmere::version_text().c_str(), stdout);
-            return 0;
-        case CommandLine::Action::show_help:
-            std::fputs(quillmere::usage_text().c_str(), stdout);
-            return 0;
-        case CommandLine::Action::refuse:
-            std::fprintf(stderr, "%s\n%s", command.complaint.c_str(),
-                         quillmere::usage_text().c_str());
-            return quillmere::USAGE_STATUS;
-        case CommandLine::Action::run:
-            break;
-    }
-    return -1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace quillmere;
 
     const CommandLine command = parse_command_line(argc, argv);
+    // Answered before anything else, so that --help and --version need no display.
     if (command.action != CommandLine::Action::run) {
-        return command_line_answer(command);
+        return answer_command_line(command, stdout, stderr);
     }
     const QByteArray activation_token = launcher_activation_token();
 

@@ -23,7 +23,9 @@ WindowSeams real_seams() {
     // the token.
     auto credentials = std::make_shared<KeychainCredentialStore>();
     credentials->begin_read();
-    seams.store = std::make_shared<SettingsStore>(settings_dir(), credentials);
+    const std::filesystem::path folder = settings_dir();
+    seams.store = std::make_shared<SettingsStore>(folder, credentials);
+    seams.store->read_first_from(first_read_settings_dir(folder));
     seams.workers = std::make_shared<RefreshWorkers>();
     return seams;
 }

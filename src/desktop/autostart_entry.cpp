@@ -1,6 +1,7 @@
 #include "desktop/autostart_entry.h"
 
 #include "desktop/app_id.h"
+#include "files/whole_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
 #include <utility>
 
 namespace quillmere {
@@ -28,7 +33,35 @@ QString key_of(const QString& line) {
     return equals < 0 ? QString() : line.left(equals).trimmed();
 }
 
-// The program an Exec value starts: its first word, unquoted.
+std::filesystem::path std_path(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// A value with the escapes every desktop entry value may hold undone.
+QString unescaped(const QString& value) {
+    QString plain;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != QLatin1Char('\\') || i + 1 == value.size()) {
+            plain += value[i];
+            continue;
+        }
+        const QChar next = value[++i];
+        if (next == QLatin1Char('s')) {
+            plain += QLatin1Char(' ');
+        } else if (next == QLatin1Char('n')) {
+            plain += QLatin1Char('\n');
+        } else if (next == QLatin1Char('t')) {
+            plain += QLatin1Char('\t');
+        } else if (next == QLatin1Char('r')) {
+            plain += QLatin1Char('\r');
+        } else {
+            plain += next;
+        }
+    }
+    return plain;
+}
+
+// The program an Exec value (unescaped) starts: its first word, unquoted.
 QString exec_program(const QString& exec) {
     const QString value = exec.trimmed();
     if (value.startsWith(QLatin1Char('"'))) {
@@ -47,22 +80,47 @@ QString exec_program(const QString& exec) {
     return value.section(QLatin1Char(' '), 0, 0);
 }
 
+// The file a command names, found on the PATH when it has no folder; empty when there is none.
+QString program_file(const QString& program) {
+    return program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+}
+
 QString canonical_program(const QString& program) {
-    const QString found =
-        program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    const QString found = program_file(program);
     return found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
 }
 
-QString main_group_value(const QString& text, const QString& key) {
+// Two commands start the same program: the same file, through links; by their paths where
+// either file is missing.
+bool same_program(const QString& started, const QString& program) {
+    const QString started_file = program_file(started);
+    if (started_file.isEmpty() || program.isEmpty()) {
+        return false;
+    }
+    const QString a = QFileInfo(started_file).canonicalFilePath();
+    const QString b = QFileInfo(program).canonicalFilePath();
+    if (!a.isEmpty() && !b.isEmpty()) {
+        return a == b;
+    }
+    return QDir::cleanPath(QFileInfo(started_file).absoluteFilePath()) ==
+           QDir::cleanPath(QFileInfo(program).absoluteFilePath());
+}
+
+std::optional<QString> main_group_value(const QString& text, const QString& key) {
     bool in_main = false;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         if (is_group_header(line)) {
             in_main = line.trimmed() == QLatin1String("[Desktop Entry]");
         } else if (in_main && key_of(line) == key) {
-            return line.mid(line.indexOf(QLatin1Char('=')) + 1);
+            return unescaped(line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed());
         }
     }
-    return {};
+    return std::nullopt;
+}
+
+QString file_text(const QString& path) {
+    const auto bytes = read_whole_file(std_path(path));
+    return bytes ? QString::fromStdString(*bytes) : QString();
 }
 
 }  // namespace
@@ -89,33 +147,92 @@ bool AutostartEntry::exists() const {
 }
 
 bool AutostartEntry::program_is_installed(const QString& installed_text) const {
-    const QString installed =
-        canonical_program(exec_program(main_group_value(installed_text, QStringLiteral("Exec"))));
+    const QString installed = canonical_program(started_program(installed_text));
     return !installed.isEmpty() && installed == QFileInfo(program_).canonicalFilePath();
 }
 
-bool AutostartEntry::write() const {
-    QString installed_text;
-    if (!installed_entry_.isEmpty()) {
-        QFile installed(installed_entry_);
-        if (installed.open(QIODevice::ReadOnly)) {
-            installed_text = QString::fromUtf8(installed.readAll());
-        }
-    }
-    if (!QDir().mkpath(folder_)) {
-        return false;
-    }
-    QSaveFile entry(path());
-    if (!entry.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    entry.write(
-        entry_text(installed_text, program_, program_is_installed(installed_text)).toUtf8());
-    return entry.commit();
+QString AutostartEntry::started_program(const QString& entry_text) {
+    return exec_program(main_group_value(entry_text, QStringLiteral("Exec")).value_or(QString()));
 }
 
-bool AutostartEntry::remove() const {
-    return !exists() || QFile::remove(path());
+bool AutostartEntry::starts_program() const {
+    if (!QFileInfo(path()).isFile()) {
+        return false;
+    }
+    const QString text = file_text(path());
+    // The session skips an entry so marked, and one whose TryExec program is missing.
+    if (main_group_value(text, QStringLiteral("Hidden")) == QLatin1String("true") ||
+        main_group_value(text, QStringLiteral("X-GNOME-Autostart-enabled")) ==
+            QLatin1String("false")) {
+        return false;
+    }
+    if (const auto try_exec = main_group_value(text, QStringLiteral("TryExec"));
+        try_exec && !QFileInfo(program_file(*try_exec)).isExecutable()) {
+        return false;
+    }
+    return same_program(started_program(text), program_);
+}
+
+AutostartEntry::PathProblem AutostartEntry::path_problem(const QString& program) {
+    // A name whose bytes are not UTF-8 was decoded with replacement characters.
+    if (program.contains(QChar::ReplacementCharacter) ||
+        QFile::decodeName(QFile::encodeName(program)) != program) {
+        return PathProblem::not_unicode;
+    }
+    for (const QChar c : program) {
+        if (c.category() == QChar::Other_Control) {
+            return PathProblem::control_character;
+        }
+    }
+    if (program.contains(QLatin1Char('%'))) {
+        return PathProblem::percent_sign;
+    }
+    return PathProblem::none;
+}
+
+bool AutostartEntry::write(QString* why) const {
+    const auto failed = [why](const QString& cause) {
+        if (why != nullptr) {
+            *why = cause;
+        }
+        return false;
+    };
+    if (path_problem() != PathProblem::none) {
+        return failed(QString());
+    }
+    const QString installed_text =
+        installed_entry_.isEmpty() ? QString() : file_text(installed_entry_);
+    std::error_code folder_error;
+    std::filesystem::create_directories(std_path(folder_), folder_error);
+    if (folder_error) {
+        return failed(QString::fromStdString(folder_error.message()));
+    }
+    const std::filesystem::path file = std_path(path());
+    remove_unfinished_replacements(file);
+    std::string cause;
+    // An entry linked to elsewhere (the installed one, say) is replaced, never written through.
+    if (!replace_whole_file(
+            file,
+            entry_text(installed_text, program_, program_is_installed(installed_text))
+                .toStdString(),
+            &cause, false)) {
+        return failed(QString::fromStdString(cause));
+    }
+    return true;
+}
+
+bool AutostartEntry::remove(QString* why) const {
+    QFile entry(path());
+    if (!QFileInfo(path()).isSymLink() && !entry.exists()) {
+        return true;
+    }
+    if (!entry.remove()) {
+        if (why != nullptr) {
+            *why = entry.errorString();
+        }
+        return false;
+    }
+    return true;
 }
 
 QString AutostartEntry::exec_value(const QString& program) {

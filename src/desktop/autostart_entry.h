@@ -10,6 +10,14 @@ namespace quillmere {
 // when there is none, in which case a minimal entry is written).
 class AutostartEntry {
   public:
+    // What in a program's path keeps a desktop entry from starting it.
+    enum class PathProblem {
+        none,
+        control_character,  // a line break, a tab...: the entry would not be valid
+        percent_sign,       // valid written as %%, yet GLib's launcher refuses such an entry
+        not_unicode,        // bytes that are not UTF-8: the entry could not name the file
+    };
+
     // `autostart_folder` receives the entry; `installed_entry` may be empty or missing.
     AutostartEntry(QString autostart_folder, QString installed_entry, QString program);
 
@@ -19,9 +27,19 @@ class AutostartEntry {
 
     QString path() const;
     bool exists() const;
-    // Both report whether the entry is now as asked.
-    bool write() const;
-    bool remove() const;
+    // The next login starts this program through the entry: it is there, neither hidden nor
+    // switched off, and its command is this program (not a copy elsewhere, not one that moved).
+    bool starts_program() const;
+
+    // What keeps an entry from starting this program; write() writes nothing unless none.
+    PathProblem path_problem() const { return path_problem(program_); }
+    static PathProblem path_problem(const QString& program);
+
+    // Both report whether the entry is now as asked. A write replaces the entry all or nothing:
+    // on failure the earlier entry stays as it was. `why` receives the system's words for a
+    // failure of the disk or the folder (empty for a path problem).
+    bool write(QString* why = nullptr) const;
+    bool remove(QString* why = nullptr) const;
 
     // The entry's text: `installed_text` with its command pointing at `program` unless
     // `program_is_installed`; a minimal entry when `installed_text` is empty.
@@ -29,6 +47,9 @@ class AutostartEntry {
                               bool program_is_installed);
     // `program` as the one argument of a desktop entry's Exec key, quoted and escaped.
     static QString exec_value(const QString& program);
+    // The program an entry's text starts: its Exec key's first word, unescaped and unquoted;
+    // empty when the text has no Exec key in its main group.
+    static QString started_program(const QString& entry_text);
 
   private:
     bool program_is_installed(const QString& installed_text) const;

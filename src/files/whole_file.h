@@ -1,18 +1,32 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace quillmere {
 
-// The bytes of a file; nothing when it cannot be read.
+// Larger than any file the program reads could rightly be; a bigger one is read as unreadable.
+inline constexpr std::size_t LARGEST_READ_FILE = 16 * 1024 * 1024;
+
+// The bytes of a regular file (a symbolic link is followed); nothing when it cannot be read: no
+// file, a folder, a device or a pipe, a read that fails, a file over LARGEST_READ_FILE. Never
+// throws, never waits on a pipe.
 std::optional<std::string> read_whole_file(const std::filesystem::path& path);
 
-// Makes the file hold exactly `bytes`, all or nothing: a temporary file beside it is renamed over
-// it, or, where no temporary file can be made (a read-only folder holding a writable file), the
-// file is rewritten in place. A file that already holds the bytes is left as it is. Failures are
-// silent; the return value says whether the file holds the bytes now.
-bool replace_whole_file(const std::filesystem::path& path, const std::string& bytes);
+// Makes the file hold exactly `bytes`, all or nothing: a temporary file beside it (the file's name
+// followed by ".saving-" and six random letters or digits) is renamed over it, or, where no
+// temporary file can be made (a read-only folder holding a writable file), the file is rewritten in
+// place. A symbolic link is followed, its target replaced, unless `follow_link` is false: then the
+// link itself is replaced by the file. A file that already holds the bytes is left as it is.
+// Failures are silent; the return value says whether the file holds the bytes now, and on failure
+// `why` (when given) receives the system's words for the cause ("No space left on device").
+bool replace_whole_file(const std::filesystem::path& path, const std::string& bytes,
+                        std::string* why = nullptr, bool follow_link = true);
+
+// Removes the temporary files that replacements of `path` left behind when the process was killed
+// in the middle of one. Only for a file that no other process is replacing at the same time.
+void remove_unfinished_replacements(const std::filesystem::path& path);
 
 }  // namespace quillmere

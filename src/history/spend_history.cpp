@@ -4,6 +4,7 @@
 #include "numbers/decimal_number.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <charconv>
@@ -98,6 +99,13 @@ constexpr qint64 LONGEST_LINE = 256;
 constexpr std::size_t MOST_ENTRIES = 400000;
 constexpr int MOST_ASIDE_COPIES = 1000;
 
+// A folder, a device or a pipe where the file belongs: reading it could wait or run forever, and
+// writing to it could block the writer.
+bool is_there_but_no_file(const std::filesystem::path& file) {
+    const QFileInfo info(qpath(file));
+    return info.exists() && !info.isFile();
+}
+
 // Moves the file aside under the first free name; an earlier copy is never replaced.
 void move_aside(const std::filesystem::path& file) {
     const QString path = qpath(file);
@@ -114,6 +122,9 @@ void move_aside(const std::filesystem::path& file) {
 // first gets its line end, so that ours starts on a line of its own; on a full disk no half line
 // of ours stays behind.
 void append_line(const std::filesystem::path& file, const std::string& entry_line) {
+    if (is_there_but_no_file(file)) {
+        return;
+    }
     QFile out(qpath(file));
     if (!out.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
         return;
@@ -147,6 +158,9 @@ SpendHistory::SpendHistory(std::filesystem::path file, std::shared_ptr<OrderedFi
 
 void SpendHistory::open(std::chrono::system_clock::time_point now, std::stop_token stop) {
     entries_.clear();
+    if (is_there_but_no_file(file_)) {
+        return;
+    }
     QFile in(qpath(file_));
     if (!in.open(QIODevice::ReadOnly)) {
         return;

@@ -61,6 +61,21 @@ std::filesystem::path settings_dir(const std::filesystem::path& program_folder,
     return user_folder;
 }
 
+std::filesystem::path first_read_settings_dir(
+    const std::filesystem::path& program_folder, const std::filesystem::path& chosen,
+    const std::vector<std::filesystem::path>& installed_folders) {
+    const bool installed = std::find(installed_folders.begin(), installed_folders.end(),
+                                     program_folder) != installed_folders.end();
+    if (installed || chosen == program_folder) {
+        return {};
+    }
+    return program_folder;
+}
+
+std::filesystem::path first_read_settings_dir(const std::filesystem::path& chosen) {
+    return first_read_settings_dir(app_dir(), chosen, installed_program_folders());
+}
+
 std::filesystem::path settings_dir() {
     return settings_dir(
         app_dir(), std_path(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)),

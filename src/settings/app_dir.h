@@ -22,8 +22,18 @@ std::filesystem::path settings_dir(
     const std::filesystem::path& program_folder, const std::filesystem::path& user_folder,
     const std::vector<std::filesystem::path>& installed_folders = {});
 
+// The folder whose settings file is read while `chosen` (what settings_dir() gave) has none yet:
+// `program_folder` when settings_dir() passed it over because nothing there can be written (a
+// read-only mount), so that the settings found beside the program are used and the first save
+// puts them into `chosen`; empty when there is no such folder to read first.
+std::filesystem::path first_read_settings_dir(
+    const std::filesystem::path& program_folder, const std::filesystem::path& chosen,
+    const std::vector<std::filesystem::path>& installed_folders = {});
+
 // settings_dir() for the running program, with the platform's per-user configuration folder
 // (~/.config/Quillmere on Linux). Needs the QCoreApplication and its application name.
 std::filesystem::path settings_dir();
+// first_read_settings_dir() for the running program and its settings_dir().
+std::filesystem::path first_read_settings_dir(const std::filesystem::path& chosen);
 
 }  // namespace quillmere

@@ -5,6 +5,7 @@
 #include "settings/credential_store.h"
 #include "settings/settings_json.h"
 
+#include <system_error>
 #include <utility>
 
 namespace quillmere {
@@ -42,9 +43,22 @@ std::filesystem::path SettingsStore::file_path() const {
     return directory_ / SETTINGS_FILE;
 }
 
+void SettingsStore::read_first_from(std::filesystem::path folder) {
+    first_read_folder_ = std::move(folder);
+}
+
 SettingsMap SettingsStore::load_settings() {
+    // Only this copy saves to the file (one copy runs per settings file), and it has not yet.
+    remove_unfinished_replacements(file_path());
+    std::filesystem::path read_from = file_path();
+    std::error_code status_error;
+    if (!first_read_folder_.empty() &&
+        std::filesystem::symlink_status(read_from, status_error).type() ==
+            std::filesystem::file_type::not_found) {
+        read_from = first_read_folder_ / SETTINGS_FILE;
+    }
     SettingsMap found = SettingsMap::object();
-    if (const auto text = read_whole_file(file_path())) {
+    if (const auto text = read_whole_file(read_from)) {
         if (auto parsed = parse_settings_text(*text); parsed && parsed->is_object()) {
             found = std::move(*parsed);
         }

@@ -29,7 +29,12 @@ class SettingsStore {
                   std::shared_ptr<OrderedFileWriter> writer = nullptr);
     ~SettingsStore();
 
-    // The complete mapping of all sixteen keys; never fails (a bad file reads as defaults).
+    // Where the directory has no settings file yet, the settings are read from the one in
+    // `folder` (beside a program whose folder cannot be written); saves still go to the directory.
+    void read_first_from(std::filesystem::path folder);
+
+    // The complete mapping of all sixteen keys; never fails (a bad file reads as defaults). Also
+    // removes what saves cut short by a kill left behind.
     SettingsMap load_settings();
 
     // Writes the mapping; failures are silent and leave the mapping as it was. The file is
@@ -60,6 +65,7 @@ class SettingsStore {
     std::string place_token(const std::string& token);
 
     std::filesystem::path directory_;
+    std::filesystem::path first_read_folder_;
     std::shared_ptr<CredentialStore> credentials_;
     std::shared_ptr<OrderedFileWriter> writer_;
     bool store_answers_ = false;

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace quillmere;
 
 class TestCommandLine : public QObject {
@@ -77,6 +79,37 @@ class TestCommandLine : public QObject {
         QCOMPARE(
             QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList());
+    }
+
+    // A script must not take an answer that never arrived for one given.
+    void a_lost_answer_ends_with_a_failure_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<bool>("closed");  // standard output closed, else a full disk
+        QTest::addColumn<QString>("cause");
+        for (const char* argument : {"--version", "--help"}) {
+            const QString name = QString::fromLatin1(argument);
+            QTest::newRow(qPrintable(name + QStringLiteral(" to a full disk")))
+                << name << false << QStringLiteral("No space left on device");
+            QTest::newRow(qPrintable(name + QStringLiteral(" with the output closed")))
+                << name << true << QStringLiteral("Bad file descriptor");
+        }
+    }
+    void a_lost_answer_ends_with_a_failure() {
+        QFETCH(QString, argument);
+        QFETCH(bool, closed);
+        QFETCH(QString, cause);
+        QProcess quillmere;
+        if (closed) {
+            quillmere.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+        } else {
+            quillmere.setStandardOutputFile(QStringLiteral("/dev/full"));
+        }
+        quillmere.start(QStringLiteral(QUILLMERE_BINARY), {argument});
+        QVERIFY(quillmere.waitForFinished(30000));
+        QCOMPARE(quillmere.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(quillmere.exitCode(), OUTPUT_FAILED_STATUS);
+        QCOMPARE(QString::fromUtf8(quillmere.readAllStandardError()),
+                 QStringLiteral("quillmere: cannot write to standard output: %1\n").arg(cause));
     }
 };
 

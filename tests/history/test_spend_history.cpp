@@ -10,7 +10,10 @@
 #include <QVariantList>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <future>
 
 namespace quillmere {
@@ -230,6 +233,32 @@ class TestSpendHistory : public QObject {
         history.append({NOW, 3.0, "USD"});
         QCOMPARE(read_file(file()),
                  std::string("time,balance,currency\n2026-12-16T12:00:00Z,3,USD\n"));
+    }
+
+    // Such a thing is left alone: reading it would wait for a writer or never end.
+    void what_is_not_a_file_is_neither_read_nor_written_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"folder", "pipe", "link to /dev/zero"}) {
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+        }
+    }
+    void what_is_not_a_file_is_neither_read_nor_written() {
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("folder")) {
+            std::filesystem::create_directory(file());
+        } else if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(file().c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/zero", file());
+        }
+        const auto type = std::filesystem::symlink_status(file()).type();
+        SpendHistory history(file());
+        history.open(NOW);
+        QVERIFY(history.entries().empty());
+        history.append({NOW, 3.0, "USD"});
+        QCOMPARE(history.entries().size(), std::size_t{1});
+        QVERIFY(std::filesystem::symlink_status(file()).type() == type);
+        QVERIFY(!std::filesystem::exists(aside(1)));
     }
 
     void a_second_unreadable_file_keeps_the_first_copy() {

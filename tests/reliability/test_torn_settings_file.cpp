@@ -6,6 +6,7 @@
 #include "settings/settings_store.h"
 #include "support/file_text.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -85,6 +86,16 @@ void TestTornSettingsFile::killed_save_leaves_one_whole_version() {
     QVERIFY2(seen.size() >= 2, "every kill left the same version");
     qInfo("%d kills, none left a torn file; versions left: %d of %d", KILLS,
           static_cast<int>(seen.size()), static_cast<int>(versions.size()));
+
+    // The next start clears away the temporary files of the saves that the kills cut short.
+    const auto left_beside = [&folder] {
+        return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    };
+    qInfo("files left beside the settings file: %d", static_cast<int>(left_beside().size() - 1));
+    SettingsStore next(file.parent_path(), nullptr);
+    next.load_settings();
+    QCOMPARE(left_beside(),
+             QStringList{QString::fromLatin1(SETTINGS_FILE.data(), SETTINGS_FILE.size())});
 }
 
 QTEST_GUILESS_MAIN(TestTornSettingsFile)

@@ -163,6 +163,9 @@ void TestSettingsDir::placement() {
     }
     // The per-user folder, parents and all, is there exactly when it is used.
     QCOMPARE(fs::is_directory(user_), !beside_program);
+    // Settings beside a program that passed its folder over are read until the first save.
+    QCOMPARE(QString::fromStdString(quillmere::first_read_settings_dir(program_, *chosen).native()),
+             QString::fromStdString((beside_program ? fs::path() : program_).native()));
 }
 
 void TestSettingsDir::no_per_user_folder_keeps_the_program_folder() {
@@ -183,6 +186,8 @@ void TestSettingsDir::installed_program_keeps_files_per_user() {
     QCOMPARE(
         QString::fromStdString(quillmere::settings_dir(program_, user_, {"/usr/bin"}).native()),
         QString::fromStdString(program_.native()));
+    // Nothing of the package's folder is read as the user's either.
+    QVERIFY(quillmere::first_read_settings_dir(program_, user_, {"/usr/bin", program_}).empty());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsDir)

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,11 @@ class TestSettingsStore : public QObject {
     void read_only_folder_falls_back_to_writing_in_place();
     void unwritable_file_stays_as_it_was();
     void missing_folder_is_silent();
+
+    void unreadable_file_gives_defaults_data();
+    void unreadable_file_gives_defaults();
+    void settings_beside_a_read_only_program_are_read_first();
+    void killed_saves_leave_nothing_after_the_next_load();
 
   private:
     fs::path folder() const { return fs::path(dir_->path().toStdString()); }
@@ -406,6 +412,83 @@ void TestSettingsStore::missing_folder_is_silent() {
     store.save_settings(settings);
     store.wait_for_writes();
     QVERIFY(!fs::exists(gone));
+}
+
+void TestSettingsStore::unreadable_file_gives_defaults_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char* kind :
+         {"folder", "link to a folder", "link to /proc/self/mem", "link to /dev/zero", "pipe"}) {
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+}
+
+void TestSettingsStore::unreadable_file_gives_defaults() {
+    QFETCH(QString, kind);
+    fs::create_directory(folder() / "folder");
+    if (kind == QLatin1String("folder")) {
+        fs::create_directory(file());
+    } else if (kind == QLatin1String("link to a folder")) {
+        fs::create_directory_symlink(folder() / "folder", file());
+    } else if (kind == QLatin1String("link to /proc/self/mem")) {
+        // Every read of it from the start fails with an I/O error.
+        fs::create_symlink("/proc/self/mem", file());
+    } else if (kind == QLatin1String("link to /dev/zero")) {
+        fs::create_symlink("/dev/zero", file());
+    } else {
+        QCOMPARE(::mkfifo(file().c_str(), 0600), 0);
+    }
+    SettingsStore store = make_store();
+    QCOMPARE(store.load_settings().dump(), quillmere::DEFAULTS().dump());
+}
+
+void TestSettingsStore::settings_beside_a_read_only_program_are_read_first() {
+    const fs::path program_folder = folder() / "program";
+    const fs::path user_folder = folder() / "user";
+    fs::create_directories(program_folder);
+    fs::create_directories(user_folder);
+    const std::string beside_program =
+        R"({"username": "ana", "token": "sk-1", "spend_allocation": 50})";
+    write_file(program_folder / quillmere::SETTINGS_FILE, beside_program);
+
+    SettingsStore store(user_folder, credentials_);
+    store.read_first_from(program_folder);
+    SettingsMap settings = store.load_settings();
+    QCOMPARE(settings["username"].get<std::string>(), std::string("ana"));
+    QCOMPARE(settings["token"].get<std::string>(), std::string("sk-1"));
+    QCOMPARE(settings["starting_balance"].get<double>(), 50.0);
+    settings["current_balance"] = 42.0;
+    store.save_settings(settings);
+    store.wait_for_writes();
+    QCOMPARE(read_file(program_folder / quillmere::SETTINGS_FILE), beside_program);
+    const SettingsMap saved = file_map(user_folder / quillmere::SETTINGS_FILE);
+    QCOMPARE(saved["username"].get<std::string>(), std::string("ana"));
+    QCOMPARE(saved["token"].get<std::string>(), std::string());
+
+    // From then on the user's own file is the one read.
+    SettingsStore next(user_folder, credentials_);
+    next.read_first_from(program_folder);
+    const SettingsMap again = next.load_settings();
+    QCOMPARE(again["current_balance"].get<double>(), 42.0);
+    QCOMPARE(again["token"].get<std::string>(), std::string("sk-1"));
+}
+
+void TestSettingsStore::killed_saves_leave_nothing_after_the_next_load() {
+    write_file(file(), R"({"username": "ana"})");
+    const std::string name(quillmere::SETTINGS_FILE);
+    // What a save killed before its rename leaves: this version's and earlier versions'.
+    for (const std::string& left :
+         {name + ".saving-Qx81bZ", name + ".saving-abcdef", name + ".r2D2c3", name + ".0aZ9y8"}) {
+        write_file(folder() / left, R"({"username": "a)");
+    }
+    write_file(folder() / (name + ".backup"), R"({"username": "old"})");
+
+    SettingsStore store = make_store();
+    QCOMPARE(store.load_settings()["username"].get<std::string>(), std::string("ana"));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder())) {
+        names.insert(entry.path().filename().string());
+    }
+    QVERIFY(names == (std::set<std::string>{name, name + ".backup"}));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -1,6 +1,9 @@
+#include "support/recording_message_boxes.h"
+#include "support/small_tmpfs.h"
 #include "tray/start_at_login_item.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -9,6 +12,8 @@
 #include <memory>
 
 using namespace quillmere;
+using quillmere::testing::RecordingMessageBoxes;
+using quillmere::testing::SmallTmpfs;
 
 namespace {
 
@@ -22,6 +27,19 @@ std::unique_ptr<QMenu> tray_like_menu() {
     menu->addAction(QStringLiteral("Quit"));
     return menu;
 }
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool put(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+const QByteArray HIDDEN_ENTRY =
+    "[Desktop Entry]\nType=Application\nName=Quillmere\nExec=/opt/q/quillmere\nHidden=true\n";
 
 }  // namespace
 
@@ -78,17 +96,123 @@ class TestStartAtLogin : public QObject {
         QCOMPARE(item->isChecked(), entry_there);
     }
 
-    void a_failed_write_leaves_the_mark_off() {
+    void a_failed_write_leaves_the_mark_off_and_says_why() {
         QTemporaryDir dir;
         QFile blocker(dir.filePath(QStringLiteral("file")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         const AutostartEntry entry(blocker.fileName() + QStringLiteral("/autostart"), QString(),
                                    QStringLiteral("/opt/q/quillmere"));
+        auto boxes = std::make_shared<RecordingMessageBoxes>();
         auto menu = tray_like_menu();
-        QAction* item = add_start_at_login_item(menu.get(), entry);
+        QAction* item = add_start_at_login_item(menu.get(), entry, boxes);
         item->trigger();
         QVERIFY(!item->isChecked());
+        QCOMPARE(boxes->boxes.size(), std::size_t{1});
+        QCOMPARE(boxes->boxes[0].kind, QStringLiteral("warning"));
+        QCOMPARE(boxes->boxes[0].title, QStringLiteral("Start at login"));
+        QCOMPARE(boxes->boxes[0].text,
+                 QStringLiteral("Quillmere could not write its login entry %1: Not a directory\n\n"
+                                "Start at login is unchanged.")
+                     .arg(entry.path()));
+    }
+
+    // On a full disk the entry the session knows stays, and so does the mark.
+    void a_full_disk_changes_nothing_and_says_why() {
+        QTemporaryDir dir;
+        const QString autostart = dir.filePath(QStringLiteral("autostart"));
+        QVERIFY(QDir().mkpath(autostart));
+        SmallTmpfs disk(autostart, 64);
+        if (!disk.mounted()) {
+            QSKIP("no mount namespace to be had");
+        }
+        const AutostartEntry entry(autostart, QString(), QStringLiteral("/opt/q/quillmere"));
+        QVERIFY(put(entry.path(), HIDDEN_ENTRY));
+        QVERIFY(disk.fill());
+        auto boxes = std::make_shared<RecordingMessageBoxes>();
+        auto menu = tray_like_menu();
+        QAction* item = add_start_at_login_item(menu.get(), entry, boxes);
+        QVERIFY(!item->isChecked());
+        item->trigger();
+        QVERIFY(!item->isChecked());
+        QCOMPARE(contents(entry.path()), HIDDEN_ENTRY);
+        QCOMPARE(boxes->boxes.size(), std::size_t{1});
+        QVERIFY2(boxes->boxes[0].text.contains(QStringLiteral("No space left on device")),
+                 qPrintable(boxes->boxes[0].text));
+    }
+
+    void a_failed_removal_keeps_the_mark_on_and_says_why() {
+        QTemporaryDir dir;
+        const QString autostart = dir.filePath(QStringLiteral("autostart"));
+        QVERIFY(QDir().mkpath(autostart));
+        SmallTmpfs disk(autostart, 64);
+        if (!disk.mounted()) {
+            QSKIP("no mount namespace to be had");
+        }
+        const AutostartEntry entry(autostart, QString(), QStringLiteral("/opt/q/quillmere"));
+        QVERIFY(entry.write());
+        QVERIFY(disk.make_read_only());
+        auto boxes = std::make_shared<RecordingMessageBoxes>();
+        auto menu = tray_like_menu();
+        QAction* item = add_start_at_login_item(menu.get(), entry, boxes);
+        QVERIFY(item->isChecked());
+        item->trigger();
+        QVERIFY(item->isChecked());
+        QVERIFY(entry.exists());
+        QCOMPARE(boxes->boxes.size(), std::size_t{1});
+        QVERIFY2(boxes->boxes[0].text.startsWith(
+                     QStringLiteral("Quillmere could not remove its login entry %1: ")
+                         .arg(entry.path())),
+                 qPrintable(boxes->boxes[0].text));
+    }
+
+    // The mark says what the next login does, not merely that a file is there.
+    void the_mark_is_off_for_an_entry_that_will_not_start_this_program_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("hidden") << HIDDEN_ENTRY;
+        QTest::newRow("switched off") << QByteArray(
+            "[Desktop Entry]\nType=Application\nName=Quillmere\n"
+            "Exec=/opt/q/quillmere\nX-GNOME-Autostart-enabled=false\n");
+        QTest::newRow("a copy that moved") << QByteArray(
+            "[Desktop Entry]\nType=Application\nName=Quillmere\n"
+            "Exec=/home/ana/Downloads/quillmere\n");
+    }
+    void the_mark_is_off_for_an_entry_that_will_not_start_this_program() {
+        QFETCH(QByteArray, text);
+        QTemporaryDir dir;
+        const QString autostart = dir.filePath(QStringLiteral("autostart"));
+        QVERIFY(QDir().mkpath(autostart));
+        const AutostartEntry entry(autostart, QString(), QStringLiteral("/opt/q/quillmere"));
+        QVERIFY(put(entry.path(), text));
+        auto boxes = std::make_shared<RecordingMessageBoxes>();
+        auto menu = tray_like_menu();
+        QAction* item = add_start_at_login_item(menu.get(), entry, boxes);
+        QVERIFY(!item->isChecked());
+        // Switching it on makes an entry that starts this program.
+        item->trigger();
+        QVERIFY(item->isChecked());
+        QVERIFY(boxes->boxes.empty());
+        QVERIFY(!contents(entry.path()).contains("Hidden"));
+    }
+
+    void a_program_no_entry_can_start_says_why_and_writes_nothing() {
+        QTemporaryDir dir;
+        const QString autostart = dir.filePath(QStringLiteral("autostart"));
+        const AutostartEntry entry(autostart, QString(), QStringLiteral("/opt/a\nb/quillmere"));
+        auto boxes = std::make_shared<RecordingMessageBoxes>();
+        auto menu = tray_like_menu();
+        QAction* item = add_start_at_login_item(menu.get(), entry, boxes);
+        const QString why = QStringLiteral(
+            "Quillmere cannot start at login from this folder: its path holds a line break, a "
+            "tab or another control character, which a login entry cannot hold. Move Quillmere "
+            "to another folder to start it at login.");
+        QCOMPARE(item->toolTip(), why);
+        QVERIFY(menu->toolTipsVisible());
+        item->trigger();
+        QVERIFY(!item->isChecked());
+        QVERIFY(!QFileInfo::exists(autostart));
+        QCOMPARE(boxes->boxes.size(), std::size_t{1});
+        QCOMPARE(boxes->boxes[0].text, why);
     }
 };
 

@@ -1,0 +1,167 @@
+// Reading and replacing whole files: what is not a readable file reads as nothing (never a throw
+// or a hang), a replacement is all or nothing, and what a killed replacement left is cleared.
+#include "files/whole_file.h"
+#include "support/small_tmpfs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+using namespace quillmere;
+using quillmere::testing::SmallTmpfs;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool put(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+fs::path std_path(const QString& path) {
+    return fs::path(QFile::encodeName(path).toStdString());
+}
+
+}  // namespace
+
+class TestWholeFile : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+
+    void what_cannot_be_read_reads_as_nothing_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind :
+             {"missing", "folder", "link to a folder", "dangling link", "link to /proc/self/mem",
+              "link to /dev/zero", "pipe", "larger than any file of ours"}) {
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+        }
+    }
+    void what_cannot_be_read_reads_as_nothing() {
+        QFETCH(QString, kind);
+        const QString path = dir_->filePath(QStringLiteral("settings.json"));
+        const QString folder = dir_->filePath(QStringLiteral("folder"));
+        QVERIFY(QDir().mkpath(folder));
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("link to a folder")) {
+            QVERIFY(QFile::link(folder, path));
+        } else if (kind == QLatin1String("dangling link")) {
+            QVERIFY(QFile::link(dir_->filePath(QStringLiteral("gone")), path));
+        } else if (kind == QLatin1String("link to /proc/self/mem")) {
+            // Reading it from the start fails with an I/O error.
+            QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), path));
+        } else if (kind == QLatin1String("link to /dev/zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == QLatin1String("pipe")) {
+            // Opened plainly, a pipe without a writer would hold the reader forever.
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("larger than any file of ours")) {
+            QFile big(path);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(static_cast<qint64>(LARGEST_READ_FILE) + 1));
+        }
+        QVERIFY(!read_whole_file(std_path(path)).has_value());
+    }
+
+    void a_file_reads_whole_through_a_link() {
+        const QString path = dir_->filePath(QStringLiteral("file"));
+        QByteArray bytes(200000, 'a');
+        bytes[0] = '\0';
+        QVERIFY(put(path, bytes));
+        const QString link = dir_->filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(path, link));
+        QCOMPARE(read_whole_file(std_path(link)), bytes.toStdString());
+        QVERIFY(put(path, QByteArray()));
+        QCOMPARE(read_whole_file(std_path(path)), std::string());
+    }
+
+    void a_link_is_followed_unless_asked_otherwise() {
+        const QString target = dir_->filePath(QStringLiteral("target"));
+        const QString link = dir_->filePath(QStringLiteral("link"));
+        QVERIFY(put(target, "old"));
+        QVERIFY(QFile::link(target, link));
+
+        QVERIFY(replace_whole_file(std_path(link), "followed"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(contents(target), QByteArray("followed"));
+
+        QVERIFY(replace_whole_file(std_path(link), "replaced", nullptr, false));
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(contents(link), QByteArray("replaced"));
+        QCOMPARE(contents(target), QByteArray("followed"));
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList({QStringLiteral("link"), QStringLiteral("target")}));
+    }
+
+    void a_full_disk_keeps_the_old_file_and_says_why() {
+        SmallTmpfs disk(dir_->path(), 64);
+        if (!disk.mounted()) {
+            QSKIP("no mount namespace to be had");
+        }
+        const QString path = dir_->filePath(QStringLiteral("settings.json"));
+        QVERIFY(put(path, "old content"));
+        QVERIFY(disk.fill());
+        std::string why;
+        QVERIFY(!replace_whole_file(std_path(path), std::string(10000, 'n'), &why));
+        QCOMPARE(contents(path), QByteArray("old content"));
+        QCOMPARE(QString::fromStdString(why), QStringLiteral("No space left on device"));
+        // The temporary file went with the failure.
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList({QStringLiteral(".filler"), QStringLiteral("settings.json")}));
+    }
+
+    void what_killed_replacements_left_is_removed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("ours") << QStringLiteral("settings.json.saving-aB3dE9") << true;
+        QTest::newRow("ours, letters only")
+            << QStringLiteral("settings.json.saving-backup") << true;
+        QTest::newRow("earlier versions'") << QStringLiteral("settings.json.x7Kq2Z") << true;
+        QTest::newRow("the file itself") << QStringLiteral("settings.json") << false;
+        QTest::newRow("a copy the user made") << QStringLiteral("settings.json.backup") << false;
+        QTest::newRow("a dated copy") << QStringLiteral("settings.json.2026-12-16") << false;
+        QTest::newRow("another file's") << QStringLiteral("history.csv.saving-aB3dE9") << false;
+        QTest::newRow("longer than ours")
+            << QStringLiteral("settings.json.saving-aB3dE9x") << false;
+    }
+    void what_killed_replacements_left_is_removed() {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        const QString path = dir_->filePath(name);
+        QVERIFY(put(path, "{\n  \"username\": "));
+        remove_unfinished_replacements(std_path(dir_->filePath(QStringLiteral("settings.json"))));
+        QCOMPARE(QFile::exists(path), !removed);
+    }
+
+    void a_replacement_leaves_nothing_beside_the_file() {
+        const QString path = dir_->filePath(QStringLiteral("settings.json"));
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(replace_whole_file(std_path(path), std::string(round + 1, 'x')));
+        }
+        QCOMPARE(contents(path), QByteArray("xxx"));
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("settings.json")});
+    }
+
+  private:
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+QTEST_GUILESS_MAIN(TestWholeFile)
+#include "test_whole_file.moc"
