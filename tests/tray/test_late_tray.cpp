@@ -24,7 +24,7 @@ namespace {
 const QString WATCHER = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString WATCHER_PATH = QStringLiteral("/StatusNotifierWatcher");
 
-// The panel's watcher, with its host up: records each item that registers.
+// The panel's watcher: records each item that registers.
 class WatcherStandIn : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
@@ -33,10 +33,16 @@ class WatcherStandIn : public QObject, protected QDBusContext {
     Q_PROPERTY(int ProtocolVersion READ protocol_version)
 
   public:
-    bool host_registered() const { return true; }
+    bool host_registered() const { return host; }
     QStringList registered_items() const { return items; }
     int protocol_version() const { return 0; }
 
+    void host_comes_up() {
+        host = true;
+        emit StatusNotifierHostRegistered();
+    }
+
+    bool host = true;
     // Bus names of the items, in the order they registered.
     QStringList items;
 
@@ -119,14 +125,18 @@ class TestLateTray : public QObject {
     // The icon registers with the watcher within 5 s of its arrival, however late that is.
     void the_icon_comes_to_a_watcher_data() {
         QTest::addColumn<bool>("late");
-        QTest::newRow("watcher up before the start") << false;
-        QTest::newRow("watcher up well after the start") << true;
+        QTest::addColumn<bool>("host_later");  // the watcher's host comes up after it
+        QTest::newRow("watcher up before the start") << false << false;
+        QTest::newRow("watcher up well after the start") << true << false;
+        QTest::newRow("watcher up after the start, its host later still") << true << true;
     }
 
     void the_icon_comes_to_a_watcher() {
         QFETCH(bool, late);
+        QFETCH(bool, host_later);
         QDBusConnection bus = connect_watcher_bus();
         WatcherStandIn watcher;
+        watcher.host = !host_later;
         QVERIFY(bus.registerObject(WATCHER_PATH, &watcher,
                                    QDBusConnection::ExportAllSlots |
                                        QDBusConnection::ExportAllProperties |
@@ -142,10 +152,15 @@ class TestLateTray : public QObject {
             QVERIFY(watcher.items.isEmpty());
             QVERIFY(bus.registerService(WATCHER));
         }
+        if (host_later) {
+            QTest::qWait(1500);
+            QVERIFY(watcher.items.isEmpty());
+            watcher.host_comes_up();
+        }
         QElapsedTimer since;
         since.start();
         QTRY_VERIFY_WITH_TIMEOUT(!watcher.items.isEmpty(), 5000);
-        qInfo("registered %lld ms after the watcher", static_cast<long long>(since.elapsed()));
+        qInfo("registered %lld ms after the tray came up", static_cast<long long>(since.elapsed()));
         QCOMPARE(tooltip_of(bus, watcher.items.first())
                      .contains(QStringLiteral("Quillmere — not set up yet")),
                  true);
