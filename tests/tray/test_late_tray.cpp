@@ -178,6 +178,16 @@ class TestLateTray : public QObject {
         QDBusConnection::disconnectFromBus(bus.name());
     }
 
+    // Without a status-notifier watcher, an X11 tray of the older kind still gets the icon.
+    void an_older_x11_tray_gets_the_icon() {
+        x_server_.become_tray();
+        QProcess program;
+        start_program(program);
+        QTRY_VERIFY_WITH_TIMEOUT(!x_server_.dock_requests().isEmpty(), 5000);
+        stop_program(program);
+        x_server_.stop_being_tray();
+    }
+
   private:
     QDBusConnection connect_watcher_bus() {
         const QString name = QStringLiteral("watcher%1").arg(++connections_);
