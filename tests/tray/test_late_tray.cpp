@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -92,8 +93,7 @@ QString tooltip_of(const QDBusConnection& bus, const QString& item) {
     return title + QLatin1Char('\n') + text;
 }
 
-// The bus daemon and the program, kept reachable from here so that the leak check does not count
-// them.
+// The bus daemon, kept reachable from here so that the leak check does not count it.
 QProcess* test_bus = nullptr;
 
 }  // namespace
@@ -136,6 +136,11 @@ class TestLateTray : public QObject {
         QFETCH(bool, host_later);
         QDBusConnection bus = connect_watcher_bus();
         WatcherStandIn watcher;
+        // Ends the connection, and the watcher's name with it, however the test ends.
+        const auto disconnect = qScopeGuard([&bus] {
+            bus.unregisterObject(WATCHER_PATH);
+            QDBusConnection::disconnectFromBus(bus.name());
+        });
         watcher.host = !host_later;
         QVERIFY(bus.registerObject(WATCHER_PATH, &watcher,
                                    QDBusConnection::ExportAllSlots |
@@ -144,11 +149,15 @@ class TestLateTray : public QObject {
         if (!late) {
             QVERIFY(bus.registerService(WATCHER));
         }
-        QProcess program;
-        start_program(program);
+        start_program();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         if (late) {
-            // Long enough for the program to have looked for its tray and found none.
-            QTest::qWait(2000);
+            // The program looks for its tray as its event loop starts, before the welcome box
+            // opens: it has looked and found none.
+            QTRY_VERIFY_WITH_TIMEOUT(x_server_.shown_window(QStringLiteral("Welcome to Quillmere")),
+                                     15000);
             QVERIFY(watcher.items.isEmpty());
             QVERIFY(bus.registerService(WATCHER));
         }
@@ -161,9 +170,9 @@ class TestLateTray : public QObject {
         since.start();
         QTRY_VERIFY_WITH_TIMEOUT(!watcher.items.isEmpty(), 5000);
         qInfo("registered %lld ms after the tray came up", static_cast<long long>(since.elapsed()));
-        QCOMPARE(tooltip_of(bus, watcher.items.first())
-                     .contains(QStringLiteral("Quillmere — not set up yet")),
-                 true);
+        const QString tooltip = tooltip_of(bus, watcher.items.first());
+        QVERIFY2(tooltip.contains(QStringLiteral("Quillmere — not set up yet")),
+                 qPrintable(tooltip));
 
         // A watcher that is restarted (the panel restarted) gets the icon again.
         QVERIFY(bus.unregisterService(WATCHER));
@@ -171,31 +180,40 @@ class TestLateTray : public QObject {
         QTest::qWait(200);
         QVERIFY(bus.registerService(WATCHER));
         QTRY_VERIFY_WITH_TIMEOUT(watcher.items.size() > before, 5000);
-
-        stop_program(program);
-        bus.unregisterService(WATCHER);
-        bus.unregisterObject(WATCHER_PATH);
-        QDBusConnection::disconnectFromBus(bus.name());
     }
 
     // Without a status-notifier watcher, an X11 tray of the older kind still gets the icon.
     void an_older_x11_tray_gets_the_icon() {
         x_server_.become_tray();
-        QProcess program;
-        start_program(program);
+        const auto give_up = qScopeGuard([this] { x_server_.stop_being_tray(); });
+        start_program();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!x_server_.dock_requests().isEmpty(), 5000);
-        stop_program(program);
-        x_server_.stop_being_tray();
+    }
+
+    // Each test starts a program of its own.
+    void cleanup() {
+        if (program_) {
+            program_->terminate();
+            if (!program_->waitForFinished(5000)) {
+                program_->kill();
+                program_->waitForFinished(5000);
+            }
+            program_.reset();
+        }
     }
 
   private:
     QDBusConnection connect_watcher_bus() {
         const QString name = QStringLiteral("watcher%1").arg(++connections_);
-        QDBusConnection bus = QDBusConnection::connectToBus(address_, name);
-        return bus;
+        return QDBusConnection::connectToBus(address_, name);
     }
 
-    void start_program(QProcess& program) {
+    void start_program() {
+        program_ = std::make_unique<QProcess>();
+        QProcess& program = *program_;
         // A copy of its own, so that the settings file beside it is the test's: none, a first
         // start.
         folder_ = std::make_unique<QTemporaryDir>();
@@ -214,19 +232,12 @@ class TestLateTray : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(x_server_.shown_window(QStringLiteral("Quillmere")), 15000);
     }
 
-    static void stop_program(QProcess& program) {
-        program.terminate();
-        if (!program.waitForFinished(5000)) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-    }
-
     PrivateXServer x_server_;
     QTemporaryDir dir_;
     QString address_;
     int connections_ = 0;
     std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<QProcess> program_;
 };
 
 QTEST_GUILESS_MAIN(TestLateTray)
