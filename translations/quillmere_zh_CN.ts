@@ -458,6 +458,10 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
 <context>
     <name>Tray</name>
     <message>
+        <source>Quillmere — account not verified</source>
+        <translation>Quillmere — 账户未验证</translation>
+    </message>
+    <message>
         <source>Quillmere — not set up yet</source>
         <translation>Quillmere — 尚未设置</translation>
     </message>

@@ -296,6 +296,10 @@ void Quillmere::update_header_status() {
     } else {
         set_status(QCoreApplication::translate("Header", "Inactive"), ocean::text_dim);
     }
+    // The tray's look and menu follow the header.
+    if (companion_ != nullptr) {
+        companion_->verification_shown();
+    }
 }
 
 void Quillmere::_on_wheel(int delta, int button) {
@@ -461,6 +465,8 @@ void Quillmere::save_and_activate() {
     is_verified = true;
     update_header_status();
     show_dashboard();
+    // The balance just read is news to the desktop as a refresh's would be.
+    companion_->balance_saved();
     if (result.balance == 0) {
         seams_.boxes->warning(QCoreApplication::translate("Boxes", NO_BALANCE_TITLE.data()),
                               QCoreApplication::translate("Boxes", NO_BALANCE_TEXT.data()));

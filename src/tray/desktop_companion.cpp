@@ -123,6 +123,7 @@ void DesktopCompanion::result_applied(const ShownFigures& figures, bool balance_
     show_figures(figures);
     if (balance_read) {
         take_reading({clock_->now(), figures.balance, figures.currency});
+        tell_crossing();
     }
     redraw_tray();
     if (history_window_ && history_window_->isVisible()) {
@@ -156,8 +157,21 @@ void DesktopCompanion::alert_evaluated(bool alert_active, bool alert_shown,
                                        const ShownFigures& figures) {
     show_figures(figures);
     redraw_tray();
-    if (notices_.alert_evaluated(alert_active, alert_shown, figures.percent)) {
-        const AlertMessage message = alert_message(figures.percent);
+    notices_.alert_evaluated(alert_active, alert_shown, figures.percent);
+}
+
+void DesktopCompanion::balance_saved() {
+    tell_crossing();
+}
+
+void DesktopCompanion::verification_shown(const ShownFigures& figures) {
+    show_figures(figures);
+    redraw_tray();
+}
+
+void DesktopCompanion::tell_crossing() {
+    if (notices_.balance_read()) {
+        const AlertMessage message = alert_message(figures_.percent);
         notify(message.title, message.text);
     }
 }
@@ -171,9 +185,12 @@ void DesktopCompanion::show_figures(const ShownFigures& figures) {
 }
 
 void DesktopCompanion::redraw_tray() {
-    tray_->set_session_enabled(figures_.configured);
+    tray_->set_account_verified(figures_.configured);
     if (!figures_.configured) {
-        tray_->update(0.0, QCoreApplication::translate("Tray", "Quillmere — not set up yet"));
+        tray_->update(0.0,
+                      figures_.account_stored
+                          ? QCoreApplication::translate("Tray", "Quillmere — account not verified")
+                          : QCoreApplication::translate("Tray", "Quillmere — not set up yet"));
         return;
     }
     QString age;

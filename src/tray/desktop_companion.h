@@ -27,8 +27,9 @@ class WallClock;
 
 // The figures the window has stored and shows: the companion repeats them, never a raw result.
 struct ShownFigures {
-    bool configured = false;  // an account to track is set up
-    double balance = 0.0;     // "Live Balance"
+    bool configured = false;      // an account to track is set up and its token verified
+    bool account_stored = false;  // a username and a token are stored, verified or not
+    double balance = 0.0;         // "Live Balance"
     std::string currency = "USD";
     double percent = 0.0;  // the meter's percent
     double bought = 0.0;   // what the percent counts against
@@ -58,6 +59,10 @@ class DesktopCompanion : public QObject {
     void refresh_failed(const ShownFigures& figures);
     // After each evaluation of the budget alert, with the percent it measured.
     void alert_evaluated(bool alert_active, bool alert_shown, const ShownFigures& figures);
+    // After "Save & Fetch" stored the balance it read and the alert was evaluated with it.
+    void balance_saved();
+    // After the window showed whether the account is verified: the tray says the same.
+    void verification_shown(const ShownFigures& figures);
 
     // "≈ 3 h 20 min left at $1.35/h", or "not enough data yet".
     QString forecast() const;
@@ -81,6 +86,8 @@ class DesktopCompanion : public QObject {
     void take_reading(const HistoryEntry& entry);
     void show_figures(const ShownFigures& figures);
     void redraw_tray();
+    // The alert was just evaluated with a balance read: tells a crossing that is news.
+    void tell_crossing();
     void notify(const QString& title, const QString& message);
 
     std::unique_ptr<TrayIndicator> tray_;

@@ -11,8 +11,9 @@ class QTimer;
 namespace quillmere {
 
 // The tray through Qt's QSystemTrayIcon. A tray that comes up later is noticed through the
-// status-notifier watcher's arrival on the session bus and, for trays that do not use it, a look
-// once a minute while there is none.
+// status-notifier watcher's arrival on the session bus (or its host's), and, for trays that do not
+// use it, a look once a minute while there is none. Qt is asked about the tray only once the
+// desktop has one, as it keeps its first answer for the whole run.
 class SystemTraySurface : public QObject, public TraySurface {
     Q_OBJECT
   public:
@@ -27,6 +28,10 @@ class SystemTraySurface : public QObject, public TraySurface {
                       QSystemTrayIcon::MessageIcon icon) override;
     void watch_for_tray(std::function<void()> check) override;
 
+  private slots:
+    // Asks for the icon again while there is none.
+    void look();
+
   private:
     void make_icon();
 
@@ -37,6 +42,8 @@ class SystemTraySurface : public QObject, public TraySurface {
     QString tooltip_;
     std::function<void()> check_;
     QTimer* look_again_ = nullptr;
+    QTimer* look_soon_ = nullptr;
+    int looks_soon_left_ = 0;
 };
 
 }  // namespace quillmere

@@ -23,9 +23,13 @@ QString ring_number(double percent) {
     return QString::number(tray_icon_look(percent).number);
 }
 
-TrayIconLook tray_icon_look(double percent) {
-    const double shown = std::isfinite(percent) ? std::clamp(percent, 0.0, 100.0) : 0.0;
+TrayIconLook tray_icon_look(double percent, bool verified) {
     TrayIconLook look;
+    if (!verified) {
+        look.verified = false;
+        return look;
+    }
+    const double shown = std::isfinite(percent) ? std::clamp(percent, 0.0, 100.0) : 0.0;
     if (shown > 0) {
         look.arc = true;
         look.zone = zone_index(shown);
@@ -36,8 +40,8 @@ TrayIconLook tray_icon_look(double percent) {
     return look;
 }
 
-QImage tray_icon_image(double percent, int size) {
-    const TrayIconLook look = tray_icon_look(percent);
+QImage tray_icon_image(double percent, int size, bool verified) {
+    const TrayIconLook look = tray_icon_look(percent, verified);
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
 
@@ -51,7 +55,13 @@ QImage tray_icon_image(double percent, int size) {
 
     const QRectF track = face.adjusted(ring / 2 + 1, ring / 2 + 1, -ring / 2 - 1, -ring / 2 - 1);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(qstr(ocean::glass_border)), ring));
+    QPen track_pen(QColor(qstr(ocean::glass_border)), ring);
+    if (!look.verified) {
+        track_pen.setColor(QColor(qstr(ocean::text_dim)));
+        track_pen.setStyle(Qt::DashLine);
+        track_pen.setCapStyle(Qt::FlatCap);
+    }
+    painter.setPen(track_pen);
     painter.drawEllipse(track);
     if (look.arc) {
         QPen arc(QColor(qstr(ZONES[static_cast<std::size_t>(look.zone)].color)), ring);
@@ -61,7 +71,7 @@ QImage tray_icon_image(double percent, int size) {
         painter.drawArc(track, 90 * 16, -look.arc_span);
     }
 
-    if (size < SMALLEST_WITH_NUMBER) {
+    if (size < SMALLEST_WITH_NUMBER || !look.verified) {
         return image;
     }
     const QString number = QString::number(look.number);

@@ -15,10 +15,10 @@ namespace {
 // Drawn at the sizes trays ask for most; Qt picks the nearest.
 constexpr int ICON_SIZES[] = {16, 22, 24, 32, 48, 64};
 
-QIcon meter_icon(double percent) {
+QIcon meter_icon(double percent, bool verified) {
     QIcon icon;
     for (const int size : ICON_SIZES) {
-        icon.addPixmap(QPixmap::fromImage(tray_icon_image(percent, size)));
+        icon.addPixmap(QPixmap::fromImage(tray_icon_image(percent, size, verified)));
     }
     return icon;
 }
@@ -41,9 +41,8 @@ TrayIndicator::TrayIndicator(TrayActions actions, std::shared_ptr<TraySurface> s
             }
         });
     };
-    add(QCoreApplication::translate("Tray", "Refresh now"), actions_.refresh_now);
+    refresh_ = add(QCoreApplication::translate("Tray", "Refresh now"), actions_.refresh_now);
     new_session_ = add(QCoreApplication::translate("Tray", "New Session"), actions_.new_session);
-    new_session_->setEnabled(false);
     add(QCoreApplication::translate("Tray", "History"), actions_.open_history);
     add(QCoreApplication::translate("Tray", "Open DeepSeek usage page"), actions_.open_usage_page);
     menu_->addSeparator();
@@ -84,9 +83,9 @@ void TrayIndicator::update(double percent, const QString& tooltip) {
 }
 
 void TrayIndicator::send_changes() {
-    const TrayIconLook look = tray_icon_look(percent_);
+    const TrayIconLook look = tray_icon_look(percent_, verified_);
     if (sent_look_ != look) {
-        surface_->set_icon(meter_icon(percent_));
+        surface_->set_icon(meter_icon(percent_, verified_));
         sent_look_ = look;
     }
     if (sent_tooltip_ != tooltip_) {
@@ -95,8 +94,10 @@ void TrayIndicator::send_changes() {
     }
 }
 
-void TrayIndicator::set_session_enabled(bool enabled) {
-    new_session_->setEnabled(enabled);
+void TrayIndicator::set_account_verified(bool verified) {
+    refresh_->setEnabled(verified);
+    new_session_->setEnabled(verified);
+    verified_ = verified;
 }
 
 void TrayIndicator::show_message(const QString& title, const QString& message) {

@@ -40,8 +40,9 @@ class TrayIndicator : public QObject {
     // False while the desktop has no tray; then the indicator shows nothing.
     bool available() const { return shown_; }
     void update(double percent, const QString& tooltip);
-    // "New Session" is offered only once there is an account to track.
-    void set_session_enabled(bool enabled);
+    // "Refresh now" and "New Session" are offered only while there is a verified account to
+    // track: without one they would do nothing. The picture says so too, from the next update.
+    void set_account_verified(bool verified);
     // The tray's own balloon, for desktops without a notification service.
     void show_message(const QString& title, const QString& message);
 
@@ -58,10 +59,12 @@ class TrayIndicator : public QObject {
     std::shared_ptr<TraySurface> surface_;
     bool shown_ = false;
     double percent_ = 0.0;
+    bool verified_ = true;
     QString tooltip_ = QStringLiteral("Quillmere");
     std::optional<TrayIconLook> sent_look_;
     std::optional<QString> sent_tooltip_;
     QMenu* menu_ = nullptr;
+    QAction* refresh_ = nullptr;
     QAction* new_session_ = nullptr;
 };
 

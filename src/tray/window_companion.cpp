@@ -3,6 +3,7 @@
 #include "desktop/autostart_entry.h"
 #include "model/pricing.h"
 #include "model/usage.h"
+#include "settings/settings_map.h"
 #include "tray/companion_window.h"
 #include "tray/desktop_companion.h"
 #include "tray/start_at_login_item.h"
@@ -21,6 +22,8 @@ ShownFigures shown_figures(const CompanionWindow& window) {
     const auto calibration = _calibrated(settings);
     ShownFigures figures;
     figures.configured = window.account_configured();
+    figures.account_stored =
+        !text_setting(settings, "username").empty() && !text_setting(settings, "token").empty();
     figures.balance = _num(settings, "current_balance", 0.0);
     figures.currency = text_setting(settings, "currency", "USD");
     figures.percent = usage(settings).percent;
@@ -85,6 +88,14 @@ void WindowCompanion::refresh_failed() {
 
 void WindowCompanion::alert_evaluated(bool alert_active, bool alert_shown) {
     companion_->alert_evaluated(alert_active, alert_shown, shown_figures(window_));
+}
+
+void WindowCompanion::balance_saved() {
+    companion_->balance_saved();
+}
+
+void WindowCompanion::verification_shown() {
+    companion_->verification_shown(shown_figures(window_));
 }
 
 }  // namespace quillmere

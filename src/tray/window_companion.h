@@ -35,6 +35,10 @@ class WindowCompanion {
     void result_applied(bool balance_stored);
     void refresh_failed();
     void alert_evaluated(bool alert_active, bool alert_shown);
+    // "Save & Fetch" stored the balance it read; the alert has been evaluated with it.
+    void balance_saved();
+    // The window has shown whether the account is verified.
+    void verification_shown();
 
     DesktopCompanion& desktop() { return *companion_; }
 

@@ -161,3 +161,49 @@ std::optional<xcb_window_t> PrivateXServer::topmost_shown_window() const {
     }
     return std::nullopt;
 }
+
+void PrivateXServer::become_tray() {
+    xcb_connection_t* connection = connection_.get();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    tray_ = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, tray_, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t selection = atom("_NET_SYSTEM_TRAY_S0");
+    xcb_set_selection_owner(connection, tray_, selection, XCB_CURRENT_TIME);
+    // A new tray tells the clients already running.
+    xcb_client_message_event_t manager{};
+    manager.response_type = XCB_CLIENT_MESSAGE;
+    manager.format = 32;
+    manager.window = screen->root;
+    manager.type = atom("MANAGER");
+    manager.data.data32[0] = XCB_CURRENT_TIME;
+    manager.data.data32[1] = selection;
+    manager.data.data32[2] = tray_;
+    xcb_send_event(connection, 0, screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&manager));
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+void PrivateXServer::stop_being_tray() {
+    if (tray_ != XCB_NONE) {
+        xcb_destroy_window(connection_.get(), tray_);
+        tray_ = XCB_NONE;
+        xcb_flush(connection_.get());
+    }
+}
+
+QList<xcb_window_t> PrivateXServer::dock_requests() {
+    const xcb_atom_t opcode = atom("_NET_SYSTEM_TRAY_OPCODE");
+    constexpr uint32_t REQUEST_DOCK = 0;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_.get())) {
+        if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            if (message->type == opcode && message->window == tray_ &&
+                message->data.data32[1] == REQUEST_DOCK) {
+                dock_requests_.append(message->data.data32[2]);
+            }
+        }
+        free(event);
+    }
+    return dock_requests_;
+}

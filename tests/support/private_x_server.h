@@ -42,6 +42,13 @@ class PrivateXServer {
     // The shown top-level window highest in the stacking order, if any.
     std::optional<xcb_window_t> topmost_shown_window() const;
 
+    // Takes the selection of an X11 tray of the older kind (XEmbed) with a window of the test's
+    // own, as a panel with such a tray does; stop_being_tray() gives it up.
+    void become_tray();
+    void stop_being_tray();
+    // The windows that have asked that tray to dock them so far.
+    QList<xcb_window_t> dock_requests();
+
   private:
     struct Disconnect {
         void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
@@ -51,5 +58,7 @@ class PrivateXServer {
 
     QString display_;
     QProcess server_;
+    xcb_window_t tray_ = XCB_NONE;
+    QList<xcb_window_t> dock_requests_;
     std::unique_ptr<xcb_connection_t, Disconnect> connection_;
 };

@@ -35,7 +35,8 @@ class TestCrossingNotices : public QObject {
         CrossingNotices notices;
         for (qsizetype i = 0; i < steps.size(); ++i) {
             const QList<bool>& step = steps[i];
-            QVERIFY2(notices.alert_evaluated(step[0], step[1], 85.0) == step[2],
+            notices.alert_evaluated(step[0], step[1], 85.0);
+            QVERIFY2(notices.balance_read() == step[2],
                      qPrintable(QStringLiteral("step %1").arg(i)));
         }
     }
@@ -61,8 +62,41 @@ class TestCrossingNotices : public QObject {
         QFETCH(QList<bool>, told);
         CrossingNotices notices;
         for (qsizetype i = 0; i < steps.size(); ++i) {
-            QVERIFY2(notices.alert_evaluated(true, steps[i].y() > 0, steps[i].x()) == told[i],
+            notices.alert_evaluated(true, steps[i].y() > 0, steps[i].x());
+            QVERIFY2(notices.balance_read() == told[i],
                      qPrintable(QStringLiteral("step %1").arg(i)));
+        }
+    }
+
+    // Each step: the percent evaluated (threshold 80, the banner shown whenever active), whether
+    // a balance read follows the evaluation, and whether the desktop hears.
+    void only_a_read_brings_news_data() {
+        QTest::addColumn<QList<QPointF>>("steps");  // (percent, read)
+        QTest::addColumn<QList<bool>>("told");
+
+        QTest::newRow("stored 85 % at the start, then the same read")
+            << QList<QPointF>{{85, 0}, {85, 1}} << QList<bool>{false, false};
+        QTest::newRow("stored 60 % at the start, then 85 % read")
+            << QList<QPointF>{{60, 0}, {85, 1}} << QList<bool>{false, true};
+        QTest::newRow("evaluations without a read between two reads")
+            << QList<QPointF>{{60, 1}, {85, 0}, {85, 0}, {85, 1}}
+            << QList<bool>{false, false, false, false};
+        QTest::newRow("a read after a quiet evaluation tells only what changed since")
+            << QList<QPointF>{{85, 0}, {100, 1}, {100, 0}, {100, 1}}
+            << QList<bool>{false, true, false, false};
+        QTest::newRow("a read is asked once per evaluation")
+            << QList<QPointF>{{85, 1}, {85, 1}} << QList<bool>{true, false};
+    }
+
+    void only_a_read_brings_news() {
+        QFETCH(QList<QPointF>, steps);
+        QFETCH(QList<bool>, told);
+        CrossingNotices notices;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const double percent = steps[i].x();
+            notices.alert_evaluated(percent >= 80.0, percent >= 80.0, percent);
+            const bool heard = steps[i].y() > 0 && notices.balance_read();
+            QVERIFY2(heard == told[i], qPrintable(QStringLiteral("step %1").arg(i)));
         }
     }
 };

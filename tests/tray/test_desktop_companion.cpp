@@ -188,22 +188,61 @@ class TestDesktopCompanion : public QObject {
                  QStringLiteral("#00d4ff"));
     }
 
-    void a_used_up_budget_is_told_once_from_the_stored_figures() {
-        WindowFixture fixture;
-        Quillmere& window = start_offline(fixture, configured_settings({{"current_balance", 0.0}}));
-        QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
-        QCOMPARE(fixture.notifier->sent[0].first, QStringLiteral("🚨 BUDGET EXCEEDED"));
-        QCOMPARE(fixture.notifier->sent[0].second,
-                 QStringLiteral("You have used your entire purchased amount."));
-        refresh_to(fixture, 0.0);
-        window.check_alert();
-        QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
+    // Three starts in a row on the files the last one left, each with a switch of view after its
+    // first read: what the desktop hears over all of them.
+    void a_restart_is_not_a_crossing_data() {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<bool>("read_ok");
+        QTest::addColumn<double>("read");
+        QTest::addColumn<QStringList>("told");
+        const QStringList nothing;
+        QTest::newRow("85 % stored, every read failing") << 3.0 << false << 0.0 << nothing;
+        QTest::newRow("all used up stored, every read failing") << 0.0 << false << 0.0 << nothing;
+        QTest::newRow("85 % stored and read again") << 3.0 << true << 3.0 << nothing;
+        QTest::newRow("95 % stored, read at 85 %") << 1.0 << true << 3.0 << nothing;
+        QTest::newRow("crossed while closed: told by the first read")
+            << 10.0 << true << 3.0 << QStringList{QStringLiteral("⚠️ Approaching limit")};
+        QTest::newRow("crossed twice while closed: one notice")
+            << 10.0 << true << 1.0 << QStringList{QStringLiteral("⚠️ High Usage Warning")};
+    }
+
+    void a_restart_is_not_a_crossing() {
+        QFETCH(double, stored);
+        QFETCH(bool, read_ok);
+        QFETCH(double, read);
+        QFETCH(QStringList, told);
+        std::string settings_text = configured_settings({{"current_balance", stored}}).dump();
+        QStringList heard;
+        for (int start = 1; start <= 3; ++start) {
+            WindowFixture fixture;
+            fixture.write_settings_file(settings_text);
+            if (read_ok) {
+                fixture.service->set_balance({true, "Valid", read, "USD"});
+            } else {
+                fixture.service->set_balance(
+                    {false, "Network error - check your internet connection"});
+            }
+            Quillmere& window = fixture.start();
+            // The start shows the stored figures: nothing is news before the first read.
+            QVERIFY2(fixture.notifier->sent.empty(), qPrintable(QString::number(start)));
+            fixture.finish_refreshes();
+            settle(window);
+            window.show_settings();
+            window.show_dashboard();
+            fixture.finish_refreshes();
+            for (const auto& [title, text] : fixture.notifier->sent) {
+                heard.append(title);
+            }
+            settings_text = fixture.read_settings_file();
+        }
+        QCOMPARE(heard, told);
     }
 
     void reaching_the_whole_amount_is_told_once_more() {
         WindowFixture fixture;
-        Quillmere& window = start_idle(fixture, {{"current_balance", 3.0}});  // 85 %
+        Quillmere& window = start_idle(fixture);
         settle(window);
+        refresh_to(fixture, 3.0);  // 85 %
         QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
         // A refresh never stores a balance of nothing left; a save does store what the service
         // answers for an account in debt, and below zero nothing is left.
@@ -315,6 +354,8 @@ class TestDesktopCompanion : public QObject {
         QAction* new_session = menu_entry(fixture.tray->menu, QStringLiteral("New Session"));
         QVERIFY(new_session != nullptr);
         QVERIFY(!new_session->isEnabled());
+        // Nothing to refresh either.
+        QVERIFY(!menu_entry(fixture.tray->menu, QStringLiteral("Refresh now"))->isEnabled());
         QCOMPARE(fixture.tray->tooltip, QStringLiteral("Quillmere — not set up yet"));
         new_session->trigger();
         QVERIFY(!fixture.settings_file_exists() ||
@@ -324,6 +365,45 @@ class TestDesktopCompanion : public QObject {
         Quillmere& tracking = start_idle(configured);
         settle(tracking);
         QVERIFY(menu_entry(configured.tray->menu, QStringLiteral("New Session"))->isEnabled());
+        QVERIFY(menu_entry(configured.tray->menu, QStringLiteral("Refresh now"))->isEnabled());
+    }
+
+    // After a refused "Save & Fetch" the window says "Inactive" and no longer refreshes; the
+    // tray says the same, and offers only what still does something.
+    void a_refused_save_leaves_the_tray_unverified() {
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        settle(window);
+        QMenu* menu = fixture.tray->menu;
+        QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 12:00")));
+
+        QTest::mouseClick(find<QPushButton>(window, "dash_settings_btn"), Qt::LeftButton);
+        fixture.service->set_balance({false, "Invalid API key"});
+        QTest::mouseClick(find<QPushButton>(window, "save_btn"), Qt::LeftButton);
+        QCOMPARE(find<QLabel>(window, "status_text")->text(), QStringLiteral("Inactive"));
+        QCOMPARE(fixture.tray->tooltip, QStringLiteral("Quillmere — account not verified"));
+        QCOMPARE(fixture.tray->picture(), tray_icon_image(0.0, 64, false));
+        QVERIFY(fixture.tray->picture() != tray_icon_image(0.0, 64));
+        const QStringList still_useful = {QStringLiteral("History"),
+                                          QStringLiteral("Open DeepSeek usage page"),
+                                          QStringLiteral("Start at login"), QStringLiteral("Quit")};
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                QVERIFY2(action->isEnabled() == still_useful.contains(action->text()),
+                         qPrintable(action->text()));
+            }
+        }
+
+        // A save that is accepted brings the figures and the actions back.
+        fixture.clock->advance_ms(60 * 1000);
+        fixture.service->set_balance({true, "Valid", 12.0, "USD"});
+        QTest::mouseClick(find<QPushButton>(window, "save_btn"), Qt::LeftButton);
+        fixture.finish_refreshes();
+        QVERIFY(fixture.tray->tooltip.startsWith(
+            QStringLiteral("Quillmere — $12.00 left of $20.00 (40.0 % used)\n")));
+        QCOMPARE(fixture.tray->picture(), tray_icon_image(40.0, 64));
+        QVERIFY(menu_entry(menu, QStringLiteral("Refresh now"))->isEnabled());
+        QVERIFY(menu_entry(menu, QStringLiteral("New Session"))->isEnabled());
     }
 
     void balloon_shows_one_warning_sign() {
