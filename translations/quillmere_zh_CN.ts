@@ -216,6 +216,10 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
         <source>≈ %1 left at %2</source>
         <translation>按 %2 计，约可用 %1</translation>
     </message>
+    <message>
+        <source>no recent data</source>
+        <translation>近期无数据</translation>
+    </message>
 </context>
 <context>
     <name>Header</name>
@@ -496,6 +500,10 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     <message>
         <source>Quillmere — %1 left of %2 (%3 % used)</source>
         <translation>Quillmere — 剩余 %1 / 共 %2（已用 %3 %）</translation>
+    </message>
+    <message>
+        <source>d MMM HH:mm</source>
+        <translation>M月d日 HH:mm</translation>
     </message>
 </context>
 <context>
