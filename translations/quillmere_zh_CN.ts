@@ -216,6 +216,10 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
         <source>≈ %1 left at %2</source>
         <translation>按 %2 计，约可用 %1</translation>
     </message>
+    <message>
+        <source>no recent data</source>
+        <translation>近期无数据</translation>
+    </message>
 </context>
 <context>
     <name>Header</name>
@@ -528,6 +532,10 @@ Start at login is unchanged.</source>
         <translation>Quillmere 无法删除其登录项 %1：%2
 
 “登录时启动”保持不变。</translation>
+    </message>
+    <message>
+        <source>d MMM HH:mm</source>
+        <translation>M月d日 HH:mm</translation>
     </message>
 </context>
 <context>

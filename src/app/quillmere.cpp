@@ -437,6 +437,9 @@ void Quillmere::save_and_activate() {
                                          values.calib_topups, result.balance)
                             .value_or(0.0);
     const double live_balance = result.balance == 0 ? values.amount : result.balance;
+    // Another account's balance is no spend of this one: the history starts a new stretch.
+    const bool account_switched =
+        values.token != token() || values.username != text_setting(settings, "username");
     settings["username"] = values.username;
     settings["token"] = values.token;
     settings["spend_allocation"] = values.amount;
@@ -460,6 +463,10 @@ void Quillmere::save_and_activate() {
     // Closed while the token notice was open: the program is ending.
     if (!_running) {
         return;
+    }
+
+    if (account_switched) {
+        companion_->account_switched(result.balance > 0);
     }
 
     is_verified = true;

@@ -28,8 +28,8 @@ std::vector<DaySpend> daily_spend(std::span<const HistoryEntry> entries, std::st
         const HistoryEntry& before = entries[i - 1];
         const HistoryEntry& after = entries[i];
         const double drop = before.balance - after.balance;
-        if (!(drop > 0) || before.currency != currency || after.currency != currency ||
-            after.at < first_day || after.at > now) {
+        if (!(drop > 0) || after.new_account || before.currency != currency ||
+            after.currency != currency || after.at < first_day || after.at > now) {
             continue;
         }
         const auto index = std::chrono::floor<std::chrono::days>(after.at - first_day).count();

@@ -46,20 +46,66 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
-void HistoryChart::set_data(std::vector<HistoryEntry> readings, std::vector<DaySpend> days,
+void HistoryChart::set_data(std::span<const HistoryEntry> readings, std::vector<DaySpend> days,
                             Clock::time_point now, std::string currency) {
-    readings_ = std::move(readings);
     days_ = std::move(days);
     now_ = now;
     currency_ = std::move(currency);
+    shown_.clear();
+    bar_texts_.clear();
+    balance_top_.clear();
+    balance_bottom_.clear();
+    spend_top_.clear();
+    first_day_.clear();
+    last_day_.clear();
+
     double total = 0.0;
+    double most = 0.0;
+    const QString day_format = QCoreApplication::translate("History", "d MMM");
     for (const DaySpend& day : days_) {
         total += day.spend;
+        most = std::max(most, day.spend);
+        bar_texts_.push_back(
+            QCoreApplication::translate("History", "%1 · %2 spent")
+                .arg(local_time(day.day_start).toString(day_format), money(day.spend, currency_)));
     }
     const int day_count = static_cast<int>(days_.size());
     setAccessibleDescription(
         QCoreApplication::translate("History", "%n days, spent %1", "", day_count)
             .arg(money(total, currency_)));
+
+    if (!days_.empty()) {
+        spend_top_ = money(most, currency_);
+        first_day_ = local_time(days_.front().day_start).toString(day_format);
+        last_day_ = local_time(days_.back().day_start).toString(day_format);
+        const auto start = days_.front().day_start;
+        const auto day_of = [&](Clock::time_point at) {
+            return std::chrono::floor<std::chrono::days>(at - start).count();
+        };
+        const HistoryEntry* before = nullptr;
+        for (const HistoryEntry& entry : readings) {
+            if (entry.at < start || entry.at > now_ || entry.currency != currency_) {
+                continue;
+            }
+            // A whole day without a reading, the clock set back or another account: the line
+            // breaks.
+            const bool starts_piece = before == nullptr || entry.at < before->at ||
+                                      entry.new_account ||
+                                      day_of(entry.at) - day_of(before->at) >= 2;
+            shown_.push_back({entry.at, entry.balance, starts_piece});
+            before = &entry;
+        }
+    }
+    if (!shown_.empty()) {
+        const auto [lowest, highest] = std::minmax_element(
+            shown_.begin(), shown_.end(),
+            [](const Reading& a, const Reading& b) { return a.balance < b.balance; });
+        const double pad = (highest->balance - lowest->balance) * 0.1 + 0.01;
+        low_ = std::max(0.0, lowest->balance - pad);
+        high_ = highest->balance + pad;
+        balance_top_ = money(high_, currency_);
+        balance_bottom_ = money(low_, currency_);
+    }
     lay_out();
     update();
 }
@@ -81,12 +127,15 @@ void HistoryChart::resizeEvent(QResizeEvent* event) {
     lay_out();
 }
 
+QString HistoryChart::point_text(const Point& point) const {
+    const Reading& reading = shown_.at(point.reading);
+    return local_time(reading.at).toString(QCoreApplication::translate("History", "d MMM HH:mm")) +
+           QStringLiteral(" · ") + money(reading.balance, currency_);
+}
+
 void HistoryChart::lay_out() {
     lines_.clear();
     bars_.clear();
-    balance_top_.clear();
-    balance_bottom_.clear();
-    spend_top_.clear();
     if (days_.empty()) {
         return;
     }
@@ -94,41 +143,26 @@ void HistoryChart::lay_out() {
     const auto start = days_.front().day_start;
     const double span_ms = static_cast<double>(
         std::chrono::duration_cast<std::chrono::milliseconds>(now_ - start).count());
-    std::vector<const HistoryEntry*> shown;
-    for (const HistoryEntry& entry : readings_) {
-        if (entry.at >= start && entry.at <= now_ && entry.currency == currency_) {
-            shown.push_back(&entry);
-        }
-    }
-    if (!shown.empty() && span_ms > 0) {
-        const auto [lowest, highest] = std::minmax_element(
-            shown.begin(), shown.end(),
-            [](const HistoryEntry* a, const HistoryEntry* b) { return a->balance < b->balance; });
-        const double pad = ((*highest)->balance - (*lowest)->balance) * 0.1 + 0.01;
-        const double low = std::max(0.0, (*lowest)->balance - pad);
-        const double high = (*highest)->balance + pad;
-        balance_top_ = money(high, currency_);
-        balance_bottom_ = money(low, currency_);
-        const auto day_of = [&](Clock::time_point at) {
-            return std::chrono::floor<std::chrono::days>(at - start).count();
-        };
-        const HistoryEntry* before = nullptr;
-        for (const HistoryEntry* entry : shown) {
+    if (!shown_.empty() && span_ms > 0) {
+        const double x_scale = balance.width() / span_ms;
+        const double y_scale = balance.height() / (high_ - low_);
+        long long column = 0;
+        for (std::size_t i = 0; i < shown_.size(); ++i) {
+            const Reading& reading = shown_[i];
             const double ms = static_cast<double>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(entry->at - start).count());
-            const QPointF at(
-                balance.left() + ms / span_ms * balance.width(),
-                balance.bottom() - (entry->balance - low) / (high - low) * balance.height());
-            // A whole day without a reading, or the clock set back: the line breaks.
-            if (before == nullptr || entry->at < before->at ||
-                day_of(entry->at) - day_of(before->at) >= 2) {
+                std::chrono::duration_cast<std::chrono::milliseconds>(reading.at - start).count());
+            const QPointF at(balance.left() + ms * x_scale,
+                             balance.bottom() - (reading.balance - low_) * y_scale);
+            const auto reading_column = static_cast<long long>(std::floor(at.x()));
+            if (reading.starts_piece) {
                 lines_.emplace_back();
+            } else if (reading_column == column) {
+                // One point per pixel column: the latest reading in it stands for the others.
+                lines_.back().back() = {at, i};
+                continue;
             }
-            lines_.back().push_back(
-                {at, local_time(entry->at).toString(
-                         QCoreApplication::translate("History", "d MMM HH:mm")) +
-                         QStringLiteral(" · ") + money(entry->balance, currency_)});
-            before = entry;
+            column = reading_column;
+            lines_.back().push_back({at, i});
         }
     }
 
@@ -137,17 +171,13 @@ void HistoryChart::lay_out() {
     for (const DaySpend& day : days_) {
         most = std::max(most, day.spend);
     }
-    spend_top_ = money(most, currency_);
     const double slot = static_cast<double>(spend.width()) / static_cast<double>(days_.size());
     for (std::size_t i = 0; i < days_.size(); ++i) {
         const double share = most > 0 ? days_[i].spend / most : 0.0;
         const double bar_height = share * (spend.height() - 4);
         bars_.push_back({QRectF(spend.left() + slot * static_cast<double>(i) + slot * 0.15,
                                 spend.bottom() - bar_height, slot * 0.7, bar_height),
-                         QCoreApplication::translate("History", "%1 · %2 spent")
-                             .arg(local_time(days_[i].day_start)
-                                      .toString(QCoreApplication::translate("History", "d MMM")),
-                                  money(days_[i].spend, currency_))});
+                         bar_texts_[i]});
     }
 }
 
@@ -165,7 +195,7 @@ QString HistoryChart::hover_text(QPoint position) const {
         }
     }
     if (nearest != nullptr) {
-        return nearest->text;
+        return point_text(*nearest);
     }
     const QRect spend = spend_area();
     for (const Bar& bar : bars_) {
@@ -245,7 +275,7 @@ void HistoryChart::paintEvent(QPaintEvent*) {
             const Point& only = lines_.front().front();
             painter.setPen(accent);
             painter.drawText(QRectF(only.at.x() - 80, only.at.y() - 22, 160, 16), Qt::AlignCenter,
-                             only.text.section(QStringLiteral(" · "), 1));
+                             money(shown_.at(only.reading).balance, currency_));
         }
         painter.setBrush(Qt::NoBrush);
         painter.setPen(dim);
@@ -268,12 +298,8 @@ void HistoryChart::paintEvent(QPaintEvent*) {
                      Qt::AlignRight | Qt::AlignVCenter, spend_top_);
     // First and last day under the bars.
     const QRect labels(MARGIN_LEFT, spend.bottom() + 4, spend.width(), MARGIN_BOTTOM - 6);
-    painter.drawText(labels, Qt::AlignLeft | Qt::AlignVCenter,
-                     local_time(days_.front().day_start)
-                         .toString(QCoreApplication::translate("History", "d MMM")));
-    painter.drawText(labels, Qt::AlignRight | Qt::AlignVCenter,
-                     local_time(days_.back().day_start)
-                         .toString(QCoreApplication::translate("History", "d MMM")));
+    painter.drawText(labels, Qt::AlignLeft | Qt::AlignVCenter, first_day_);
+    painter.drawText(labels, Qt::AlignRight | Qt::AlignVCenter, last_day_);
 }
 
 }  // namespace quillmere

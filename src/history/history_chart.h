@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,14 @@ namespace quillmere {
 
 // The balance over the chosen days as a line, and the spend of each day as bars beneath it, in
 // one currency. Days without readings leave a gap in the line; hovering a point or a bar shows
-// its date and value.
+// its date and value. The line has at most a point per pixel column, whatever the readings, and
+// every text is formatted when the data is set, so that a resize only places what can be seen.
 class HistoryChart : public QWidget {
     Q_OBJECT
   public:
     struct Point {
         QPointF at;
-        QString text;  // "16 Dec 14:30 · $12.50"
+        std::size_t reading;  // which of the readings shown it stands for
     };
     struct Bar {
         QRectF area;
@@ -29,14 +31,18 @@ class HistoryChart : public QWidget {
 
     explicit HistoryChart(QWidget* parent = nullptr);
 
-    // `readings` may hold other currencies; only those in `currency` are drawn.
-    void set_data(std::vector<HistoryEntry> readings, std::vector<DaySpend> days,
+    // `readings` may hold other currencies and other days; only those in `currency` within the
+    // days shown are drawn. Nothing of `readings` is kept.
+    void set_data(std::span<const HistoryEntry> readings, std::vector<DaySpend> days,
                   std::chrono::system_clock::time_point now, std::string currency);
 
     QSize sizeHint() const override { return {560, 360}; }
 
-    // The balance line's pieces, split where a day passed without a reading.
+    // The balance line's pieces, split where a day passed without a reading, the clock was set
+    // back or the account changed.
     const std::vector<std::vector<Point>>& lines() const { return lines_; }
+    // "16 Dec 14:30 · $12.50"
+    QString point_text(const Point& point) const;
     const std::vector<Bar>& bars() const { return bars_; }
     // The balance axis's top and bottom labels.
     const QString& balance_top() const { return balance_top_; }
@@ -50,14 +56,25 @@ class HistoryChart : public QWidget {
     bool event(QEvent* event) override;
 
   private:
+    struct Reading {
+        std::chrono::system_clock::time_point at;
+        double balance;
+        bool starts_piece;  // the line breaks before it
+    };
+
     void lay_out();
     QRect balance_area() const;
     QRect spend_area() const;
 
-    std::vector<HistoryEntry> readings_;
+    std::vector<Reading> shown_;
+    double low_ = 0.0;
+    double high_ = 0.0;
     std::vector<DaySpend> days_;
     std::chrono::system_clock::time_point now_;
     std::string currency_ = "USD";
+    std::vector<QString> bar_texts_;
+    QString first_day_;
+    QString last_day_;
 
     std::vector<std::vector<Point>> lines_;
     std::vector<Bar> bars_;

@@ -12,6 +12,9 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace quillmere {
 namespace {
 
@@ -74,14 +77,21 @@ void HistoryWindow::refresh() {
     const auto now = now_();
     const auto& entries = history_.entries();
     const std::string currency = currency_();
-    chart_->set_data(entries, daily_spend(entries, currency, now, days_, local_utc_offset()), now,
-                     currency);
-    QStringList others;
+    std::vector<DaySpend> days = daily_spend(entries, currency, now, days_, local_utc_offset());
+    // Only readings within the days shown are left out of this chart.
+    const auto first_day = days.empty() ? now : days.front().day_start;
+    std::vector<std::string> other_codes;
     for (const HistoryEntry& entry : entries) {
-        const QString code = QString::fromStdString(entry.currency);
-        if (entry.currency != currency && !others.contains(code)) {
-            others.append(code);
+        if (entry.currency != currency && entry.at >= first_day && entry.at <= now &&
+            std::find(other_codes.begin(), other_codes.end(), entry.currency) ==
+                other_codes.end()) {
+            other_codes.push_back(entry.currency);
         }
+    }
+    chart_->set_data(entries, std::move(days), now, currency);
+    QStringList others;
+    for (const std::string& code : other_codes) {
+        others.append(QString::fromStdString(code));
     }
     left_out_->setText(
         QCoreApplication::translate("History", "Readings in %1 are left out: this chart is in %2.")

@@ -17,7 +17,10 @@
 namespace quillmere {
 namespace {
 
-constexpr std::string_view HEADER = "time,balance,currency";
+constexpr std::string_view HEADER = "time,balance,currency,account";
+// The header of files written before the account field.
+constexpr std::string_view HEADER_WITHOUT_ACCOUNT = "time,balance,currency";
+constexpr std::string_view NEW_ACCOUNT = "new";
 
 QString qpath(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -68,8 +71,12 @@ std::optional<std::chrono::system_clock::time_point> time_of(std::string_view te
 std::string line_of(const HistoryEntry& entry) {
     char balance[32];
     const auto written = std::to_chars(balance, balance + sizeof balance, entry.balance);
-    return time_text(entry.at) + "," + std::string(balance, written.ptr) + "," + entry.currency +
-           "\n";
+    std::string line =
+        time_text(entry.at) + "," + std::string(balance, written.ptr) + "," + entry.currency;
+    if (entry.new_account) {
+        line.append(",").append(NEW_ACCOUNT);
+    }
+    return line + "\n";
 }
 
 bool is_currency_code(std::string_view text) {
@@ -83,14 +90,18 @@ std::optional<HistoryEntry> entry_of(std::string_view line) {
     if (second == std::string_view::npos) {
         return std::nullopt;
     }
+    // The account field is there only to mark a switch of account.
+    const auto third = line.find(',', second + 1);
     const auto time = time_of(line.substr(0, first));
     const auto balance = parse_decimal(line.substr(first + 1, second - first - 1));
-    const std::string_view currency = line.substr(second + 1);
+    const std::string_view currency = line.substr(second + 1, third - second - 1);
+    const bool new_account =
+        third != std::string_view::npos && line.substr(third + 1) == NEW_ACCOUNT;
     if (!time || !balance || !std::isfinite(*balance) || !(*balance > 0) ||
-        !is_currency_code(currency)) {
+        !is_currency_code(currency) || (third != std::string_view::npos && !new_account)) {
         return std::nullopt;
     }
-    return HistoryEntry{*time, *balance, std::string(currency)};
+    return HistoryEntry{*time, *balance, std::string(currency), new_account};
 }
 
 // A line of ours is about 40 bytes; anything much longer is damage, read past in pieces.
@@ -150,7 +161,7 @@ void append_line(const std::filesystem::path& file, const std::string& entry_lin
 
 bool worth_a_line(const HistoryEntry& last, const HistoryEntry& entry) {
     return entry.balance != last.balance || entry.currency != last.currency || entry.at < last.at ||
-           entry.at - last.at >= UNCHANGED_LINE_EVERY;
+           entry.new_account || entry.at - last.at >= UNCHANGED_LINE_EVERY;
 }
 
 SpendHistory::SpendHistory(std::filesystem::path file, std::shared_ptr<OrderedFileWriter> writer)
@@ -181,8 +192,8 @@ void SpendHistory::open(std::chrono::system_clock::time_point now, std::stop_tok
         if (line.back() == '\n') {
             line.remove_suffix(1);
         } else if (!in.atEnd()) {
-            // Far too long to be ours: read past it in pieces.
-            while (!in.atEnd()) {
+            // Far too long to be ours: read past it in pieces, however long, still stoppable.
+            while (!in.atEnd() && !stop.stop_requested()) {
                 const qint64 more = in.readLine(buffer, sizeof buffer);
                 if (more <= 0 || buffer[more - 1] == '\n') {
                     break;
@@ -196,7 +207,7 @@ void SpendHistory::open(std::chrono::system_clock::time_point now, std::stop_tok
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        if (line.empty() || line == HEADER) {
+        if (line.empty() || line == HEADER || line == HEADER_WITHOUT_ACCOUNT) {
             continue;
         }
         const auto entry = entry_of(line);

@@ -15,6 +15,8 @@ struct HistoryEntry {
     std::chrono::system_clock::time_point at;
     double balance;
     std::string currency;
+    // The first reading after a switch of account: no spend is counted across it.
+    bool new_account = false;
 };
 
 // How long readings are kept; older lines go at the next start.
@@ -26,10 +28,13 @@ inline constexpr std::chrono::hours UNCHANGED_LINE_EVERY{1};
 
 inline constexpr const char* HISTORY_FILE = "deepseek_history.csv";
 
-// The balance history beside the settings file: one CSV line per reading ("time,balance,currency"
-// header, ISO 8601 UTC times), in the order the readings were taken. Reading skips whatever it
-// cannot use (blank, bad or torn lines, CR line ends are fine), so one damaged line never costs
-// the others. Every failure is silent: the history is a convenience.
+// The balance history beside the settings file: one CSV line per reading
+// ("time,balance,currency,account" header, ISO 8601 UTC times), in the order the readings were
+// taken. The account field is "new" on the first reading after a switch of account and left out
+// on all others, so that files written before it existed ("time,balance,currency") read the same
+// and an older program skips only the lines that mark a switch. Reading skips whatever it cannot
+// use (blank, bad or torn lines, CR line ends are fine), so one damaged line never costs the
+// others. Every failure is silent: the history is a convenience.
 class SpendHistory {
   public:
     // With a writer, new lines are written on its thread, in order with its other files, so that
@@ -46,7 +51,7 @@ class SpendHistory {
     void open(std::chrono::system_clock::time_point now, std::stop_token stop = {});
 
     // Adds the reading when the balance or currency changed since the last one kept, the clock
-    // went back, or UNCHANGED_LINE_EVERY has passed; true when it was added.
+    // went back, the account changed, or UNCHANGED_LINE_EVERY has passed; true when it was added.
     bool record(const HistoryEntry& entry);
     // Adds the reading and its line unconditionally.
     void append(const HistoryEntry& entry);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <variant>
 
 namespace quillmere {
 namespace {
@@ -52,11 +53,13 @@ std::string currency_symbol(std::string_view currency) {
     return std::string(currency) + " ";
 }
 
-std::string forecast_text(const std::optional<BurnRate>& rate, double balance,
-                          std::string_view currency) {
-    if (!rate) {
-        return words::translate("Forecast", "not enough data yet");
+std::string forecast_text(const Pace& measured, double balance, std::string_view currency) {
+    if (const NoPace* missing = std::get_if<NoPace>(&measured)) {
+        return *missing == NoPace::no_recent_data
+                   ? words::translate("Forecast", "no recent data")
+                   : words::translate("Forecast", "not enough data yet");
     }
+    const BurnRate* rate = &std::get<BurnRate>(measured);
     const std::string pace = pace_text(rate->spend_per_hour, currency);
     if (!(rate->spend_per_hour > 0)) {
         return words::fill(words::translate("Forecast", "no spend over the last %1"),

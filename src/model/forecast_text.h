@@ -2,7 +2,6 @@
 
 #include "model/burn_rate.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,9 +10,8 @@ namespace quillmere {
 // "$" for US dollars, "¥" for yuan, else the currency code and a space.
 std::string currency_symbol(std::string_view currency);
 
-// "≈ 3 h 20 min left at $1.35/h"; "not enough data yet" without a pace; "more than 90 days
-// left at $0.002/h" past 90 days.
-std::string forecast_text(const std::optional<BurnRate>& rate, double balance,
-                          std::string_view currency);
+// "≈ 3 h 20 min left at $1.35/h"; "not enough data yet" or "no recent data" without a pace;
+// "more than 90 days left at $0.002/h" past 90 days.
+std::string forecast_text(const Pace& pace, double balance, std::string_view currency);
 
 }  // namespace quillmere

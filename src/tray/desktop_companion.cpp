@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <mutex>
+#include <utility>
 
 namespace quillmere {
 namespace {
@@ -26,10 +27,19 @@ constexpr std::size_t MOST_READINGS = 2000;
 // thread sanitizer cannot see.
 std::mutex history_handoff;
 
-QString clock_time(std::chrono::system_clock::time_point at) {
+QDateTime local_time(std::chrono::system_clock::time_point at) {
     return QDateTime::fromMSecsSinceEpoch(
-               std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count())
-        .toString(QStringLiteral("HH:mm"));
+        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
+}
+
+// "19:00" today; "13 Dec 19:00" on any other day, so that an old figure never reads as today's.
+QString age_time(std::chrono::system_clock::time_point at,
+                 std::chrono::system_clock::time_point now) {
+    const QDateTime when = local_time(at);
+    if (when.date() == local_time(now).date()) {
+        return when.toString(QStringLiteral("HH:mm"));
+    }
+    return when.toString(QCoreApplication::translate("Tray", "d MMM HH:mm"));
 }
 
 }  // namespace
@@ -76,6 +86,14 @@ DesktopCompanion::~DesktopCompanion() {
     if (loader_.joinable()) {
         loader_.join();
     }
+    // Readings taken while the file was being read are written all the same: after the file's
+    // own when it was read to the end, else at its end as it is.
+    if (!history_ready_) {
+        SpendHistory& history = loaded_ ? *loaded_ : history_;
+        for (const HistoryEntry& entry : waiting_) {
+            history.record(entry);
+        }
+    }
     delete history_window_;
 }
 
@@ -93,18 +111,20 @@ void DesktopCompanion::history_loaded() {
     history_ready_ = true;
     history_ = std::move(*loaded_);
     loaded_.reset();
-    // The file's readings come before this run's; only the window's currency counts.
+    // The file's readings come before this run's; only the window's currency counts, and
+    // none of them once this run has switched to another account.
     std::vector<BalanceReading> readings;
     const auto& entries = history_.entries();
     const std::size_t from = entries.size() > MOST_READINGS ? entries.size() - MOST_READINGS : 0;
-    for (std::size_t i = from; i < entries.size(); ++i) {
+    for (std::size_t i = from; i < entries.size() && !account_switched_; ++i) {
         if (entries[i].currency == figures_.currency) {
-            readings.push_back({entries[i].at, entries[i].balance});
+            readings.push_back({entries[i].at, entries[i].balance, entries[i].new_account});
         }
     }
     readings.insert(readings.end(), readings_.begin(), readings_.end());
     readings_ = std::move(readings);
-    if (!read_at_ && !entries.empty() && entries.back().currency == figures_.currency &&
+    if (!read_at_ && !account_switched_ && !entries.empty() &&
+        entries.back().currency == figures_.currency &&
         entries.back().balance == figures_.balance) {
         read_at_ = entries.back().at;
     }
@@ -131,9 +151,20 @@ void DesktopCompanion::result_applied(const ShownFigures& figures, bool balance_
     }
 }
 
-void DesktopCompanion::take_reading(const HistoryEntry& entry) {
+void DesktopCompanion::account_switched(const ShownFigures& figures, bool balance_read) {
+    // Another account's readings tell nothing of this one's pace; its first reading starts a
+    // stretch of its own in the history.
+    account_switched_ = true;
+    next_reading_new_account_ = true;
+    readings_.clear();
+    read_at_.reset();
+    result_applied(figures, balance_read);
+}
+
+void DesktopCompanion::take_reading(HistoryEntry entry) {
+    entry.new_account = std::exchange(next_reading_new_account_, false);
     read_at_ = entry.at;
-    readings_.push_back({entry.at, entry.balance});
+    readings_.push_back({entry.at, entry.balance, entry.new_account});
     if (readings_.size() > MOST_READINGS) {
         readings_.erase(readings_.begin(),
                         readings_.begin() + static_cast<std::ptrdiff_t>(MOST_READINGS / 2));
@@ -196,9 +227,10 @@ void DesktopCompanion::redraw_tray() {
     QString age;
     if (offline_since_) {
         age = QCoreApplication::translate("Tray", "offline since %1")
-                  .arg(clock_time(*offline_since_));
+                  .arg(age_time(*offline_since_, clock_->now()));
     } else if (read_at_) {
-        age = QCoreApplication::translate("Tray", "updated %1").arg(clock_time(*read_at_));
+        age = QCoreApplication::translate("Tray", "updated %1")
+                  .arg(age_time(*read_at_, clock_->now()));
     }
     tray_->update(figures_.percent,
                   QString::fromStdString(tray_tooltip(

@@ -55,6 +55,9 @@ class DesktopCompanion : public QObject {
     // After a result has been applied; `balance_read` when the window stored a new balance
     // (one above 0), which is then a reading taken now.
     void result_applied(const ShownFigures& figures, bool balance_read);
+    // After a save switched to another account (token or user name); `balance_read` when the
+    // save's check read a balance, which is then the new account's first reading.
+    void account_switched(const ShownFigures& figures, bool balance_read);
     // After a refresh failed: the window keeps its figures, which age from now on.
     void refresh_failed(const ShownFigures& figures);
     // After each evaluation of the budget alert, with the percent it measured.
@@ -64,7 +67,7 @@ class DesktopCompanion : public QObject {
     // After the window showed whether the account is verified: the tray says the same.
     void verification_shown(const ShownFigures& figures);
 
-    // "≈ 3 h 20 min left at $1.35/h", or "not enough data yet".
+    // "≈ 3 h 20 min left at $1.35/h", "not enough data yet" or "no recent data".
     QString forecast() const;
     // Opens the history window beside `window`, which owns it.
     void show_history(QWidget* window);
@@ -83,7 +86,7 @@ class DesktopCompanion : public QObject {
 
   private:
     void history_loaded();
-    void take_reading(const HistoryEntry& entry);
+    void take_reading(HistoryEntry entry);
     void show_figures(const ShownFigures& figures);
     void redraw_tray();
     // The alert was just evaluated with a balance read: tells a crossing that is news.
@@ -99,6 +102,8 @@ class DesktopCompanion : public QObject {
     std::jthread loader_;
     bool history_ready_ = false;
     std::vector<HistoryEntry> waiting_;  // readings taken while the file was being read
+    bool account_switched_ = false;      // in this run: the file's readings are another's
+    bool next_reading_new_account_ = false;
     ShownFigures figures_;
     std::vector<BalanceReading> readings_;  // of figures_.currency, in the order taken
     std::optional<std::chrono::system_clock::time_point> read_at_;

@@ -82,6 +82,13 @@ void WindowCompanion::result_applied(bool balance_stored) {
     }
 }
 
+void WindowCompanion::account_switched(bool balance_read) {
+    companion_->account_switched(shown_figures(window_), balance_read);
+    if (live_balance_ != nullptr) {
+        live_balance_->setToolTip(companion_->forecast());
+    }
+}
+
 void WindowCompanion::refresh_failed() {
     companion_->refresh_failed(shown_figures(window_));
 }

@@ -33,6 +33,8 @@ class WindowCompanion {
 
     // `balance_stored`: the result brought a balance that the window stored.
     void result_applied(bool balance_stored);
+    // A save changed the token or the user name; `balance_read` when its check read a balance.
+    void account_switched(bool balance_read);
     void refresh_failed();
     void alert_evaluated(bool alert_active, bool alert_shown);
     // "Save & Fetch" stored the balance it read; the alert has been evaluated with it.

@@ -1,6 +1,10 @@
 #include "history/daily_spend.h"
 #include "history/history_chart.h"
+#include "history/history_window.h"
+#include "history/spend_history.h"
 
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <ctime>
@@ -52,6 +56,8 @@ class TestHistoryChart : public QObject {
         QTest::newRow("every day") << QList<int>{60, 36, 12} << QList<int>{3};
         QTest::newRow("a day left out") << QList<int>{84, 36, 12} << QList<int>{1, 2};
         QTest::newRow("clock set back") << QList<int>{10, 5, 8, 3} << QList<int>{2, 2};
+        // The reading 4 hours back is another account's first, as a row of the "new" account.
+        QTest::newRow("another account") << QList<int>{10, 5, 4, 3} << QList<int>{2, 2};
     }
 
     void days_without_readings_are_gaps() {
@@ -61,6 +67,8 @@ class TestHistoryChart : public QObject {
         double balance = 30.0;
         for (const int back : hours_back) {
             readings.push_back({NOW - std::chrono::hours(back), balance, "USD"});
+            readings.back().new_account =
+                QByteArray(QTest::currentDataTag()) == "another account" && back == 4;
             balance -= 1.0;
         }
         show(readings, "USD");
@@ -78,6 +86,64 @@ class TestHistoryChart : public QObject {
         QCOMPARE(chart_.hover_text(yesterday.center().toPoint()),
                  QStringLiteral("15 Dec · $1.25 spent"));
         QCOMPARE(chart_.hover_text(QPoint(2, 2)), QString());
+    }
+
+    // A month at a reading every 30 s: the line has a point per pixel column at most, each
+    // standing for the latest reading in its column.
+    void a_month_of_readings_is_a_point_per_column() {
+        std::vector<HistoryEntry> readings;
+        const int count = 30 * 24 * 120;
+        for (int i = 0; i < count; ++i) {
+            readings.push_back(
+                {NOW - std::chrono::seconds(30 * (count - 1 - i)), 100.0 - 0.001 * i, "USD"});
+        }
+        chart_.set_data(readings, daily_spend(readings, "USD", NOW, 30, 0s), NOW, "USD");
+        QCOMPARE(chart_.lines().size(), std::size_t{1});
+        const auto& line = chart_.lines()[0];
+        const std::size_t plot_width = 560 - 64 - 16;
+        QVERIFY2(line.size() <= plot_width + 1, qPrintable(QString::number(line.size())));
+        QVERIFY(line.size() >= plot_width / 2);
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            QVERIFY(std::floor(line[i].at.x()) > std::floor(line[i - 1].at.x()));
+        }
+        QCOMPARE(chart_.point_text(line.back()), QStringLiteral("16 Dec 12:00 · $13.60"));
+
+        chart_.resize(900, 360);
+        QVERIFY(chart_.lines()[0].size() > plot_width);
+        QVERIFY(chart_.lines()[0].size() <= 900 - 64 - 16 + 1);
+    }
+
+    // The note names another currency only when the days shown hold readings in it.
+    void readings_left_out_are_those_of_the_days_shown_data() {
+        QTest::addColumn<int>("days_back");
+        QTest::addColumn<int>("range");
+        QTest::addColumn<QString>("note");
+        const QString note = QStringLiteral("Readings in CNY are left out: this chart is in USD.");
+        QTest::newRow("60 days back, 7 shown") << 60 << 7 << QString();
+        QTest::newRow("60 days back, 30 shown") << 60 << 30 << QString();
+        QTest::newRow("10 days back, 7 shown") << 10 << 7 << QString();
+        QTest::newRow("10 days back, 30 shown") << 10 << 30 << note;
+        QTest::newRow("2 days back, 7 shown") << 2 << 7 << note;
+    }
+
+    void readings_left_out_are_those_of_the_days_shown() {
+        QFETCH(int, days_back);
+        QFETCH(int, range);
+        QFETCH(QString, note);
+        QTemporaryDir dir;
+        SpendHistory history(std::filesystem::path(dir.path().toStdString()) / HISTORY_FILE);
+        history.open(NOW);
+        history.append({NOW - std::chrono::days(days_back), 90.0, "CNY"});
+        history.append({NOW - 1h, 12.0, "USD"});
+        HistoryWindow window(
+            history, [] { return NOW; }, [] { return std::string("USD"); });
+        window.set_days(range);
+        auto* left_out = window.findChild<QLabel*>(QStringLiteral("history_left_out"));
+        QVERIFY(left_out != nullptr);
+        QCOMPARE(left_out->isVisibleTo(&window), !note.isEmpty());
+        if (!note.isEmpty()) {
+            QCOMPARE(left_out->text(), note);
+        }
     }
 
   private:

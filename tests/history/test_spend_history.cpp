@@ -13,8 +13,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <optional>
+#include <stop_token>
+#include <thread>
 
 namespace quillmere {
 namespace {
@@ -27,6 +32,24 @@ using Clock = std::chrono::system_clock;
 
 // 2026-12-16T12:00:00Z
 const Clock::time_point NOW{std::chrono::seconds(1797422400)};
+
+// How far into `file` the descriptor that reads it has come, as the kernel tells; nothing while
+// no descriptor of this process holds the file.
+std::optional<long long> read_position(const std::filesystem::path& file) {
+    std::error_code error;
+    for (const auto& descriptor : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        if (std::filesystem::read_symlink(descriptor.path(), error) != file) {
+            continue;
+        }
+        std::ifstream info("/proc/self/fdinfo/" + descriptor.path().filename().string());
+        std::string key;
+        long long position = 0;
+        if (info >> key >> position && key == "pos:") {
+            return position;
+        }
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -47,7 +70,7 @@ class TestSpendHistory : public QObject {
         QVERIFY(history.entries().empty());
         history.append({NOW - 90s, 12.5, "USD"});
         history.append({NOW, 12.25, "USD"});
-        QCOMPARE(read_file(file()), std::string("time,balance,currency\n"
+        QCOMPARE(read_file(file()), std::string("time,balance,currency,account\n"
                                                 "2026-12-16T11:58:30Z,12.5,USD\n"
                                                 "2026-12-16T12:00:00Z,12.25,USD\n"));
 
@@ -70,7 +93,7 @@ class TestSpendHistory : public QObject {
         SpendHistory history(file());
         history.open(NOW);
         QCOMPARE(history.entries().size(), std::size_t{3});
-        QCOMPARE(read_file(file()), std::string("time,balance,currency\n"
+        QCOMPARE(read_file(file()), std::string("time,balance,currency,account\n"
                                                 "2026-09-17T12:00:00Z,22,USD\n"
                                                 "2026-09-17T13:00:00Z,20,USD\n"
                                                 "2026-12-01T00:00:00Z,10,CNY\n"));
@@ -114,6 +137,14 @@ class TestSpendHistory : public QObject {
                                                "2026-12-16T10:00:00Z,20,USD\n"
                                                "2026-12-16T11:00:00Z,19.92,US")
                                         << QList<double>{20};
+        QTest::newRow("a switch of account among lines of an older file")
+            << QByteArray(
+                   "time,balance,currency\n"
+                   "2026-12-16T10:00:00Z,50,USD\n"
+                   "2026-12-16T11:00:00Z,20,USD,new\n"
+                   "2026-12-16T11:30:00Z,19,USD,old\n"
+                   "2026-12-16T11:40:00Z,18,USD,\n")
+            << QList<double>{50, 20};
         QTest::newRow("a line far too long")
             << (QByteArray("time,balance,currency\n") + QByteArray(1 << 20, '7') +
                 QByteArray("\n2026-12-16T11:00:00Z,19,USD\n"))
@@ -132,6 +163,73 @@ class TestSpendHistory : public QObject {
         }
         QCOMPARE(read, balances);
         QCOMPARE(read_file(file()), text.toStdString());
+        QVERIFY(!std::filesystem::exists(aside(1)));
+    }
+
+    // The first reading after a switch of account is marked in the file and read back marked; a
+    // file written before the mark existed reads as it always did.
+    void a_switch_of_account_is_kept_in_the_file() {
+        write_file(file(),
+                   "time,balance,currency\n"
+                   "2026-12-16T10:00:00Z,50,USD\n");
+        SpendHistory history(file());
+        history.open(NOW);
+        QCOMPARE(history.entries().size(), std::size_t{1});
+        QVERIFY(!history.entries()[0].new_account);
+        HistoryEntry switched{NOW - 1h, 20.0, "USD"};
+        switched.new_account = true;
+        history.append(switched);
+        history.append({NOW, 19.0, "USD"});
+        QCOMPARE(read_file(file()), std::string("time,balance,currency\n"
+                                                "2026-12-16T10:00:00Z,50,USD\n"
+                                                "2026-12-16T11:00:00Z,20,USD,new\n"
+                                                "2026-12-16T12:00:00Z,19,USD\n"));
+
+        SpendHistory again(file());
+        again.open(NOW);
+        QCOMPARE(again.entries().size(), std::size_t{3});
+        QVERIFY(!again.entries()[0].new_account);
+        QVERIFY(again.entries()[1].new_account);
+        QVERIFY(!again.entries()[2].new_account);
+        const auto days = daily_spend(again.entries(), "USD", NOW, 1, 0s);
+        QCOMPARE(days[0].spend, 1.0);
+    }
+
+    // A file with no line break at all, 256 MiB of it (sparse, so that it costs no disk): the
+    // reading ends soon after the stop request, not at the file's end.
+    void a_file_without_line_breaks_gives_way_to_a_stop_request() {
+        {
+            QFile out(QString::fromStdString(file().string()));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QVERIFY(out.resize(qint64{1} << 28));
+        }
+        std::stop_source stop;
+        std::atomic<bool> done{false};
+        SpendHistory history(file());
+        std::thread reader([&] {
+            history.open(NOW, stop.get_token());
+            done = true;
+        });
+        std::optional<long long> position;
+        while (!done && !(position >= (1LL << 20))) {
+            position = read_position(file());
+        }
+        stop.request_stop();
+        long long at_stop = std::max(position.value_or(0), read_position(file()).value_or(0));
+        long long furthest = at_stop;
+        while (!done) {
+            furthest = std::max(furthest, read_position(file()).value_or(0));
+        }
+        reader.join();
+        QVERIFY2(at_stop < (1LL << 27), "the whole file was read before the stop was asked");
+        // Qt reads ahead in blocks of 16 KiB.
+        QVERIFY2(furthest - at_stop < (1LL << 20),
+                 qPrintable(QStringLiteral("read on from %1 to %2 bytes after the stop request")
+                                .arg(at_stop)
+                                .arg(furthest)));
+        QVERIFY(history.entries().empty());
+        // Nothing read, nothing moved aside.
+        QCOMPARE(std::filesystem::file_size(file()), std::uintmax_t{1} << 28);
         QVERIFY(!std::filesystem::exists(aside(1)));
     }
 
@@ -176,7 +274,7 @@ class TestSpendHistory : public QObject {
         door.set_value();
         writer->wait_until_written();
         QCOMPARE(read_file(settings), std::string("{}"));
-        QCOMPARE(read_file(file()), std::string("time,balance,currency\n"
+        QCOMPARE(read_file(file()), std::string("time,balance,currency,account\n"
                                                 "2026-12-16T11:00:00Z,12.5,USD\n"
                                                 "2026-12-16T12:00:00Z,12.25,USD\n"));
     }
@@ -232,7 +330,7 @@ class TestSpendHistory : public QObject {
 
         history.append({NOW, 3.0, "USD"});
         QCOMPARE(read_file(file()),
-                 std::string("time,balance,currency\n2026-12-16T12:00:00Z,3,USD\n"));
+                 std::string("time,balance,currency,account\n2026-12-16T12:00:00Z,3,USD\n"));
     }
 
     // Such a thing is left alone: reading it would wait for a writer or never end.
@@ -283,6 +381,8 @@ class TestSpendHistory : public QObject {
             << QList<QVariantList>{{0, 10.0, "USD", true}, {1, 10.0, "CNY", true}};
         QTest::newRow("the clock set back is written at once")
             << QList<QVariantList>{{0, 10.0, "USD", true}, {-30, 10.0, "USD", true}};
+        QTest::newRow("a new account is written at once")
+            << QList<QVariantList>{{0, 10.0, "USD", true}, {1, 10.0, "USD", true, true}};
     }
 
     void unchanged_balance_is_written_once_an_hour() {
@@ -292,7 +392,8 @@ class TestSpendHistory : public QObject {
         std::size_t lines = 1;
         for (const QVariantList& step : steps) {
             const HistoryEntry entry{NOW + std::chrono::minutes(step[0].toInt()),
-                                     step[1].toDouble(), step[2].toString().toStdString()};
+                                     step[1].toDouble(), step[2].toString().toStdString(),
+                                     step.size() > 4 && step[4].toBool()};
             QCOMPARE(history.record(entry), step[3].toBool());
             lines += step[3].toBool() ? 1 : 0;
         }
@@ -312,7 +413,7 @@ class TestSpendHistory : public QObject {
         write_file(file(), text);
         SpendHistory history(file());
         history.open(NOW);
-        QCOMPARE(read_file(file()), std::string("time,balance,currency\n"
+        QCOMPARE(read_file(file()), std::string("time,balance,currency,account\n"
                                                 "2026-12-16T10:00:00Z,20,USD\n"
                                                 "2026-12-16T10:50:00Z,19,USD\n"
                                                 "2026-12-16T11:50:00Z,19,USD\n"));
@@ -327,6 +428,17 @@ class TestSpendHistory : public QObject {
         };
         QCOMPARE(daily_spend(entries, "USD", NOW, 1, 0s)[0].spend, 1.0);
         QCOMPARE(daily_spend(entries, "CNY", NOW, 1, 0s)[0].spend, 70.0);
+    }
+
+    void daily_spend_never_counts_a_switch_of_account() {
+        std::vector<HistoryEntry> entries{
+            {NOW - 3h, 50.0, "USD"},
+            {NOW - 2h, 49.0, "USD"},  // $1
+            {NOW - 1h, 20.0, "USD"},  // another account's balance: no spend
+            {NOW, 19.5, "USD"},       // $0.50
+        };
+        entries[2].new_account = true;
+        QCOMPARE(daily_spend(entries, "USD", NOW, 1, 0s)[0].spend, 1.5);
     }
 
     void daily_spend_counts_drops_on_their_day() {

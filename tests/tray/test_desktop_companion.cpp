@@ -482,7 +482,7 @@ class TestDesktopCompanion : public QObject {
         refresh_to(fixture, 0.0);
         fixture.clock->advance_ms(59 * 60 * 1000);
         refresh_to(fixture, 11.5);
-        QCOMPARE(read_history(fixture), std::string("time,balance,currency\n"
+        QCOMPARE(read_history(fixture), std::string("time,balance,currency,account\n"
                                                     "2026-12-15T12:00:00Z,12.5,USD\n"
                                                     "2026-12-15T12:30:00Z,12,USD\n"
                                                     "2026-12-15T13:00:00Z,11.5,USD\n"));
