@@ -8,7 +8,7 @@
 
 #include <fcntl.h>
 #include <link.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction and stack_t are POSIX
 #include <unistd.h>
 
 #include <execinfo.h>
@@ -91,7 +91,7 @@ class FixedBuffer {
     std::size_t size() const { return size_; }
 
   private:
-    char data_[8192];
+    char data_[8192]{};
     std::size_t size_ = 0;
 };
 
@@ -222,7 +222,7 @@ void CrashLog::install_process_handlers() {
     ::backtrace(warm_up, 2);
 
     // A stack overflow leaves no stack to handle SIGSEGV on.
-    static std::array<char, 64 * 1024> alternate_stack;
+    static std::array<char, std::size_t{64} * 1024> alternate_stack;
     stack_t stack{};
     stack.ss_sp = alternate_stack.data();
     stack.ss_size = alternate_stack.size();

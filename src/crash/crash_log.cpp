@@ -9,6 +9,7 @@
 #include <atomic>
 #include <fstream>
 #include <iostream>
+#include <ranges>
 #include <typeinfo>
 
 namespace quillmere {
@@ -69,8 +70,8 @@ std::string CrashLog::time_stamp(const std::tm& local) {
 std::string CrashLog::render_trace(std::string_view kind, std::string_view value,
                                    const std::vector<std::string>& trace, std::string_view causes) {
     std::string text = "Call trace (most recent call last):\n";
-    for (auto frame = trace.rbegin(); frame != trace.rend(); ++frame) {
-        text += "  at " + *frame + "\n";
+    for (const std::string& frame : std::views::reverse(trace)) {
+        text += "  at " + frame + "\n";
     }
     text += kind;
     if (!value.empty()) {

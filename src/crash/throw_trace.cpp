@@ -51,9 +51,10 @@ std::vector<std::string> last_throw_trace() {
 }  // namespace quillmere
 
 // Every throw passes through here first: remember where it happened, then throw as usual.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the runtime's own name, which this replaces
 extern "C" void __cxa_throw(void* object, std::type_info* type, void (*destructor)(void*)) {
     const quillmere::Thrower real_throw = quillmere::runtime_throw();
-    std::array<void*, quillmere::MAX_FRAMES + 1> frames;
+    std::array<void*, quillmere::MAX_FRAMES + 1> frames{};
     const int count = backtrace(frames.data(), static_cast<int>(frames.size()));
     // Frame 0 is this function; the thrower starts at frame 1.
     auto& recorded = quillmere::last_throw;

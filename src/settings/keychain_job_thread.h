@@ -20,6 +20,9 @@ namespace quillmere {
 // the thread of the first job.
 class KeychainJobThread {
   public:
+    KeychainJobThread(const KeychainJobThread&) = delete;
+    KeychainJobThread& operator=(const KeychainJobThread&) = delete;
+
     struct Outcome {
         QKeychain::Error error = QKeychain::OtherError;
         QString text;  // what a read job found
@@ -42,8 +45,6 @@ class KeychainJobThread {
   private:
     KeychainJobThread();
     ~KeychainJobThread();
-    KeychainJobThread(const KeychainJobThread&) = delete;
-    KeychainJobThread& operator=(const KeychainJobThread&) = delete;
 
     static void stop();
 

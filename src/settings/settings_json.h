@@ -9,14 +9,10 @@
 
 namespace quillmere {
 
-// The text of the settings file: a JSON object with its keys in the mapping's order, one member
-// per line, two spaces of indent per level, ": " after a key and "," at the end of every member
-// but the last, empty containers as "[]" and "{}", and no line break after the closing brace.
-// Text is written in printable ASCII only: a quote, a backslash and \n, \r, \t, \b, \f get their
-// two-character escapes, every other character outside " " to "~" a lowercase \uXXXX escape (a
-// character beyond U+FFFF a pair of surrogate escapes), and bytes that are not UTF-8 become the
-// replacement character U+FFFD. Doubles are written as format_double gives them; a non-finite
-// double becomes null so that the file always reads back.
+// The text of the settings file, as nlohmann's writer gives it: keys in the mapping's order, two
+// spaces of indent, printable ASCII with lowercase \uXXXX escapes, and bytes that are not UTF-8
+// replaced by U+FFFD; doubles as format_double gives them, a non-finite double as null so that the
+// file always reads back.
 std::string serialise_settings(const SettingsMap& value);
 
 // The shortest text that reads back as exactly this double. From 1e-4 up to below 1e16 it is

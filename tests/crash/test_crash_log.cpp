@@ -171,14 +171,16 @@ class TestCrashLog : public QObject {
         app_log = CrashLog(dir.path().toStdString());
         app_log.set_secret_source([] { return std::string("sk-secret-123"); });
         try {
-            throw std::runtime_error("request with sk-secret-123 failed");
+            throw std::runtime_error(
+                "request with sk-secret-123 failed, retried with sk-secret-123");
         } catch (...) {
             app_log.log_current_exception();
         }
         app_log.set_secret_source(nullptr);
         const std::string text = read_file(app_log.path());
         QVERIFY(text.find("sk-secret-123") == std::string::npos);
-        QVERIFY2(text.find("request with *** failed") != std::string::npos, text.c_str());
+        QVERIFY2(text.find("request with *** failed, retried with ***") != std::string::npos,
+                 text.c_str());
     }
 
     void fatal_signal_is_recorded_then_kills_data() {
@@ -211,6 +213,37 @@ class TestCrashLog : public QObject {
                      QStringLiteral(R"(\n  at 0x[0-9a-f]+ \(test_crash_log \+0x[0-9a-f]+\)\n)"))),
                  qPrintable(text));
         QCOMPARE(text.count(ANY_RECORD_START), 1);
+    }
+
+    void signal_record_carries_local_time() {
+        // Ten and a half hours east of the test machine's UTC: a sign slip moves the stamp by a
+        // whole day's worth of hours.
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "<+1030>-10:30");
+        tzset();
+        QTemporaryDir dir;
+        const std::time_t before = std::time(nullptr);
+        const int status = run_child(dir.path(), [] { std::raise(SIGSEGV); });
+        const std::time_t after = std::time(nullptr);
+        std::tm first{};
+        std::tm last{};
+        localtime_r(&before, &first);
+        localtime_r(&after, &last);
+        if (zone.isNull()) {
+            qunsetenv("TZ");
+        } else {
+            qputenv("TZ", zone);
+        }
+        tzset();
+
+        QVERIFY(WIFSIGNALED(status));
+        const QString text =
+            QString::fromStdString(read_file(dir.path().toStdString() + "/crash.log"));
+        const QString stamp = text.left(22);
+        const QStringList allowed = {QString::fromStdString(CrashLog::time_stamp(first)),
+                                     QString::fromStdString(CrashLog::time_stamp(last))};
+        QVERIFY2(allowed.contains(stamp) || (stamp > allowed[0] && stamp < allowed[1]),
+                 qPrintable(stamp + QStringLiteral(" not within ") + allowed.join(' ')));
     }
 
     void uncaught_exception_is_recorded_once_and_ends_the_process() {
