@@ -145,6 +145,14 @@ class TestSpendHistory : public QObject {
                    "2026-12-16T11:30:00Z,19,USD,old\n"
                    "2026-12-16T11:40:00Z,18,USD,\n")
             << QList<double>{50, 20};
+        QTest::newRow("the last hour of a day, and no hour 24")
+            << QByteArray(
+                   "time,balance,currency\n"
+                   "2026-12-15T23:00:00Z,21,USD\n"
+                   "2026-12-15T23:59:59Z,20.5,USD\n"
+                   "2026-12-15T24:00:00Z,20.25,USD\n"
+                   "2026-12-16T00:00:00Z,20,USD\n")
+            << QList<double>{21, 20.5, 20};
         QTest::newRow("a line far too long")
             << (QByteArray("time,balance,currency\n") + QByteArray(1 << 20, '7') +
                 QByteArray("\n2026-12-16T11:00:00Z,19,USD\n"))
@@ -333,6 +341,21 @@ class TestSpendHistory : public QObject {
                  std::string("time,balance,currency,account\n2026-12-16T12:00:00Z,3,USD\n"));
     }
 
+    // Its readings were good but old: the file is trimmed to its header, not set aside as
+    // unreadable because of one bad line among them.
+    void old_readings_with_a_bad_line_are_trimmed_not_moved_aside() {
+        write_file(file(),
+                   "time,balance,currency\n"
+                   "2026-08-01T00:00:00Z,30,USD\n"
+                   "not,a,line\n"
+                   "2026-08-02T00:00:00Z,29,USD\n");
+        SpendHistory history(file());
+        history.open(NOW);
+        QVERIFY(history.entries().empty());
+        QCOMPARE(read_file(file()), std::string("time,balance,currency,account\n"));
+        QVERIFY(!std::filesystem::exists(aside(1)));
+    }
+
     // Such a thing is left alone: reading it would wait for a writer or never end.
     void what_is_not_a_file_is_neither_read_nor_written_data() {
         QTest::addColumn<QString>("kind");
@@ -439,6 +462,16 @@ class TestSpendHistory : public QObject {
         };
         entries[2].new_account = true;
         QCOMPARE(daily_spend(entries, "USD", NOW, 1, 0s)[0].spend, 1.5);
+    }
+
+    // A reading stamped after now (a clock set back since) is no spend of today.
+    void daily_spend_leaves_out_drops_after_now() {
+        const std::vector<HistoryEntry> entries{
+            {NOW - 2h, 12.0, "USD"},
+            {NOW - 1h, 10.0, "USD"},  // $2
+            {NOW + 1h, 5.0, "USD"},
+        };
+        QCOMPARE(daily_spend(entries, "USD", NOW, 1, 0s)[0].spend, 2.0);
     }
 
     void daily_spend_counts_drops_on_their_day() {
