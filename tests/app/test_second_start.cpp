@@ -20,9 +20,12 @@
 
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -206,7 +209,9 @@ class TestSecondStart : public QObject {
 
         QTRY_COMPARE_WITH_TIMEOUT(x_server_.topmost_shown_window(),
                                   std::optional<xcb_window_t>(*window), 10000);
-        QCOMPARE(x_server_.property(*window, "_NET_STARTUP_ID"), startup_id);
+        // The window is raised and then given the id, both after the start was answered.
+        QTRY_COMPARE_WITH_TIMEOUT(x_server_.property(*window, "_NET_STARTUP_ID"), startup_id,
+                                  10000);
         QCOMPARE(first.state(), QProcess::Running);
         // The second start wrote nothing: no file beside the program changed or appeared.
         QCOMPARE(read_file(copy.settings_file()), settings_before);
@@ -311,7 +316,9 @@ class TestSecondStart : public QObject {
         const QString errors = QString::fromLocal8Bit(second.readAllStandardError());
         QVERIFY2(ended, "the second start kept running");
         QVERIFY2(second.exitCode() == 0, qPrintable(errors));
-        QCOMPARE(first.state(), QProcess::Running);
+        QCoreApplication::processEvents();
+        QVERIFY2(first.state() == QProcess::Running, first.readAllStandardError().constData());
+        QCOMPARE(lock_owner(copy), first.processId());
         stop(first);
     }
 
@@ -362,17 +369,16 @@ class TestSecondStart : public QObject {
         QProcess closing;
         start_helper(closing, folder);
         QTRY_VERIFY_WITH_TIMEOUT(!folder.api.requests().empty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(x_server_.shown_window(QStringLiteral("Quillmere")), 20000);
         const std::optional<xcb_window_t> window =
             x_server_.shown_window(QStringLiteral("Quillmere"));
-        QVERIFY(window);
 
         x_server_.send_close_request(*window);
         QTest::qWait(after_ms);
         QProcess next;
         start_helper(next, folder);
-        const bool closed = closing.waitForFinished(20000);
-        stop(closing);
-        QVERIFY(closed);
+        QTRY_COMPARE_WITH_TIMEOUT(closing.state(), QProcess::NotRunning, 20000);
+        QCOMPARE(closing.exitStatus(), QProcess::NormalExit);
         QCOMPARE(closing.exitCode(), 0);
 
         QTRY_COMPARE_WITH_TIMEOUT(lock_owner(folder.settings_file()), next.processId(), 20000);
@@ -395,9 +401,9 @@ class TestSecondStart : public QObject {
         QProcess running;
         start_helper(running, folder);
         QTRY_VERIFY_WITH_TIMEOUT(!folder.api.requests().empty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(x_server_.shown_window(QStringLiteral("Quillmere")), 20000);
         const std::optional<xcb_window_t> window =
             x_server_.shown_window(QStringLiteral("Quillmere"));
-        QVERIFY(window);
         const xcb_window_t cover = x_server_.cover_screen();
         QTRY_COMPARE(x_server_.topmost_shown_window(), std::optional<xcb_window_t>(cover));
 
