@@ -292,7 +292,8 @@ class TestSecondStart : public QObject {
         QTest::addColumn<int>("connections");
         // A desktop's usual limit of 1024 open files.
         QTest::newRow("ten thousand") << 0 << 10000;
-        QTest::newRow("files nearly used up") << 6 << 2000;
+        // Room for the held clients and a little more: the rest of the program needs files too.
+        QTest::newRow("files nearly used up") << 24 << 2000;
     }
     void a_flood_of_silent_connections_does_not_stop_the_hand_over() {
         QFETCH(int, spare_files);
@@ -314,10 +315,10 @@ class TestSecondStart : public QObject {
         const bool ended = second.waitForFinished(30000);
         stop(second);
         const QString errors = QString::fromLocal8Bit(second.readAllStandardError());
-        QVERIFY2(ended, "the second start kept running");
-        QVERIFY2(second.exitCode() == 0, qPrintable(errors));
         QCoreApplication::processEvents();
         QVERIFY2(first.state() == QProcess::Running, first.readAllStandardError().constData());
+        QVERIFY2(ended, "the second start kept running");
+        QVERIFY2(second.exitCode() == 0, qPrintable(errors));
         QCOMPARE(lock_owner(copy), first.processId());
         stop(first);
     }
@@ -365,10 +366,12 @@ class TestSecondStart : public QObject {
         QFETCH(int, after_ms);
         HelperFolder folder;
         QVERIFY(folder.make());
-        folder.api.answer("/v1/models", {200, "{}", 10min});
+        // The refresh waits on a handshake that never ends, which the end of the process must
+        // abort and wait for.
+        folder.api.hold_handshakes();
         QProcess closing;
         start_helper(closing, folder);
-        QTRY_VERIFY_WITH_TIMEOUT(!folder.api.requests().empty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(folder.api.settled_connection_count() > 0, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(x_server_.shown_window(QStringLiteral("Quillmere")), 20000);
         const std::optional<xcb_window_t> window =
             x_server_.shown_window(QStringLiteral("Quillmere"));
