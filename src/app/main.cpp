@@ -1,9 +1,10 @@
 #include "app/command_line.h"
 #include "app/main_window_run.h"
-#include "app/quillmere.h"
 #include "app/quillmere_application.h"
+#include "app/start_claim.h"
 #include "app/window_activation.h"
 #include "crash/crash_log.h"
+#include "instance/claim_folder.h"
 #include "instance/single_instance.h"
 #include "language/ui_language.h"
 #include "settings/app_dir.h"
@@ -14,18 +15,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
-#include <QStandardPaths>
 
-#include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace {
-
-// How long a second start waits for the running copy to take the hand-over. The running copy
-// answers from its event loop, which a save-and-verify may hold for a few seconds.
-constexpr std::chrono::milliseconds HANDOVER_BOUND{3000};
 
 // The small renders, each named by its size: task bars and title bars find a sharp one, and
 // window switchers take the larger sizes from the theme.
@@ -68,19 +64,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = settings_dir();
     SingleInstance instance(
         QFile::decodeName(QByteArray::fromStdString((folder / SETTINGS_FILE).native())),
-        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
-    switch (instance.claim(activation_token, HANDOVER_BOUND)) {
-        case SingleInstance::Claim::handed_over:
-            return 0;
-        case SingleInstance::Claim::unanswered:
-            std::fprintf(stderr, "quillmere: %s\n", qPrintable(instance.failure()));
-            return 1;
-        case SingleInstance::Claim::unguarded:
-        case SingleInstance::Claim::first:
-            if (!instance.failure().isEmpty()) {
-                std::fprintf(stderr, "quillmere: %s\n", qPrintable(instance.failure()));
-            }
-            break;
+        claim_folder());
+    if (const std::optional<int> status = settle_start_claim(instance, activation_token)) {
+        return *status;
     }
 
     // Made first, so that the secret service looks up the token while the theme, its fonts and
@@ -92,8 +78,5 @@ int main(int argc, char** argv) {
     crash_log = CrashLog(folder);
     crash_log.install_process_handlers();
 
-    return run_main_window(crash_log, std::move(seams), [&instance](Quillmere& window) {
-        QObject::connect(&instance, &SingleInstance::activation_requested, &window,
-                         [&window](const QByteArray& token) { bring_to_front(&window, token); });
-    });
+    return run_main_window(crash_log, std::move(seams), &instance);
 }

@@ -1,7 +1,9 @@
 #include "app/main_window_run.h"
 
 #include "app/quillmere.h"
+#include "app/window_activation.h"
 #include "crash/crash_log.h"
+#include "instance/single_instance.h"
 #include "net/service_client.h"
 #include "refresh/refresh_workers.h"
 
@@ -21,19 +23,25 @@ constexpr std::chrono::milliseconds WORKER_GRACE{1000};
 
 }  // namespace
 
-int run_main_window(CrashLog& crash_log, WindowSeams seams,
-                    const std::function<void(Quillmere&)>& window_made) {
+int run_main_window(CrashLog& crash_log, WindowSeams seams, SingleInstance* instance) {
     // Destroyed once the event loop is over, not from inside it.
     auto window = std::make_unique<Quillmere>(seams);
     QPointer<Quillmere> alive(window.get());
     crash_log.set_secret_source(
         [alive]() -> std::string { return alive ? alive->token() : std::string(); });
     window->show();
-    if (window_made) {
-        window_made(*window);
+    if (instance != nullptr) {
+        Quillmere* shown = window.get();
+        QObject::connect(instance, &SingleInstance::activation_requested, shown,
+                         [shown](const QByteArray& token) { bring_to_front(shown, token); });
+        instance->stop_answering_when_closing(shown);
     }
     const int status = QApplication::exec();
     window.reset();
+    // The settings are saved: the next start may take over while this one ends.
+    if (instance != nullptr) {
+        instance->release();
+    }
 
     // Closing did not wait for a refresh worker, but the process must: a thread still inside
     // libcurl or OpenSSL while their static destructors run can crash the exit. Aborting the

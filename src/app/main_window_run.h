@@ -2,18 +2,18 @@
 
 #include "app/window_seams.h"
 
-#include <functional>
-
 namespace quillmere {
 
 class CrashLog;
-class Quillmere;
+class SingleInstance;
 
 // Shows the one main window over `seams` and runs the event loop until the window has closed,
 // then ends the refresh workers that are still out. Returns the exit status of the process; a
 // worker that cannot be ended makes the process end inside this call. Needs the application
-// object. `window_made`, when given, sees the window once it is shown, before the event loop.
-int run_main_window(CrashLog& crash_log, WindowSeams seams,
-                    const std::function<void(Quillmere&)>& window_made = {});
+// object. With `instance`, the claim this start holds: a hand-over brings the window up, no
+// start is answered once the window is asked to close, and the claim is given up as soon as
+// the window is gone, before the wait for the workers, so that a start made meanwhile runs a
+// window of its own.
+int run_main_window(CrashLog& crash_log, WindowSeams seams, SingleInstance* instance = nullptr);
 
 }  // namespace quillmere

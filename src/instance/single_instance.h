@@ -6,18 +6,19 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QThread>
 
 #include <chrono>
-#include <memory>
-
-class QLocalServer;
-class QLocalSocket;
+#include <optional>
 
 namespace quillmere {
 
+class HandoverServer;
+
 // One running copy per settings file. The first start holds a lock file for as long as it runs
 // and listens on a local socket beside it; a later start on the same file sends its activation
-// token there and ends. A lock whose owner has died is taken over at once. No widgets.
+// token there and ends. A lock whose owner has died, or that names no owner at all, is taken
+// over once nobody answers on the socket. No widgets.
 class SingleInstance : public QObject {
     Q_OBJECT
   public:
@@ -26,7 +27,7 @@ class SingleInstance : public QObject {
         first,
         // The running copy has taken the hand-over; this start should end.
         handed_over,
-        // Another copy holds the lock but did not take the hand-over in time: failure() says why.
+        // Another copy holds the lock but did not take the hand-over: failure() says why.
         unanswered,
         // No lock could be made (no usable runtime folder): run unguarded, failure() says why.
         unguarded,
@@ -41,21 +42,44 @@ class SingleInstance : public QObject {
     const QString& failure() const { return failure_; }
     const InstanceNames& names() const { return names_; }
 
+    // From now on no start is answered, so that one made while this copy ends is not handed
+    // to a window that is going away: it waits for release() and then runs on its own.
+    void stop_answering();
+    // Stops answering as soon as `window` is asked to close.
+    void stop_answering_when_closing(QObject* window);
+    // Gives up the claim; the next start becomes the first.
+    void release();
+
   signals:
     // Another start on the same settings file wants the window; `token` is its launcher's
-    // activation token or startup id, empty when it had none.
+    // activation token or startup id, empty when it had none. Arrives on this object's thread
+    // once its event loop runs; the start that asked has been answered already.
     void activation_requested(const QByteArray& token);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void connectNotify(const QMetaMethod& signal) override;
+
   private:
+    enum class Answer { taken, refused, late, nobody };
+
     void listen();
-    void take_connection();
-    void read_request(QLocalSocket* socket);
-    bool hand_over(const QByteArray& activation_token, std::chrono::milliseconds bound);
+    void deliver(const QByteArray& token);
+    Answer hand_over(const QByteArray& activation_token, std::chrono::milliseconds bound);
+    bool nobody_listens();
+    // True when the lock names no owner of this machine.
+    bool owner_unknown();
+    // Removes a lock that names no owner, nobody holds and nobody answers for.
+    bool take_over_unknown_lock();
 
     InstanceNames names_;
     QString runtime_folder_;
     QLockFile lock_;
-    QLocalServer* server_ = nullptr;
+    QThread server_thread_;
+    HandoverServer* server_ = nullptr;
+    bool answering_ = false;
+    // A request that came before anyone listened for it.
+    std::optional<QByteArray> held_request_;
     QString failure_;
 };
 

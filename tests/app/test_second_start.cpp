@@ -1,6 +1,10 @@
 // Starts of the real program on one settings file and on two: the second start on a file in use
 // brings the running window up and ends; a killed copy never blocks the next start.
+#include "instance/claim_folder.h"
 #include "instance/instance_names.h"
+#include "net/local_certificate_authority.h"
+#include "net/loopback_http_server.h"
+#include "settings/settings_map.h"
 #include "support/private_x_server.h"
 
 #include <QDir>
@@ -14,12 +18,26 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
+using quillmere::claim_folder;
 using quillmere::instance_names;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -39,6 +57,32 @@ struct ProgramCopy {
     }
 };
 
+// A settings folder with an account and a DeepSeek server of the test's own, for the helper.
+struct HelperFolder {
+    QTemporaryDir dir;
+    quillmere::testing::LocalCertificateAuthority ca{"Quillmere second start test CA"};
+    quillmere::testing::LoopbackHttpServer api{
+        ca.issue_server_identity("DNS:localhost,IP:127.0.0.1")};
+
+    bool make() {
+        if (!dir.isValid()) {
+            return false;
+        }
+        std::ofstream(dir.filePath(QStringLiteral("ca.pem")).toStdString()) << ca.certificate_pem();
+        std::ofstream(settings_file().toStdString()) << quillmere::SettingsMap{
+            {"username", "ada"},
+            {"token", "sk-second-start"},
+            {"spend_allocation", 20.0},
+            {"hermes_url", ""}}.dump();
+        return true;
+    }
+    QString settings_file() const {
+        return dir.filePath(
+            QString::fromLatin1(quillmere::SETTINGS_FILE.data(),
+                                static_cast<qsizetype>(quillmere::SETTINGS_FILE.size())));
+    }
+};
+
 QByteArray read_file(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -51,6 +95,60 @@ void stop(QProcess& process) {
     }
 }
 
+int open_files(qint64 pid) {
+    return static_cast<int>(QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+                                .entryList(QDir::NoDotAndDotDot | QDir::System)
+                                .size());
+}
+
+bool limit_open_files(qint64 pid, rlim_t limit) {
+    rlimit current{};
+    if (::prlimit(static_cast<pid_t>(pid), RLIMIT_NOFILE, nullptr, &current) != 0) {
+        return false;
+    }
+    current.rlim_cur = limit;
+    return ::prlimit(static_cast<pid_t>(pid), RLIMIT_NOFILE, &current, nullptr) == 0;
+}
+
+// Connects `count` times to the socket and says nothing, holding the last `held` connections
+// open, as a hostile local process would. A connection refused (nobody listens any more) counts
+// as made.
+void flood(const QString& server, int count, std::size_t held) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(server);
+    std::memcpy(
+        address.sun_path, path.constData(),
+        std::min<std::size_t>(static_cast<std::size_t>(path.size()), sizeof address.sun_path - 1));
+    std::deque<int> open;
+    QElapsedTimer clock;
+    clock.start();
+    for (int made = 0; made < count && clock.elapsed() < 60000;) {
+        const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (client < 0) {
+            break;
+        }
+        if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            open.push_back(client);
+            if (open.size() > held) {
+                ::close(open.front());
+                open.pop_front();
+            }
+            ++made;
+            continue;
+        }
+        const int error = errno;
+        ::close(client);
+        if (error != EAGAIN) {
+            ++made;
+        }
+        ::usleep(500);
+    }
+    for (const int client : open) {
+        ::close(client);
+    }
+}
+
 }  // namespace
 
 class TestSecondStart : public QObject {
@@ -59,10 +157,12 @@ class TestSecondStart : public QObject {
     void initTestCase() {
         QVERIFY2(x_server_.start(), "no private X server (is Xvfb installed?)");
         QVERIFY(home_.isValid());
-        runtime_ = home_.filePath(QStringLiteral("run"));
-        QVERIFY(QDir().mkpath(runtime_));
-        QVERIFY(QFile::setPermissions(runtime_,
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        for (const char* name : {"run", "other"}) {
+            const QString runtime = home_.filePath(QString::fromLatin1(name));
+            QVERIFY(QDir().mkpath(runtime));
+            QVERIFY(QFile::setPermissions(runtime,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
     }
 
     void a_second_start_brings_the_running_window_up() {
@@ -109,7 +209,9 @@ class TestSecondStart : public QObject {
 
         QTRY_COMPARE_WITH_TIMEOUT(x_server_.topmost_shown_window(),
                                   std::optional<xcb_window_t>(*window), 10000);
-        QCOMPARE(x_server_.property(*window, "_NET_STARTUP_ID"), startup_id);
+        // The window is raised and then given the id, both after the start was answered.
+        QTRY_COMPARE_WITH_TIMEOUT(x_server_.property(*window, "_NET_STARTUP_ID"), startup_id,
+                                  10000);
         QCOMPARE(first.state(), QProcess::Running);
         // The second start wrote nothing: no file beside the program changed or appeared.
         QCOMPARE(read_file(copy.settings_file()), settings_before);
@@ -163,7 +265,7 @@ class TestSecondStart : public QObject {
     void a_hand_over_nobody_answers_ends_the_start() {
         ProgramCopy copy;
         QVERIFY(copy.make());
-        const auto names = instance_names(copy.settings_file(), runtime_);
+        const auto names = instance_names(copy.settings_file(), claim_folder());
         QLockFile held(names.lock_file);
         held.setStaleLockTime(0);
         QVERIFY(held.tryLock(0));
@@ -182,13 +284,170 @@ class TestSecondStart : public QObject {
         QVERIFY(!QFile::exists(copy.settings_file()));
     }
 
+    // A local process floods the socket with connections that say nothing: the running copy
+    // keeps few of them, listens again should it run out of files all the same, and the next
+    // start is handed over.
+    void a_flood_of_silent_connections_does_not_stop_the_hand_over_data() {
+        QTest::addColumn<int>("spare_files");
+        QTest::addColumn<int>("connections");
+        // A desktop's usual limit of 1024 open files.
+        QTest::newRow("ten thousand") << 0 << 10000;
+        // Room for the held clients and a little more: the rest of the program needs files too.
+        QTest::newRow("files nearly used up") << 24 << 2000;
+    }
+    void a_flood_of_silent_connections_does_not_stop_the_hand_over() {
+        QFETCH(int, spare_files);
+        QFETCH(int, connections);
+        ProgramCopy copy;
+        QVERIFY(copy.make());
+        QProcess first;
+        start(first, copy, QStringLiteral("offscreen"));
+        QTRY_COMPARE_WITH_TIMEOUT(lock_owner(copy), first.processId(), 20000);
+        const rlim_t limit = spare_files > 0
+                                 ? static_cast<rlim_t>(open_files(first.processId()) + spare_files)
+                                 : 1024;
+        QVERIFY(limit_open_files(first.processId(), limit));
+
+        flood(instance_names(copy.settings_file(), claim_folder()).server, connections, 1100);
+
+        QProcess second;
+        start(second, copy, QStringLiteral("offscreen"));
+        const bool ended = second.waitForFinished(30000);
+        stop(second);
+        const QString errors = QString::fromLocal8Bit(second.readAllStandardError());
+        QCoreApplication::processEvents();
+        QVERIFY2(first.state() == QProcess::Running, first.readAllStandardError().constData());
+        QVERIFY2(ended, "the second start kept running");
+        QVERIFY2(second.exitCode() == 0, qPrintable(errors));
+        QCOMPARE(lock_owner(copy), first.processId());
+        stop(first);
+    }
+
+    // Whether XDG_RUNTIME_DIR is set, and to what, does not decide which copy owns the file.
+    void one_settings_file_has_one_claim_whatever_the_environment_data() {
+        QTest::addColumn<QString>("first_runtime");
+        QTest::addColumn<QString>("second_runtime");
+        QTest::newRow("set, then unset") << "run"
+                                         << "";
+        QTest::newRow("unset, then set") << ""
+                                         << "run";
+        QTest::newRow("two folders") << "run"
+                                     << "other";
+    }
+    void one_settings_file_has_one_claim_whatever_the_environment() {
+        QFETCH(QString, first_runtime);
+        QFETCH(QString, second_runtime);
+        ProgramCopy copy;
+        QVERIFY(copy.make());
+        QVERIFY(QDir().mkpath(home_.filePath(QStringLiteral("other"))));
+        QProcess first;
+        start(first, copy, QStringLiteral("offscreen"), {}, first_runtime);
+        QTRY_COMPARE_WITH_TIMEOUT(lock_owner(copy), first.processId(), 20000);
+
+        QProcess second;
+        start(second, copy, QStringLiteral("offscreen"), {}, second_runtime);
+        const bool ended = second.waitForFinished(30000);
+        stop(second);
+        QVERIFY2(ended, "a second window runs on the same settings file");
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        stop(first);
+    }
+
+    // The window closes while its refresh waits on the server, and the process takes a while
+    // to end; a start made meanwhile never ends without a window.
+    void a_start_while_a_copy_closes_comes_up_data() {
+        QTest::addColumn<int>("after_ms");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("100 ms") << 100;
+        QTest::newRow("300 ms") << 300;
+    }
+    void a_start_while_a_copy_closes_comes_up() {
+        QFETCH(int, after_ms);
+        HelperFolder folder;
+        QVERIFY(folder.make());
+        // The refresh waits on a handshake that never ends, which the end of the process must
+        // abort and wait for.
+        folder.api.hold_handshakes();
+        QProcess closing;
+        start_helper(closing, folder);
+        QTRY_VERIFY_WITH_TIMEOUT(folder.api.settled_connection_count() > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(x_server_.shown_window(QStringLiteral("Quillmere")), 20000);
+        const std::optional<xcb_window_t> window =
+            x_server_.shown_window(QStringLiteral("Quillmere"));
+
+        x_server_.send_close_request(*window);
+        QTest::qWait(after_ms);
+        QProcess next;
+        start_helper(next, folder);
+        QTRY_COMPARE_WITH_TIMEOUT(closing.state(), QProcess::NotRunning, 20000);
+        QCOMPARE(closing.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(closing.exitCode(), 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(lock_owner(folder.settings_file()), next.processId(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(x_server_.shown_window(QStringLiteral("Quillmere")), 20000);
+        const QString errors = QString::fromLocal8Bit(next.readAllStandardError());
+        QVERIFY2(next.state() == QProcess::Running, qPrintable(errors));
+        stop(next);
+    }
+
+    // "Save & Fetch" holds the window's thread while it asks the service; a second start made
+    // then is answered at once, and the window comes up once the check is over.
+    void a_start_during_save_and_fetch_is_answered_at_once() {
+        HelperFolder folder;
+        QVERIFY(folder.make());
+        constexpr auto check_takes = 6s;
+        folder.api.answer("/v1/models", {200, "{}", check_takes});
+        folder.api.answer("/user/balance",
+                          {200, R"({"is_available":true,"balance_infos":[{"currency":"USD",)"
+                                R"("total_balance":"10.00"}]})"});
+        QProcess running;
+        start_helper(running, folder);
+        QTRY_VERIFY_WITH_TIMEOUT(!folder.api.requests().empty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(x_server_.shown_window(QStringLiteral("Quillmere")), 20000);
+        const std::optional<xcb_window_t> window =
+            x_server_.shown_window(QStringLiteral("Quillmere"));
+        const xcb_window_t cover = x_server_.cover_screen();
+        QTRY_COMPARE(x_server_.topmost_shown_window(), std::optional<xcb_window_t>(cover));
+
+        const std::size_t before = folder.api.requests().size();
+        running.write("save\n");
+        QTRY_VERIFY_WITH_TIMEOUT(folder.api.requests().size() > before, 20000);
+        QElapsedTimer checking;
+        checking.start();
+
+        const QByteArray startup_id = "quillmere-busy-launch_TIME4343";
+        QProcess second;
+        start_helper(second, folder, startup_id);
+        const bool ended = second.waitForFinished(30000);
+        const qint64 took = checking.elapsed();
+        stop(second);
+        const QString errors = QString::fromLocal8Bit(second.readAllStandardError());
+        QVERIFY2(ended, "the second start kept running");
+        QVERIFY2(second.exitCode() == 0, qPrintable(errors));
+        QVERIFY2(took < std::chrono::milliseconds(check_takes).count(),
+                 qPrintable(QString::number(took)));
+
+        QTRY_COMPARE_WITH_TIMEOUT(x_server_.property(*window, "_NET_STARTUP_ID"), startup_id,
+                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(x_server_.topmost_shown_window(),
+                                  std::optional<xcb_window_t>(*window), 10000);
+        QCOMPARE(running.state(), QProcess::Running);
+        stop(running);
+    }
+
   private:
     void start(QProcess& process, const ProgramCopy& copy, const QString& platform,
-               const QList<QPair<const char*, QByteArray>>& extra = {}) {
+               const QList<QPair<const char*, QByteArray>>& extra = {},
+               const QString& runtime = QStringLiteral("run")) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), x_server_.display());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
+        if (runtime.isEmpty()) {
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        } else {
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.filePath(runtime));
+        }
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                            home_.filePath(QStringLiteral("config")));
         environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
@@ -201,15 +460,34 @@ class TestSecondStart : public QObject {
         QVERIFY(process.waitForStarted(10000));
     }
 
-    qint64 lock_owner(const ProgramCopy& copy) const {
-        QLockFile lock(instance_names(copy.settings_file(), runtime_).lock_file);
+    void start_helper(QProcess& process, HelperFolder& folder, const QByteArray& startup_id = {}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), x_server_.display());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           home_.filePath(QStringLiteral("config")));
+        environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+        environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+        if (!startup_id.isEmpty()) {
+            environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"),
+                               QString::fromLatin1(startup_id));
+        }
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(CLAIMED_WINDOW_HELPER),
+                      {folder.dir.path(), QString::fromStdString(folder.api.base_url()),
+                       folder.dir.filePath(QStringLiteral("ca.pem"))});
+        QVERIFY(process.waitForStarted(10000));
+    }
+
+    qint64 lock_owner(const ProgramCopy& copy) const { return lock_owner(copy.settings_file()); }
+    static qint64 lock_owner(const QString& settings_file) {
+        QLockFile lock(instance_names(settings_file, claim_folder()).lock_file);
         qint64 pid = 0;
         return lock.getLockInfo(&pid, nullptr, nullptr) ? pid : 0;
     }
 
     PrivateXServer x_server_;
     QTemporaryDir home_;
-    QString runtime_;
 };
 
 QTEST_GUILESS_MAIN(TestSecondStart)

@@ -1,3 +1,5 @@
+#include "instance/claim_folder.h"
+#include "instance/handover_message.h"
 #include "instance/single_instance.h"
 
 #include <QDir>
@@ -9,9 +11,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <future>
 #include <memory>
+#include <thread>
 
 using namespace quillmere;
 using namespace std::chrono_literals;
@@ -172,6 +178,173 @@ class TestSingleInstance : public QObject {
         QCOMPARE(second.get(), SingleInstance::Claim::handed_over);
     }
 
+    // The window's thread may be held for many seconds (a verification, a slow credential
+    // store): the hand-over is answered all the same, and reaches the window once it is free.
+    void a_busy_window_thread_does_not_hold_the_hand_over() {
+        SingleInstance first(file_, runtime_);
+        QCOMPARE(first.claim({}, ANSWER_BOUND), SingleInstance::Claim::first);
+        QSignalSpy requests(&first, &SingleInstance::activation_requested);
+
+        // This thread runs no events until the second start has its answer.
+        const SingleInstance::Claim second = std::async(std::launch::async, [this] {
+                                                 SingleInstance other(file_, runtime_);
+                                                 return other.claim("busy-1", ANSWER_BOUND);
+                                             }).get();
+        QCOMPARE(second, SingleInstance::Claim::handed_over);
+        QCOMPARE(requests.count(), 0);
+        QTRY_COMPARE(requests.count(), 1);
+        QCOMPARE(requests.at(0).at(0).toByteArray(), QByteArray("busy-1"));
+    }
+
+    // A request that came before the window listened for it is kept for it.
+    void a_request_waits_for_its_listener() {
+        SingleInstance first(file_, runtime_);
+        QCOMPARE(first.claim({}, ANSWER_BOUND), SingleInstance::Claim::first);
+        QCOMPARE(claim_beside("early"), SingleInstance::Claim::handed_over);
+        QCoreApplication::processEvents();
+        QSignalSpy requests(&first, &SingleInstance::activation_requested);
+        QTRY_COMPARE(requests.count(), 1);
+        QCOMPARE(requests.at(0).at(0).toByteArray(), QByteArray("early"));
+    }
+
+    // A copy that is closing answers nobody; a start made then takes over once it is gone.
+    void a_start_during_a_close_runs_once_the_copy_is_gone() {
+        auto first = std::make_unique<SingleInstance>(file_, runtime_);
+        QCOMPARE(first->claim({}, ANSWER_BOUND), SingleInstance::Claim::first);
+        QSignalSpy requests(first.get(), &SingleInstance::activation_requested);
+        QObject window;
+        first->stop_answering_when_closing(&window);
+        QEvent close(QEvent::Close);
+        QCoreApplication::sendEvent(&window, &close);
+
+        auto second = std::async(std::launch::async, [this] {
+            SingleInstance other(file_, runtime_);
+            const SingleInstance::Claim claim = other.claim({}, ANSWER_BOUND);
+            return std::make_pair(claim, other.failure());
+        });
+        // Still closing: the start keeps trying rather than ending.
+        QVERIFY(second.wait_for(300ms) == std::future_status::timeout);
+        first->release();
+        const auto [claim, failure] = second.get();
+        QVERIFY2(claim == SingleInstance::Claim::first, qPrintable(failure));
+        QCoreApplication::processEvents();
+        QCOMPARE(requests.count(), 0);
+    }
+
+    // A holder that answers but says no is told at once, not tried again until the bound.
+    void a_refused_hand_over_is_not_tried_again() {
+        const InstanceNames names = instance_names(file_, runtime_);
+        QLockFile held(names.lock_file);
+        held.setStaleLockTime(0);
+        QVERIFY(held.tryLock(0));
+        QLocalServer refusing;
+        QVERIFY(refusing.listen(names.server));
+        int connections = 0;
+        connect(&refusing, &QLocalServer::newConnection, this, [&] {
+            while (QLocalSocket* socket = refusing.nextPendingConnection()) {
+                ++connections;
+                socket->write("no\n");
+                socket->flush();
+                socket->disconnectFromServer();
+            }
+        });
+        auto second = std::async(std::launch::async, [this] {
+            SingleInstance other(file_, runtime_);
+            const SingleInstance::Claim claim = other.claim({}, ANSWER_BOUND);
+            return std::make_pair(claim, other.failure());
+        });
+        QTRY_VERIFY(second.wait_for(0s) == std::future_status::ready);
+        const auto [claim, failure] = second.get();
+        QCOMPARE(claim, SingleInstance::Claim::unanswered);
+        QVERIFY2(failure.contains(QStringLiteral("refused")), qPrintable(failure));
+        QCOMPARE(connections, 1);
+    }
+
+    // A lock file that names no running copy and that nobody answers for is taken over.
+    void a_lock_naming_nobody_is_taken_over_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("empty") << QStringLiteral("empty");
+        QTest::newRow("garbage") << QStringLiteral("garbage");
+        QTest::newRow("dangling link") << QStringLiteral("dangling link");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("folder with files") << QStringLiteral("folder with files");
+        QTest::newRow("another machine") << QStringLiteral("another machine");
+    }
+    void a_lock_naming_nobody_is_taken_over() {
+        QFETCH(QString, kind);
+        const InstanceNames names = instance_names(file_, runtime_);
+        make_stray_lock(kind, names.lock_file);
+        SingleInstance start(file_, runtime_);
+        QCOMPARE(start.claim({}, ANSWER_BOUND), SingleInstance::Claim::first);
+        QVERIFY2(start.failure().isEmpty(), qPrintable(start.failure()));
+        QCOMPARE(claim_beside("after"), SingleInstance::Claim::handed_over);
+    }
+
+    // A lock held by a living copy that does not listen is not taken, however it reads.
+    void a_held_lock_is_never_taken_over() {
+        const InstanceNames names = instance_names(file_, runtime_);
+        QLockFile held(names.lock_file);
+        held.setStaleLockTime(0);
+        QVERIFY(held.tryLock(0));
+        SingleInstance second(file_, runtime_);
+        QCOMPARE(second.claim({}, SHORT_BOUND), SingleInstance::Claim::unanswered);
+        QVERIFY2(second.failure().contains(QStringLiteral("does not listen")),
+                 qPrintable(second.failure()));
+        QVERIFY(held.isLocked());
+        qint64 pid = 0;
+        QVERIFY(held.getLockInfo(&pid, nullptr, nullptr));
+        QCOMPARE(pid, QCoreApplication::applicationPid());
+    }
+
+    // The claims' folder comes from the user id alone, and only a folder of the user's own
+    // serves.
+    void the_claim_folder_is_the_users_own_data() {
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QString>("fallback_kind");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("session folder") << "session"
+                                        << "absent"
+                                        << "session";
+        QTest::newRow("no session folder: made") << ""
+                                                 << "absent"
+                                                 << "fallback";
+        QTest::newRow("open session folder") << "open session"
+                                             << "absent"
+                                             << "fallback";
+        QTest::newRow("fallback of others' reach") << ""
+                                                   << "open"
+                                                   << "";
+        QTest::newRow("fallback is a link") << ""
+                                            << "link"
+                                            << "";
+    }
+    void the_claim_folder_is_the_users_own() {
+        QFETCH(QString, session);
+        QFETCH(QString, fallback_kind);
+        QFETCH(QString, chosen);
+        const QString session_folder = dir_->filePath(QStringLiteral("session"));
+        const QString fallback = dir_->filePath(QStringLiteral("fallback"));
+        if (!session.isEmpty()) {
+            QVERIFY(QDir().mkpath(session_folder));
+            QCOMPARE(::chmod(QFile::encodeName(session_folder).constData(),
+                             session == QLatin1String("open session") ? 0755 : 0700),
+                     0);
+        }
+        if (fallback_kind == QLatin1String("open")) {
+            QVERIFY(QDir().mkpath(fallback));
+            QCOMPARE(::chmod(QFile::encodeName(fallback).constData(), 0777), 0);
+        } else if (fallback_kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(runtime_, fallback));
+        }
+        const QString expected = chosen == QLatin1String("session")    ? session_folder
+                                 : chosen == QLatin1String("fallback") ? fallback
+                                                                       : QString();
+        QCOMPARE(claim_folder(session_folder, fallback), expected);
+        if (!expected.isEmpty()) {
+            QVERIFY(private_folder(expected));
+        }
+    }
+
     void without_a_runtime_folder_the_start_runs_unguarded_data() {
         QTest::addColumn<QString>("runtime");
         QTest::newRow("none") << QString();
@@ -185,6 +358,40 @@ class TestSingleInstance : public QObject {
     }
 
   private:
+    // A second start on the same file, on a thread of its own.
+    SingleInstance::Claim claim_beside(const QByteArray& token) {
+        return std::async(std::launch::async,
+                          [this, token] {
+                              SingleInstance other(file_, runtime_);
+                              return other.claim(token, ANSWER_BOUND);
+                          })
+            .get();
+    }
+
+    static void make_stray_lock(const QString& kind, const QString& path) {
+        if (kind == QLatin1String("dangling link")) {
+            QVERIFY(QFile::link(path + QStringLiteral(".gone"), path));
+            return;
+        }
+        if (kind.startsWith(QLatin1String("folder"))) {
+            QVERIFY(QDir().mkpath(path));
+            if (kind.endsWith(QLatin1String("files"))) {
+                QFile inside(path + QStringLiteral("/inside"));
+                QVERIFY(inside.open(QIODevice::WriteOnly));
+            }
+            return;
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("garbage")) {
+            file.write("\x7f\x45\x4c\x46 not a lock at all \xff\xfe\n\n\n");
+        } else if (kind == QLatin1String("another machine")) {
+            // What Qt writes, with a living process's id, on a machine of another name.
+            file.write(QByteArray::number(QCoreApplication::applicationPid()) +
+                       "\nquillmere\nsome-other-host\n");
+        }
+    }
+
     std::unique_ptr<QTemporaryDir> dir_;
     QString runtime_;
     QString file_;

@@ -1,0 +1,67 @@
+// The program's start as it runs for a user, claim and hand-over included, with the settings
+// file in the folder given as the first argument, the DeepSeek calls going to the base address
+// and CA file of the second and third, and the token kept in memory. A line "save" on standard
+// input presses "Save & Fetch Live Balance".
+
+#include "app/main_window_run.h"
+#include "app/quillmere.h"
+#include "app/quillmere_application.h"
+#include "app/start_claim.h"
+#include "app/window_activation.h"
+#include "crash/crash_log.h"
+#include "instance/claim_folder.h"
+#include "instance/single_instance.h"
+#include "net/network_service_client.h"
+#include "settings/settings_map.h"
+#include "settings/settings_store.h"
+#include "support/memory_credential_store.h"
+#include "ui/dark_theme.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <unistd.h>
+#include <clocale>
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char** argv) {
+    using namespace quillmere;
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s FOLDER API_BASE CA_FILE\n", argv[0]);
+        return 2;
+    }
+    const QByteArray activation_token = launcher_activation_token();
+    const std::filesystem::path folder = argv[1];
+    CrashLog crash_log{folder};
+    QuillmereApplication app(argc, argv, crash_log);
+    std::setlocale(LC_NUMERIC, "C");
+
+    SingleInstance instance(QFile::decodeName((folder / SETTINGS_FILE).c_str()), claim_folder());
+    if (const std::optional<int> status = settle_start_claim(instance, activation_token)) {
+        return *status;
+    }
+
+    apply_dark_theme(app);
+    crash_log.install_process_handlers();
+    WindowSeams seams = real_seams();
+    seams.service =
+        std::make_shared<NetworkServiceClient>(DeepSeekEndpoint{argv[2], NET_TIMEOUT, argv[3]});
+    seams.store =
+        std::make_shared<SettingsStore>(folder, std::make_shared<testing::MemoryCredentialStore>());
+
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, [&commands] {
+        char line[64] = {};
+        if (::read(STDIN_FILENO, line, sizeof line - 1) <= 0) {
+            commands.setEnabled(false);
+            return;
+        }
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* window = qobject_cast<Quillmere*>(widget)) {
+                window->save_and_activate();
+            }
+        }
+    });
+    return run_main_window(crash_log, std::move(seams), &instance);
+}
