@@ -39,8 +39,14 @@ QSize HeaderLayout::hint_of(int index) const {
     return item == nullptr || item->isEmpty() ? QSize(0, 0) : item->sizeHint();
 }
 
+void HeaderLayout::set_leading_room(int width) {
+    leading_room_ = width;
+    invalidate();
+}
+
 bool HeaderLayout::fits_one_line(int inner_width) const {
-    return hint_of(LEADING).width() + hint_of(TRAILING).width() <= inner_width;
+    return std::max(hint_of(LEADING).width(), leading_room_) + hint_of(TRAILING).width() <=
+           inner_width;
 }
 
 int HeaderLayout::lines_height(bool one_line) const {

@@ -15,6 +15,10 @@ class HeaderLayout : public QLayout {
     explicit HeaderLayout(QWidget* parent = nullptr);
     ~HeaderLayout() override;
 
+    // The least width counted for the first item when deciding the lines, also while part of it
+    // is hidden: a button that comes and goes with the view then never changes the lines.
+    void set_leading_room(int width);
+
     void addItem(QLayoutItem* item) override;
     QLayoutItem* itemAt(int index) const override;
     QLayoutItem* takeAt(int index) override;
@@ -33,6 +37,7 @@ class HeaderLayout : public QLayout {
     int lines_height(bool one_line) const;
 
     QList<QLayoutItem*> items_;
+    int leading_room_ = 0;
 };
 
 }  // namespace quillmere

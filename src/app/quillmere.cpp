@@ -268,6 +268,8 @@ void Quillmere::show_dashboard() {
     }
     header_->show_back(false);
     dashboard_panel().show();
+    // Before the refresh below takes the button out of use; it gets the focus back after.
+    dash->focus_first_control();
     update_dashboard_ui();
     check_alert();
     refresh_cycle_->schedule_periodic_refresh();
@@ -283,6 +285,7 @@ void Quillmere::show_settings() {
         dash->hide();
     }
     settings_panel().show();
+    settings_frame->focus_first_control();
 }
 
 void Quillmere::set_status(const QString& text, std::string_view color) {
@@ -373,9 +376,14 @@ void Quillmere::_fit_window() {
     // Settling the layout may already raise the window's minimum height to fit the banner; the
     // fit is measured against the size the window had before.
     const QSize before = size();
-    // The banner's height counts only once the pending layout requests are through.
-    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    layout()->activate();
+    // The banner's height counts only once the pending layout requests are through; nested
+    // layouts settle one level per round, and the header's lines follow the view just switched
+    // to only once its inner groups have.
+    constexpr int NESTING = 4;
+    for (int round = 0; round < NESTING; ++round) {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        layout()->activate();
+    }
     // Wrapped labels need more height on a narrower window; the fitted width is the one to ask.
     const int need =
         hasHeightForWidth() ? heightForWidth(FITTED_WINDOW_WIDTH) : sizeHint().height();

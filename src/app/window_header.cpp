@@ -6,6 +6,7 @@
 #include "ui/fonts.h"
 #include "ui/make_label.h"
 #include "ui/ocean.h"
+#include "ui/return_key_clicks.h"
 #include "ui/widget_style.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,7 @@ WindowHeader::WindowHeader(QWidget* parent) : QWidget(parent) {
     back_btn_->setFixedSize(72, 28);
     back_btn_->setFont(ui_font(12));
     back_btn_->setCursor(Qt::PointingHandCursor);
+    new ReturnKeyClicks(back_btn_);
     connect(back_btn_, &QPushButton::clicked, this, &WindowHeader::back_clicked);
     back_row->addWidget(back_btn_);
     back_slot_->hide();
@@ -128,11 +130,18 @@ WindowHeader::WindowHeader(QWidget* parent) : QWidget(parent) {
     const QSize verified = widest_hint(verified_label_, {verified_text()});
     status_row->addWidget(verified_label_);
     // The header decides its lines from the widest status it can show, so that a change of
-    // status or a flash of the dot never moves the panel below it.
-    status_group->setMinimumSize(
-        dot.width() + STATUS_GAP + status.width() + STATUS_GAP + verified.width(),
-        std::max({dot.height(), status.height(), verified.height()}));
+    // status or a flash of the dot never moves the panel below it. The verified label counts
+    // only while the account is verified: a first start then keeps one line, not a blank one.
+    status_group_ = status_group;
+    status_room_ = dot.width() + STATUS_GAP + status.width() + STATUS_GAP;
+    verified_room_ = verified.width();
+    status_height_ = std::max({dot.height(), status.height(), verified.height()});
+    status_group->setMinimumSize(status_room_, status_height_);
     header_lines->addWidget(status_group);
+    // The lines are decided as if the Back button showed, in both views, so that a view switch
+    // moves nothing under the header.
+    back_slot_->ensurePolished();
+    header_lines->set_leading_room(back_slot_->sizeHint().width() + logo->sizeHint().width());
 }
 
 void WindowHeader::show_back(bool shown) {
@@ -158,6 +167,7 @@ QString WindowHeader::status() const {
 
 void WindowHeader::show_verified(bool verified) {
     verified_label_->set_text(verified ? verified_text() : QString());
+    status_group_->setMinimumSize(status_room_ + (verified ? verified_room_ : 0), status_height_);
 }
 
 void WindowHeader::show_alert_dot(bool shown) {

@@ -34,6 +34,12 @@ class WindowHeader : public QWidget {
     EmojiLabel* alert_dot_ = nullptr;
     QLabel* status_text_ = nullptr;
     EmojiLabel* verified_label_ = nullptr;
+    QWidget* status_group_ = nullptr;
+    // The room the status group keeps: the dot's place, the widest status, and the verified
+    // label's room while the account is verified.
+    int status_room_ = 0;
+    int verified_room_ = 0;
+    int status_height_ = 0;
 };
 
 }  // namespace quillmere

@@ -2,6 +2,7 @@
 
 #include "dashboard/fitting_figure.h"
 #include "dashboard/meter_canvas.h"
+#include "dashboard/stat_box.h"
 #include "dashboard/stat_box_rows.h"
 #include "dashboard/summary_label.h"
 #include "dashboard/usage_meter.h"
@@ -12,6 +13,7 @@
 #include "ui/make_label.h"
 #include "ui/ocean.h"
 #include "ui/panel_padding.h"
+#include "ui/return_key_clicks.h"
 #include "ui/wall_clock.h"
 #include "ui/widget_style.h"
 
@@ -28,12 +30,8 @@ namespace quillmere {
 namespace {
 
 constexpr int DASH_COLUMNS = 3;
-constexpr int TITLE_WRAP_WIDTH = 125;
 constexpr int STAT_BOX_PADDING = 8;
 constexpr int SIDE_PADDING = 15;
-constexpr int FIGURE_PIXEL_SIZE = 18;
-// The smallest size a long figure is drawn in: still readable at a glance.
-constexpr int FIGURE_FLOOR_PIXEL_SIZE = 11;
 constexpr int ALERT_ROW = 7;
 
 QString refreshing_text() {
@@ -41,6 +39,10 @@ QString refreshing_text() {
 }
 QString refresh_text() {
     return QCoreApplication::translate("Dashboard", "🔄 Refresh Live Balance");
+}
+// The button's text without its emoji, which a screen reader would spell out.
+QString refresh_name() {
+    return QCoreApplication::translate("Dashboard", "Refresh Live Balance");
 }
 
 constexpr int SIDE = from_panel_edge(SIDE_PADDING);
@@ -130,6 +132,7 @@ DashboardPanel::DashboardPanel(const SettingsMap& settings, std::shared_ptr<UiTi
     dismiss_btn->setFixedSize(80, 24);
     dismiss_btn->setFont(ui_font(11));
     dismiss_btn->setCursor(Qt::PointingHandCursor);
+    new ReturnKeyClicks(dismiss_btn);
     connect(dismiss_btn, &QPushButton::clicked, this, &DashboardPanel::dismiss_clicked);
     banner->addWidget(dismiss_btn, 0, Qt::AlignHCenter);
     alert_slot_ = padded_widget(alert_frame, {SIDE, 6, SIDE, 0}, dash);
@@ -152,8 +155,7 @@ DashboardPanel::DashboardPanel(const SettingsMap& settings, std::shared_ptr<UiTi
     buttons->setSpacing(8);
     refresh_btn_ = new EmojiButton(refresh_text(), button_row);
     refresh_btn_->setObjectName(QStringLiteral("refresh_btn"));
-    refresh_btn_->setAccessibleName(
-        QCoreApplication::translate("Dashboard", "Refresh Live Balance"));
+    refresh_btn_->setAccessibleName(refresh_name());
     QFont bold_default = refresh_btn_->font();
     bold_default.setBold(true);
     refresh_btn_->setFont(bold_default);
@@ -186,43 +188,8 @@ DashboardPanel::~DashboardPanel() = default;
 void DashboardPanel::stat_box(int row, int col, const std::string& title, const std::string& color,
                               const std::string& prefix) {
     QWidget* parent = this;
-    auto* box = new QFrame();
-    box->setObjectName(QStringLiteral("stat_box"));
-    box->setAccessibleName(QCoreApplication::translate("Dashboard", title.c_str()));
-    // The three columns share the width equally whatever their figures: no box asks for width
-    // of its own, and a long figure is drawn smaller instead.
-    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 10, 0, 10);
-    column->setSpacing(0);
-
-    auto* title_label = make_label(QCoreApplication::translate("Dashboard", title.c_str()), 9,
-                                   false, ocean::text_dim, box);
-    title_label->setObjectName(QStringLiteral("stat_title"));
-    title_label->setWordWrap(true);
-    title_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    title_label->setMaximumWidth(TITLE_WRAP_WIDTH);
-    // Stretches rather than an alignment flag centre it: an aligned item loses the height its
-    // wrapped lines need.
-    auto* title_row = new QHBoxLayout();
-    title_row->addStretch(1);
-    title_row->addWidget(title_label, 100);
-    title_row->addStretch(1);
-    column->addLayout(title_row);
-    column->addSpacing(4);
-
-    auto* value_label =
-        new FittingFigure(qstr(prefix) + QStringLiteral("0"), ui_font(FIGURE_PIXEL_SIZE, true),
-                          FIGURE_FLOOR_PIXEL_SIZE, box);
-    set_text_color(value_label, color);
-    value_label->setObjectName(QStringLiteral("stat_value"));
-    value_label->setAccessibleName(QCoreApplication::translate("Dashboard", title.c_str()));
-    value_label->setAccessibleDescription(value_label->text());
-    // Across the whole box: the figure is centred as it is drawn.
-    column->addWidget(value_label);
-    // Both labels stay at the top when the box grows taller.
-    column->addStretch(1);
-
+    auto* box = new StatBox(QCoreApplication::translate("Dashboard", title.c_str()), color,
+                            qstr(prefix) + QStringLiteral("0"));
     auto* grid = static_cast<QGridLayout*>(parent->layout());
     const int last_col = DASH_COLUMNS - 1;
     const QMargins padding(col == 0 ? from_panel_edge(STAT_BOX_PADDING) : STAT_BOX_PADDING,
@@ -230,13 +197,11 @@ void DashboardPanel::stat_box(int row, int col, const std::string& title, const 
                            col == last_col ? from_panel_edge(STAT_BOX_PADDING) : STAT_BOX_PADDING,
                            STAT_BOX_PADDING);
     grid->addWidget(padded_widget(box, padding, parent), row, col);
-    stat_boxes_[title] = {value_label, prefix};
+    stat_boxes_[title] = {box, prefix};
 }
 
 void DashboardPanel::set_stat(const StatBoxRow& box, const QString& value) {
-    QLabel* label = stat_boxes_.at(std::string(box.title)).first;
-    label->setText(value);
-    label->setAccessibleDescription(value);
+    stat_boxes_.at(std::string(box.title)).first->set_figure(value);
 }
 
 void DashboardPanel::update_figures() {
@@ -278,8 +243,33 @@ void DashboardPanel::draw_meter(double percent) {
 }
 
 void DashboardPanel::show_refreshing(bool refreshing) {
+    QWidget* window = refresh_btn_->window();
+    if (refreshing) {
+        // Qt passes the focus of a button it disables on to the next control; it comes back
+        // when the refresh is over, unless the user has moved it meanwhile.
+        refocus_refresh_ = window->focusWidget() == refresh_btn_;
+    }
     refresh_btn_->setText(refreshing ? refreshing_text() : refresh_text());
+    refresh_btn_->setAccessibleName(refreshing ? refreshing_text() : refresh_name());
     refresh_btn_->setEnabled(!refreshing);
+    if (refreshing) {
+        focus_meanwhile_ = window->focusWidget();
+    } else if (refocus_refresh_) {
+        refocus_refresh_ = false;
+        if (isVisible() && window->focusWidget() == focus_meanwhile_) {
+            refresh_btn_->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+void DashboardPanel::focus_first_control() {
+    if (refresh_btn_->isEnabled()) {
+        refresh_btn_->setFocus(Qt::OtherFocusReason);
+    } else {
+        // A refresh is in flight: the button takes the focus when it is back in use.
+        refocus_refresh_ = true;
+        focus_meanwhile_ = refresh_btn_->window()->focusWidget();
+    }
 }
 
 void DashboardPanel::set_alert_message(const QString& title, const QString& text) {
@@ -298,7 +288,7 @@ void DashboardPanel::hide_alert_banner() {
 }
 
 QWidget* DashboardPanel::live_balance_box() const {
-    return stat_boxes_.at(std::string(LIVE_BALANCE.title)).first->parentWidget();
+    return stat_boxes_.at(std::string(LIVE_BALANCE.title)).first;
 }
 
 void DashboardPanel::cancel_timers() {

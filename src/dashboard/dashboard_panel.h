@@ -3,6 +3,7 @@
 #include "settings/settings_map.h"
 
 #include <QFrame>
+#include <QPointer>
 
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@ namespace quillmere {
 
 class EmojiButton;
 class EmojiLabel;
+class StatBox;
 class UiTimers;
 class UsageMeter;
 class WallClock;
@@ -37,6 +39,8 @@ class DashboardPanel : public QFrame {
     void draw_meter(double percent);
     // The refresh button shows a refresh in flight, and takes no click meanwhile.
     void show_refreshing(bool refreshing);
+    // The panel came on screen: the refresh button takes the focus.
+    void focus_first_control();
 
     void set_alert_message(const QString& title, const QString& text);
     void show_alert_banner();
@@ -60,7 +64,8 @@ class DashboardPanel : public QFrame {
 
     const SettingsMap& settings_;
     std::shared_ptr<WallClock> clock_;
-    std::map<std::string, std::pair<QLabel*, std::string>> stat_boxes_;
+    // By title as built: the box and the prefix of its first figure.
+    std::map<std::string, std::pair<StatBox*, std::string>> stat_boxes_;
     QGridLayout* grid_ = nullptr;
     UsageMeter* meter_ = nullptr;
     QWidget* alert_slot_ = nullptr;  // row 7 of the grid: the banner with its padding
@@ -68,6 +73,10 @@ class DashboardPanel : public QFrame {
     QLabel* alert_sub_ = nullptr;
     QLabel* last_update_label_ = nullptr;
     EmojiButton* refresh_btn_ = nullptr;
+    // The refresh button had the focus, or was to get it, when a refresh took it out of use;
+    // focus_meanwhile_ is where the focus went.
+    bool refocus_refresh_ = false;
+    QPointer<QWidget> focus_meanwhile_;
 };
 
 }  // namespace quillmere

@@ -37,7 +37,9 @@ QFont FittingFigure::drawn_font() const {
     const int room = contentsRect().width();
     for (int size = font().pixelSize(); size > floor_pixel_size_; --size) {
         const QFont sized = font_at(size);
-        if (QFontMetrics(sized).horizontalAdvance(text()) <= room) {
+        // Eliding measures a little more strictly than the advance does; a size that fits by the
+        // advance alone can still come out cut short.
+        if (QFontMetrics(sized).elidedText(text(), Qt::ElideRight, room) == text()) {
             return sized;
         }
     }

@@ -1,5 +1,8 @@
 #include "dashboard/meter_canvas.h"
 
+#include "dashboard/meter_accessible.h"
+
+#include <QAccessible>
 #include <QColor>
 #include <QPaintEvent>
 #include <QPainter>
@@ -31,10 +34,33 @@ QRectF rect_centred_on(const QPointF& centre, const QSizeF& size) {
     return rect;
 }
 
+QAccessibleInterface* meter_accessible(const QString& class_name, QObject* object) {
+    auto* canvas = qobject_cast<MeterCanvas*>(object);
+    if (canvas == nullptr ||
+        class_name != QLatin1String(MeterCanvas::staticMetaObject.className())) {
+        return nullptr;
+    }
+    return new MeterAccessible(canvas);
+}
+
 }  // namespace
 
 MeterCanvas::MeterCanvas(QWidget* parent) : QWidget(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(meter_accessible);
+        return true;
+    }();
+    (void)installed;
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void MeterCanvas::set_reading(double percent) {
+    if (percent == reading_) {
+        return;
+    }
+    reading_ = percent;
+    QAccessibleValueChangeEvent changed(this, percent);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void MeterCanvas::set_background(const QString& color) {

@@ -33,6 +33,10 @@ class MeterCanvas : public QWidget {
     int highlight_thickness() const { return highlight_thickness_; }
     const QString& highlight_color() const { return highlight_color_; }
 
+    // The percent the meter reads, for assistive technology; a change is announced.
+    void set_reading(double percent);
+    double reading() const { return reading_; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -59,6 +63,7 @@ class MeterCanvas : public QWidget {
     bool drawn_stale_ = true;
     std::vector<CanvasShape> shapes_;
     int highlight_thickness_ = 0;
+    double reading_ = 0.0;
     QString highlight_color_;
 };
 

@@ -99,6 +99,7 @@ void UsageMeter::draw(double percent) {
     const QString text = QString::asprintf("%.1f%%", percent);
     canvas_->add_text(QPointF(w / 2.0, h / 2.0), text, QStringLiteral("white"), percent_font());
     canvas_->setAccessibleDescription(text);
+    canvas_->set_reading(percent);
 }
 
 void UsageMeter::on_resize() {

@@ -1,6 +1,7 @@
 #include "settings_view/settings_panel.h"
 
 #include "model/pricing.h"
+#include "settings_view/captioned_entries_layout.h"
 #include "settings_view/currency_label.h"
 #include "settings_view/entry_menu.h"
 #include "settings_view/form_entry.h"
@@ -15,6 +16,7 @@
 #include "ui/widget_style.h"
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,16 +69,6 @@ void name_by(QLabel* caption, QWidget* control) {
     caption->setBuddy(control);
 }
 
-// The least width at which a wrapping label takes at most two lines.
-int two_line_width(const QLabel& label) {
-    const int two_lines = 2 * label.sizeHint().height();
-    int width = label.minimumSizeHint().width();
-    while (label.heightForWidth(width) > two_lines) {
-        ++width;
-    }
-    return width;
-}
-
 FormEntry* new_entry(QWidget* parent, const char* name, const QString& caption, const QString& text,
                      QChar mask = {}) {
     // A masked entry is made without a parent: see below.
@@ -106,25 +98,27 @@ QGridLayout* inline_row(QWidget* body, int row, const char* name, const QMargins
     return grid;
 }
 
-// A caption and an entry of the given width, holding `text`, in two columns of an inline row;
-// the spare width of the entry's column stays empty to its right. The calibration row is wider
-// than the panel at the window's usual width: its captions wrap, into two lines at most, and
-// where that is still too wide the entries give up some of their width rather than have the
-// row pushed past the panel's edge.
-FormEntry* labelled_entry(QWidget* body, QGridLayout* grid, int column, const char* name,
+// A row of caption and entry pairs, with nothing painted behind it.
+CaptionedEntriesLayout* entries_row(QWidget* body, int row, const char* name,
+                                    const QMargins& padding) {
+    auto* pairs = new CaptionedEntriesLayout();
+    pairs->setObjectName(QLatin1String(name));
+    pairs->setContentsMargins(padding);
+    form_grid(body)->addLayout(pairs, row, 0);
+    return pairs;
+}
+
+// A caption and an entry of the given width, holding `text`, as one pair of a row. The entry
+// keeps its full width so that a figure in it shows whole; its caption wraps, or the pair takes a
+// line of its own, where the row is short of room.
+FormEntry* labelled_entry(QWidget* body, CaptionedEntriesLayout* row, const char* name,
                           const QString& caption, const QString& text, int width) {
     FormEntry* entry = new_entry(body, name, caption, text);
     auto* label = wrapping(make_label(caption, ocean::text_dim, body));
     label->setObjectName(QStringLiteral("inline_caption"));
     name_by(label, entry);
-    grid->addWidget(label, 0, column);
-    // On the column, not the label: a wrapping label with a minimum width of its own no longer
-    // asks for one line where there is room for it.
-    grid->setColumnMinimumWidth(column, two_line_width(*label));
-    entry->setMaximumWidth(width);
-    entry->setMinimumWidth(width * 7 / 10);
-    grid->addLayout(padded_layout(entry, {8, 0, 14, 0}, Qt::AlignLeft), 0, column + 1);
-    grid->setColumnStretch(column + 1, 1);
+    entry->setFixedWidth(width);
+    row->add_pair(label, entry, width);
     return entry;
 }
 
@@ -151,10 +145,6 @@ OptionMenu* new_option_menu(const QStringList& choices, const char* name, const 
     menu->setAccessibleName(caption);
     menu->setFixedWidth(width);
     menu->setProperty("role", QStringLiteral("option_menu"));
-    // A stored value outside the list is drawn as the placeholder; it must not look dimmed.
-    QPalette palette = menu->palette();
-    palette.setColor(QPalette::PlaceholderText, QColor(qstr(ocean::text_main)));
-    menu->setPalette(palette);
     return menu;
 }
 
@@ -271,11 +261,11 @@ void SettingsPanel::build_form(bool configured) {
     connect(model_menu, &QComboBox::activated, this, [this] { update_rate_note(); });
 
     // Row 7: the traffic mix.
-    QGridLayout* mix_row = inline_row(settings_body, 7, "mix_row", {SIDE, 6, SIDE, 0});
-    output_share_entry = labelled_entry(settings_body, mix_row, 0, "output_share_entry",
+    CaptionedEntriesLayout* mix_row = entries_row(settings_body, 7, "mix_row", {SIDE, 6, SIDE, 0});
+    output_share_entry = labelled_entry(settings_body, mix_row, "output_share_entry",
                                         QCoreApplication::translate("Settings", "Output %"),
                                         stored_text(settings, "output_share"), 72);
-    cache_hit_share_entry = labelled_entry(settings_body, mix_row, 2, "cache_hit_share_entry",
+    cache_hit_share_entry = labelled_entry(settings_body, mix_row, "cache_hit_share_entry",
                                            QCoreApplication::translate("Settings", "Cache Hit %"),
                                            stored_text(settings, "cache_hit_share"), 72);
     // The mix and calibration entries move the preview as the user types.
@@ -301,12 +291,13 @@ void SettingsPanel::build_form(bool configured) {
     place_caption(settings_body, 10,
                   QCoreApplication::translate(
                       "Settings", "Calibration (optional) — match your DeepSeek dashboard"));
-    QGridLayout* calib_row = inline_row(settings_body, 11, "calib_row", {SIDE, 0, SIDE, 2});
-    calib_tokens_entry = labelled_entry(settings_body, calib_row, 0, "calib_tokens_entry",
+    CaptionedEntriesLayout* calib_row =
+        entries_row(settings_body, 11, "calib_row", {SIDE, 0, SIDE, 2});
+    calib_tokens_entry = labelled_entry(settings_body, calib_row, "calib_tokens_entry",
                                         QCoreApplication::translate("Settings", "Dashboard Tokens"),
                                         stored_text(settings, "calib_tokens"), 110);
     calib_topups_entry =
-        labelled_entry(settings_body, calib_row, 2, "calib_topups_entry",
+        labelled_entry(settings_body, calib_row, "calib_topups_entry",
                        QCoreApplication::translate("Settings", "Total Top-ups ($)"),
                        stored_text(settings, "calib_topups"), 90);
     previewing(calib_tokens_entry);
@@ -391,6 +382,25 @@ void SettingsPanel::build_form(bool configured) {
     for (std::size_t i = 1; i < tab_order.size(); ++i) {
         QWidget::setTabOrder(tab_order[i - 1], tab_order[i]);
     }
+    // Focus that comes into the form from the header, or from a view switch, lands on a control
+    // the area does not scroll to by itself.
+    for (QWidget* control : tab_order) {
+        control->installEventFilter(this);
+    }
+}
+
+bool SettingsPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
+        if (auto* control = qobject_cast<QWidget*>(watched)) {
+            ensureWidgetVisible(control);
+        }
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void SettingsPanel::focus_first_control() {
+    user_entry->setFocus(Qt::OtherFocusReason);
 }
 
 bool SettingsPanel::lock_stored_rate(SettingsMap& settings) {

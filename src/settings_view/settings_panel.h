@@ -39,6 +39,8 @@ class SettingsPanel : public QScrollArea {
     void show_verifying();
     void show_verification_done();
     void show_currency(const QString& currency);
+    // The form came on screen: its first control takes the focus.
+    void focus_first_control();
 
   signals:
     // Save & Fetch Live Balance, or Return in an entry.
@@ -47,6 +49,9 @@ class SettingsPanel : public QScrollArea {
     void page_requested(const QString& address);
     // The rate preview changed a stored value; the settings want saving.
     void settings_changed();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // A caption in `row` and an entry below it, filled with `text`; masked when `mask` is set.

@@ -1,6 +1,7 @@
 #include "ui/emoji_text.h"
 
 #include "ui/fonts.h"
+#include "ui/return_key_clicks.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -139,7 +140,9 @@ void EmojiLabel::changeEvent(QEvent* event) {
     }
 }
 
-EmojiButton::EmojiButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+EmojiButton::EmojiButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    new ReturnKeyClicks(this);
+}
 
 QTextDocument& EmojiButton::laid_out(const QString& text, const QFont& font) {
     if (document_ == nullptr) {

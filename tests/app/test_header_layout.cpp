@@ -1,5 +1,6 @@
 #include "app/quillmere.h"
 #include "dashboard/dashboard_window.h"
+#include "support/chinese_texts.h"
 #include "support/layout_faults.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
@@ -13,6 +14,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+#include <tuple>
 
 using namespace quillmere;
 using namespace quillmere::testing;
@@ -220,7 +223,10 @@ class TestHeaderLayout : public QObject {
         }
         QVERIFY(dot_seen.contains(QStringLiteral("🔴")) && dot_seen.contains(QString()));
 
-        // Every status the header shows, verified or not, each reached by what causes it.
+        // Every status the header shows, each reached by what causes it. The verified label's
+        // room counts only while the account is verified, so verification itself may change the
+        // lines; within each of the two states nothing moves.
+        std::optional<int> verified_top;
         for (const bool verified : {false, true}) {
             for (const char* status : {"Active", "Inactive", "Offline", "Warning", ""}) {
                 WindowFixture other_fixture;
@@ -235,7 +241,97 @@ class TestHeaderLayout : public QObject {
                 other->resize(width, 640);
                 settle();
                 QCOMPARE(other->width(), width);
-                QVERIFY2(top_in(*other, panel) == top, status);
+                if (verified && !verified_top) {
+                    verified_top = top_in(*other, panel);
+                }
+                QVERIFY2(top_in(*other, panel) == (verified ? *verified_top : top), status);
+            }
+        }
+    }
+
+    // Switching views moves nothing above the panels, and the header shows no line without
+    // content, in English and in Chinese.
+    void view_switch_moves_nothing_above_the_panels_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<bool>("configured");
+        for (const bool chinese : {false, true}) {
+            for (const bool configured : {false, true}) {
+                for (const int width : {430, 445, 460, 600}) {
+                    QTest::addRow("%d %s %s", width, chinese ? "Chinese" : "English",
+                                  configured ? "configured" : "first start")
+                        << width << chinese << configured;
+                }
+            }
+        }
+    }
+    void view_switch_moves_nothing_above_the_panels() {
+        QFETCH(int, width);
+        QFETCH(bool, chinese);
+        QFETCH(bool, configured);
+        const ChineseTexts texts(chinese);
+        WindowFixture fixture;
+        if (configured) {
+            fixture.write_settings_file(with_account(ALERTING).dump());
+            fixture.service->set_balance({true, "Valid", 10, "USD"});
+        }
+        Quillmere& window = fixture.start();
+        fixture.finish_refreshes();
+        window.resize(width, 700);
+        settle();
+        QCOMPARE(window.width(), width);
+
+        // What the header shows, and where the panel under it begins.
+        const auto looks = [&window] {
+            QWidget* panel = window.findChild<QWidget*>(QStringLiteral("dash"));
+            if (panel == nullptr || !panel->isVisible()) {
+                panel = find(window, "settings_frame");
+            }
+            const int panel_top = panel->mapTo(&window, QPoint()).y();
+            int content_bottom = 0;
+            QStringList shown;
+            for (const char* name : {"back_btn", "logo_badge", "app_name", "app_tag", "alert_dot",
+                                     "status_text", "verified_label"}) {
+                QWidget* widget = find(window, name);
+                const auto* emoji = qobject_cast<EmojiLabel*>(widget);
+                const auto* label = qobject_cast<QLabel*>(widget);
+                const bool empty = emoji != nullptr   ? emoji->plain_text().isEmpty()
+                                   : label != nullptr ? label->text().isEmpty()
+                                                      : false;
+                if (!widget->isVisible() || empty) {
+                    continue;
+                }
+                const QRect at = rect_in(window, *widget);
+                content_bottom = std::max(content_bottom, at.bottom() + 1);
+                if (QByteArray(name) != "back_btn" && QByteArray(name) != "alert_dot") {
+                    shown << QStringLiteral("%1 %2,%3").arg(name).arg(at.x()).arg(at.y());
+                }
+            }
+            // The header's bottom padding and the panel's own: 12 + 10 px.
+            const int band = panel_top - content_bottom;
+            return std::make_tuple(panel_top, band, shown);
+        };
+        const auto [top, band, shown] = looks();
+        QVERIFY2(band <= 24, qPrintable(QStringLiteral("%1 px between the header's content and "
+                                                       "the panel")
+                                            .arg(band)));
+        const char* away = configured ? "dash_settings_btn" : "back_btn";
+        const char* back = configured ? "back_btn" : "dash_settings_btn";
+        for (const char* button : {away, back}) {
+            QTest::mouseClick(find<QPushButton>(window, button), Qt::LeftButton);
+            settle();
+            const auto [other_top, other_band, other_shown] = looks();
+            QCOMPARE(other_top, top);
+            QVERIFY2(other_band <= 24, qPrintable(QString::number(other_band)));
+            // The logo moves aside for the Back button; the status line stays where it shows
+            // in both views (a first start's dashboard says "Active", its form nothing).
+            for (const QString part :
+                 {QStringLiteral("status_text"), QStringLiteral("verified_label")}) {
+                const QStringList before = shown.filter(part);
+                const QStringList after = other_shown.filter(part);
+                if (!before.isEmpty() && !after.isEmpty()) {
+                    QCOMPARE(after, before);
+                }
             }
         }
     }

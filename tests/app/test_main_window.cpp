@@ -2,6 +2,7 @@
 #include "app/version.h"
 #include "files/ordered_file_writer.h"
 #include "files/whole_file.h"
+#include "support/chinese_texts.h"
 #include "support/file_text.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
@@ -209,6 +210,42 @@ class TestMainWindow : public QObject {
                 x_of(find<QLabel>(window, "status_text")));
         QVERIFY(x_of(find<QLabel>(window, "status_text")) <
                 x_of(find<EmojiLabel>(window, "verified_label")));
+    }
+
+    // The window grown for the alert banner has one size for one state, whether a configured
+    // start or a first save reached it, in either language.
+    void fitted_size_whichever_way_the_state_came_data() {
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("English") << false;
+        QTest::newRow("Chinese") << true;
+    }
+    void fitted_size_whichever_way_the_state_came() {
+        QFETCH(bool, chinese);
+        const ChineseTexts texts(chinese);
+        // 90 % of 100 used: the banner shows.
+        WindowFixture configured;
+        configured.write_settings_file(
+            R"({"username": "ada", "token": "sk-test-token", "spend_allocation": 100.0,
+                "current_balance": 10.0, "starting_balance": 10.0, "session_started": true})");
+        configured.service->set_balance({true, "Valid", 10, "USD"});
+        Quillmere& started = configured.start();
+        configured.finish_refreshes();
+        QVERIFY(find(started, "alert_frame")->isVisible());
+
+        WindowFixture first;
+        Quillmere& saved = first.start();
+        first.service->set_balance({true, "Valid", 10, "USD"});
+        QTest::keyClicks(find<QLineEdit>(saved, "user_entry"), QStringLiteral("ada"));
+        QTest::keyClicks(find<QLineEdit>(saved, "token_entry"), QStringLiteral("sk-test-token"));
+        QTest::keyClicks(find<QLineEdit>(saved, "budget_entry"), QStringLiteral("100"));
+        QTest::mouseClick(find<QPushButton>(saved, "save_btn"), Qt::LeftButton);
+        first.finish_refreshes();
+        QVERIFY(find(saved, "alert_frame")->isVisible());
+
+        QCOMPARE(saved.size(), started.size());
+        // Neither is taller than its content asks for at the fitted width.
+        QCOMPARE(started.height(),
+                 std::max(560, std::min(760, started.heightForWidth(started.width()))));
     }
 
     void closing_cancels_timers_and_saves() {

@@ -3,6 +3,7 @@
 #include "dashboard/stat_box_rows.h"
 #include "support/layout_faults.h"
 #include "ui/dark_theme.h"
+#include "ui/widget_style.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -100,7 +101,12 @@ class TestDashboardLayout : public QObject {
             auto* figure = qobject_cast<FittingFigure*>(stat_value(window, box));
             QVERIFY(figure != nullptr);
             const QString text = figure->text();
-            QCOMPARE(figure->drawn_text(), text);
+            QVERIFY2(figure->drawn_text() == text,
+                     qPrintable(QStringLiteral("%1 in %2 of %3 px at %4 px")
+                                    .arg(figure->drawn_text())
+                                    .arg(figure->contentsRect().width())
+                                    .arg(figure->width())
+                                    .arg(figure->drawn_font().pixelSize())));
             const QFont font = figure->drawn_font();
             QVERIFY2(font.pixelSize() >= 11, qPrintable(text));
             QVERIFY2(font.pixelSize() <= 18, qPrintable(text));
@@ -124,6 +130,57 @@ class TestDashboardLayout : public QObject {
                     qPrintable(
                         QStringLiteral("%1 vs %2").arg(boxes[row * 3 + col]->width()).arg(first)));
             }
+        }
+    }
+
+    // A figure drawn smaller to fit keeps some of the box's background on either side of it.
+    void shrunken_figures_keep_an_inner_margin_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("figure");
+        for (const int width : {430, 460}) {
+            QTest::addRow("%d money", width) << width << "$99999999.99";
+            QTest::addRow("%d rate", width) << width << "3750000.000/M";
+        }
+    }
+    void shrunken_figures_keep_an_inner_margin() {
+        QFETCH(int, width);
+        QFETCH(QString, figure);
+        WindowFixture fixture;
+        Quillmere& window = open_dashboard(fixture);
+        window.resize(width, 560);
+        for (const StatBoxRow& box : STAT_BOXES) {
+            stat_value(window, box)->setText(figure);
+        }
+        for (int round = 0; round < 3; ++round) {
+            QApplication::processEvents();
+        }
+        QCOMPARE(window.width(), width);
+        for (const StatBoxRow& box : STAT_BOXES) {
+            QLabel* value = stat_value(window, box);
+            QWidget* frame = value->parentWidget();
+            const QImage image = frame->grab().toImage();
+            const QColor background(QStringLiteral("#0a1628"));
+            int left = image.width();
+            int right = -1;
+            for (int y = value->y(); y < value->y() + value->height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    const int difference = std::abs(pixel.red() - background.red()) +
+                                           std::abs(pixel.green() - background.green()) +
+                                           std::abs(pixel.blue() - background.blue());
+                    if (difference > 60) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            QVERIFY(right > left);
+            const QString where = QStringLiteral("%1: ink %2-%3 in a box 0-%4")
+                                      .arg(qstr(box.title))
+                                      .arg(left)
+                                      .arg(right)
+                                      .arg(image.width() - 1);
+            QVERIFY2(left >= 4 && right <= image.width() - 5, qPrintable(where));
         }
     }
 };

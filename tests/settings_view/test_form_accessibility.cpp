@@ -3,6 +3,7 @@
 // and a disabled face in the palette's colours; a scroll bar drawn from the palette.
 #include "app/quillmere.h"
 #include "dashboard/dashboard_window.h"
+#include "settings_view/option_menu.h"
 #include "settings_view/settings_window.h"
 #include "support/layout_faults.h"
 #include "support/window_fixture.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace quillmere;
@@ -146,6 +148,88 @@ class TestFormAccessibility : public QObject {
         }
     }
 
+    // A stored value that none of the menu's choices is: read out as its value and drawn.
+    void menu_value_outside_its_list_is_read_and_drawn_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("threshold 85")
+            << R"({"alert_threshold": 85})" << QByteArray("threshold_menu") << "85%";
+        QTest::newRow("unknown model")
+            << R"({"model": "deepseek-v9"})" << QByteArray("model_menu") << "deepseek-v9";
+        QTest::newRow("listed threshold")
+            << R"({"alert_threshold": 90})" << QByteArray("threshold_menu") << "90%";
+    }
+    void menu_value_outside_its_list_is_read_and_drawn() {
+        QFETCH(QString, stored);
+        QFETCH(QByteArray, control);
+        QFETCH(QString, value);
+        WindowFixture fixture;
+        fixture.write_settings_file(stored.toStdString());
+        Quillmere& window = fixture.start();
+        settle();
+        auto* menu = find<OptionMenu>(window, control.constData());
+        QAccessibleInterface* face = accessible(menu);
+        QCOMPARE(int(face->role()), int(QAccessible::ComboBox));
+        QCOMPARE(face->text(QAccessible::Value), value);
+        QCOMPARE(face->text(QAccessible::Name), value);
+        QCOMPARE(labelled_by(menu).size(), 1);
+        QCOMPARE(menu->drawn_text(), value);
+        // Drawn in the entries' text colour, not dimmed as a placeholder.
+        const QImage image = menu->grab().toImage();
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                ink += image.pixelColor(x, y).name() == QStringLiteral("#e0f7ff") ? 1 : 0;
+            }
+        }
+        QVERIFY2(ink >= 10, qPrintable(QString::number(ink)));
+    }
+
+    // The longest model id does not fit the menu's 210 px: it is cut short with an ellipsis, and
+    // the whole id is its tooltip and its value.
+    void long_model_id_ends_in_an_ellipsis_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("vision") << "deepseek-v4-flash-vision-exp" << true;
+        QTest::newRow("flash") << "deepseek-v4-flash" << false;
+    }
+    void long_model_id_ends_in_an_ellipsis() {
+        QFETCH(QString, model);
+        QFETCH(bool, cut);
+        WindowFixture fixture;
+        fixture.write_settings_file(QStringLiteral(R"({"model": "%1"})").arg(model).toStdString());
+        Quillmere& window = fixture.start();
+        settle();
+        auto* menu = find<OptionMenu>(window, "model_menu");
+        QCOMPARE(menu->width(), 210);
+        const QRect field = menu->text_field();
+        const QString drawn = menu->drawn_text();
+        QVERIFY(menu->fontMetrics().horizontalAdvance(drawn) <= field.width());
+        QCOMPARE(accessible(menu)->text(QAccessible::Value), model);
+        if (cut) {
+            QVERIFY2(drawn.endsWith(QChar(0x2026)) && model.startsWith(drawn.chopped(1)),
+                     qPrintable(drawn));
+            QCOMPARE(menu->toolTip(), model);
+        } else {
+            QCOMPARE(drawn, model);
+            QVERIFY(menu->toolTip().isEmpty());
+        }
+        // No glyph is cut at the field's edge: the ink stops short of it.
+        const QImage image = menu->grab().toImage();
+        int rightmost = -1;
+        for (int y = field.top(); y <= field.bottom(); ++y) {
+            for (int x = field.left(); x <= field.right(); ++x) {
+                if (image.pixelColor(x, y).name() == QStringLiteral("#e0f7ff")) {
+                    rightmost = std::max(rightmost, x);
+                }
+            }
+        }
+        QVERIFY(rightmost >= 0);
+        QVERIFY2(rightmost < field.right() - 1,
+                 qPrintable(QStringLiteral("%1 of %2").arg(rightmost).arg(field.right())));
+    }
+
     // The code a save or a refresh writes is the one read out.
     void currency_is_read_as_it_changes() {
         WindowFixture fixture;
@@ -186,6 +270,146 @@ class TestFormAccessibility : public QObject {
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("dash_back_btn"));
+    }
+
+    // Return and keypad Enter click the focused button, in both views.
+    void return_and_enter_click_a_focused_button_data() {
+        QTest::addColumn<bool>("dashboard");
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        const std::pair<bool, const char*> buttons[] = {
+            {false, "back_btn"},         {false, "save_btn"},   {false, "browser_btn"},
+            {false, "dash_back_btn"},    {true, "refresh_btn"}, {true, "new_session_btn"},
+            {true, "dash_settings_btn"}, {true, "dismiss_btn"}};
+        for (const auto& [dashboard, name] : buttons) {
+            QTest::addRow("%s Return", name)
+                << dashboard << QByteArray(name) << int(Qt::Key_Return) << int(Qt::NoModifier);
+            QTest::addRow("%s keypad Enter", name)
+                << dashboard << QByteArray(name) << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        }
+    }
+    void return_and_enter_click_a_focused_button() {
+        QFETCH(bool, dashboard);
+        QFETCH(QByteArray, control);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        WindowFixture fixture;
+        // 90 % used: the banner and its Dismiss button show on the dashboard.
+        fixture.write_settings_file(R"({"spend_allocation": 100, "starting_balance": 100,
+                                        "current_balance": 10})");
+        Quillmere& window = active_form(fixture);
+        if (dashboard) {
+            window.show_dashboard();
+        }
+        settle();
+        auto* button = find<QPushButton>(window, control.constData());
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        QTest::keyClick(button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    // Focus that comes into the form from outside it, or with a view switch, lands on a control
+    // the form has scrolled into view.
+    void focus_entering_the_form_comes_into_view_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("scrolled_down");
+        QTest::addColumn<QString>("lands_on");
+        QTest::newRow("Shift+Tab from Back") << "backtab" << false << "dash_back_btn";
+        QTest::newRow("Tab from Back, form scrolled down") << "tab" << true << "user_entry";
+        QTest::newRow("view switch, form scrolled down") << "switch" << true << "user_entry";
+    }
+    void focus_entering_the_form_comes_into_view() {
+        QFETCH(QString, way);
+        QFETCH(bool, scrolled_down);
+        QFETCH(QString, lands_on);
+        WindowFixture fixture;
+        Quillmere& window = active_form(fixture);
+        settle();
+        auto* area = find<QScrollArea>(window, "settings_frame");
+        QScrollBar* bar = area->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(scrolled_down ? bar->maximum() : 0);
+        settle();
+        find(window, "back_btn")->setFocus(Qt::MouseFocusReason);
+        if (way == QStringLiteral("switch")) {
+            QTest::mouseClick(find<QPushButton>(window, "back_btn"), Qt::LeftButton);
+            QTest::mouseClick(find<QPushButton>(window, "dash_settings_btn"), Qt::LeftButton);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(),
+                            way == QStringLiteral("tab") ? Qt::Key_Tab : Qt::Key_Backtab);
+        }
+        settle();
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused != nullptr);
+        QCOMPARE(focused->objectName(), lands_on);
+        const QRect shown = area->viewport()->rect();
+        const QRect at(focused->mapTo(area->viewport(), QPoint()), focused->size());
+        QVERIFY2(shown.contains(at), qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5 px high")
+                                                    .arg(at.x())
+                                                    .arg(at.y())
+                                                    .arg(at.width())
+                                                    .arg(at.height())
+                                                    .arg(shown.height())));
+    }
+
+    // A view that comes on screen puts the focus on its first control, however it came.
+    void view_on_screen_focuses_its_first_control_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("first start") << "first start"
+                                     << "user_entry";
+        QTest::newRow("Back to Dashboard") << "dash_back_btn"
+                                           << "refresh_btn";
+        QTest::newRow("header Back") << "back_btn"
+                                     << "refresh_btn";
+        QTest::newRow("Settings") << "dash_settings_btn"
+                                  << "user_entry";
+        QTest::newRow("configured start with the banner") << "configured start"
+                                                          << "refresh_btn";
+        QTest::newRow("successful save") << "save"
+                                         << "refresh_btn";
+    }
+    void view_on_screen_focuses_its_first_control() {
+        QFETCH(QString, way);
+        QFETCH(QString, focused);
+        WindowFixture fixture;
+        QString stored = QStringLiteral(R"("spend_allocation": 100, "starting_balance": 100,
+                                           "current_balance": 10)");
+        if (way == QStringLiteral("configured start")) {
+            stored += QStringLiteral(R"(, "username": "ada", "token": "sk-test-token",
+                                        "session_started": true)");
+            fixture.service->set_balance({true, "Valid", 10, "USD"});
+        }
+        fixture.write_settings_file("{" + stored.toStdString() + "}");
+        Quillmere& window = active_form(fixture);
+        if (way == QStringLiteral("configured start")) {
+            fixture.finish_refreshes();
+            QVERIFY(find(window, "dismiss_btn")->isVisible());
+        } else if (way == QStringLiteral("save")) {
+            type_into(find<QLineEdit>(window, "user_entry"), QStringLiteral("ada"));
+            type_into(find<QLineEdit>(window, "token_entry"), QStringLiteral("sk-test"));
+            type_into(find<QLineEdit>(window, "budget_entry"), QStringLiteral("100"));
+            fixture.service->set_balance({true, "Valid", 10, "USD"});
+            QTest::mouseClick(find<QPushButton>(window, "save_btn"), Qt::LeftButton);
+            fixture.finish_refreshes();
+            QCOMPARE(WindowProbe(window)._view(), std::string("dash"));
+        } else if (way == QStringLiteral("dash_settings_btn")) {
+            window.show_dashboard();
+            find(window, "new_session_btn")->setFocus(Qt::TabFocusReason);
+            QTest::mouseClick(find<QPushButton>(window, "dash_settings_btn"), Qt::LeftButton);
+        } else if (way != QStringLiteral("first start")) {
+            const QByteArray name = way.toLatin1();
+            find<QScrollArea>(window, "settings_frame")
+                ->ensureWidgetVisible(find(window, name.constData()));
+            settle();
+            QTest::mouseClick(find<QPushButton>(window, name.constData()), Qt::LeftButton);
+        }
+        settle();
+        QVERIFY(QApplication::focusWidget() != nullptr);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focused);
     }
 
     // A pixel on the top edge of each focusable control, without the focus and with it.
@@ -241,12 +465,13 @@ class TestFormAccessibility : public QObject {
         QVERIFY(widget->isVisible());
         QVERIFY(widget->focusPolicy() & Qt::TabFocus);
         const QPoint top_edge(widget->width() / 2, 0);
-        find<QScrollArea>(window, "settings_frame")->ensureWidgetVisible(widget);
 
         const char* elsewhere = dashboard
                                     ? (control == "refresh_btn" ? "new_session_btn" : "refresh_btn")
                                     : (control == "user_entry" ? "hermes_entry" : "user_entry");
         find(window, elsewhere)->setFocus();
+        // The form scrolls to the control that takes the focus; this one is looked at.
+        find<QScrollArea>(window, "settings_frame")->ensureWidgetVisible(widget);
         settle();
         QVERIFY(!widget->hasFocus());
         QCOMPARE(shown_color(window, *widget, top_edge), without);

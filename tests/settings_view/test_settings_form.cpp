@@ -1,5 +1,6 @@
 #include "app/quillmere.h"
 #include "settings_view/settings_window.h"
+#include "support/chinese_texts.h"
 #include "support/layout_faults.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
@@ -264,7 +265,9 @@ class TestSettingsForm : public QObject {
             QVERIFY2(top > previous_top, name);
             previous_top = top;
         }
-        // The mix and calibration pairs share their rows.
+        // The mix and calibration pairs share their rows where the rows have room for them.
+        window.resize(600, 560);
+        QCoreApplication::processEvents();
         const auto top_of = [&](const char* name) {
             return find<QWidget>(window, name)->mapTo(body, QPoint()).y();
         };
@@ -333,6 +336,80 @@ class TestSettingsForm : public QObject {
             QCOMPARE(find(window, "calib_tokens_entry")->width(), 110);
             QCOMPARE(find(window, "calib_topups_entry")->width(), 90);
         }
+    }
+
+    // Every number entry keeps its width and shows its whole figure, at every width the window
+    // allows and in both languages; the captions beside them take two lines at most, and where
+    // a row has no room for its pairs side by side each pair takes a line.
+    void number_entries_show_their_whole_figure_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("chinese");
+        for (const bool chinese : {false, true}) {
+            for (const int width : {430, 445, 460, 600}) {
+                QTest::addRow("%d %s", width, chinese ? "Chinese" : "English") << width << chinese;
+            }
+        }
+    }
+    void number_entries_show_their_whole_figure() {
+        QFETCH(int, width);
+        QFETCH(bool, chinese);
+        const ChineseTexts texts(chinese);
+        WindowFixture fixture;
+        fixture.write_settings_file(R"({"output_share": 33.25, "cache_hit_share": 100.0,
+                                        "calib_tokens": 123456789, "calib_topups": 12345.67})");
+        Quillmere& window = fixture.start();
+        window.resize(width, 560);
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(window.width(), width);
+        auto* body = find<QWidget>(window, "settings_body");
+
+        const std::pair<const char*, int> entries[] = {{"output_share_entry", 72},
+                                                       {"cache_hit_share_entry", 72},
+                                                       {"calib_tokens_entry", 110},
+                                                       {"calib_topups_entry", 90}};
+        QList<QWidget*> row;
+        for (const auto& [name, full_width] : entries) {
+            auto* entry = find<QLineEdit>(window, name);
+            row << entry;
+            QCOMPARE(entry->width(), full_width);
+            // The figure as drawn: its ink spans the whole text, inside the entry.
+            entry->setCursorPosition(int(entry->text().size()));
+            const QImage image = entry->grab().toImage();
+            const QColor background(QStringLiteral("#0a1628"));
+            int left = image.width();
+            int right = -1;
+            for (int y = 4; y < image.height() - 4; ++y) {
+                for (int x = 3; x < image.width() - 3; ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (std::abs(pixel.red() - background.red()) +
+                            std::abs(pixel.green() - background.green()) +
+                            std::abs(pixel.blue() - background.blue()) >
+                        150) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            const int advance = entry->fontMetrics().horizontalAdvance(entry->text());
+            QVERIFY2(right - left + 1 >= advance - 4,
+                     qPrintable(QStringLiteral("%1 \"%2\": ink %3-%4 of %5 px")
+                                    .arg(QLatin1String(name), entry->text())
+                                    .arg(left)
+                                    .arg(right)
+                                    .arg(advance)));
+        }
+        for (auto* label : body->findChildren<QLabel*>(QStringLiteral("inline_caption"))) {
+            row << label;
+            const int lines = label->heightForWidth(label->width()) / label->fontMetrics().height();
+            QVERIFY2(lines <= 2, qPrintable(QStringLiteral("%1 takes %2 lines at %3 px")
+                                                .arg(label->text())
+                                                .arg(lines)
+                                                .arg(label->width())));
+        }
+        const QStringList faults = layout_faults(*body, row);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     void captions_name_entries_and_menus() {
