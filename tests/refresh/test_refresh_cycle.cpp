@@ -320,45 +320,49 @@ class TestRefreshCycle : public QObject {
         // The history is read and the tray found, as the event loop would let them.
         WindowProbe(window).companion().wait_for_history();
         QCoreApplication::processEvents();
-        fixture.service->set_balance({false, "API error: HTTP 500"});
-        fixture.timers->advance(30'000);
-        fixture.finish_refreshes();
-        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
-        QCOMPARE(fixture.boxes->boxes[0].kind, QStringLiteral("error"));
-        QCOMPARE(fixture.boxes->boxes[0].title, QStringLiteral("Error"));
-        QCOMPARE(fixture.boxes->boxes[0].text, QStringLiteral("API error: HTTP 500"));
         const auto history_size = [&] {
             fixture.wait_for_writes();
             return QFileInfo(fixture.dir.filePath(QString::fromUtf8(HISTORY_FILE))).size();
         };
         const qint64 history_before = history_size();
 
-        // Nobody answers; the next periodic refresh comes and is applied in full: 85 % used,
-        // and Hermes gone, which starts a new session.
-        fixture.service->set_balance({true, "Valid", 3.0, "USD"});
-        fixture.service->set_hermes({false, 0});
+        // Nobody is there for the next two minutes: 85 % used, and Hermes gone, which starts a
+        // new session; then less and less left. A box that waited for its answer would spend
+        // them inside the box.
+        bool away = false;
+        const auto two_minutes_away = [&] {
+            if (away) {
+                return;
+            }
+            away = true;
+            fixture.service->set_hermes({false, 0});
+            for (const double balance : {3.0, 2.5, 2.0, 1.0}) {
+                fixture.service->set_balance({true, "Valid", balance, "USD"});
+                fixture.timers->advance(30'000);
+                fixture.finish_refreshes();
+            }
+        };
+        fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box&) { two_minutes_away(); };
+        fixture.service->set_balance({false, "API error: HTTP 500"});
         fixture.timers->advance(30'000);
         fixture.finish_refreshes();
-        QCOMPARE(fixture.service->tokens().size(), std::size_t{3});
-        QCOMPARE(live_balance(window), QStringLiteral("$3.00"));
+        two_minutes_away();
+
+        // Every one of them was made and applied in full.
+        QCOMPARE(fixture.service->tokens().size(), std::size_t{6});
+        QCOMPARE(live_balance(window), QStringLiteral("$1.00"));
         QCOMPARE(status_of(window), QStringLiteral("Warning"));
         QVERIFY(WindowProbe(window)._alert_shown());
-        QCOMPARE(_num(saved_settings(fixture), "current_balance", 0.0), 3.0);
+        QCOMPARE(_num(saved_settings(fixture), "current_balance", 0.0), 1.0);
         QCOMPARE(_num(saved_settings(fixture), "starting_balance", 0.0), 3.0);
-        QVERIFY2(fixture.tray->tooltip.contains(QStringLiteral("$3.00 left")),
+        QVERIFY2(fixture.tray->tooltip.contains(QStringLiteral("$1.00 left")),
                  qPrintable(fixture.tray->tooltip));
-        QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
+        QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});  // the crossing of 80 %
         QVERIFY(history_size() > history_before);
-
-        // And so on, for as long as the box waits.
-        for (const double balance : {2.5, 2.0}) {
-            fixture.service->set_balance({true, "Valid", balance, "USD"});
-            fixture.timers->advance(30'000);
-            fixture.finish_refreshes();
-        }
-        QCOMPARE(fixture.service->tokens().size(), std::size_t{5});
-        QCOMPARE(live_balance(window), QStringLiteral("$2.00"));
         QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+        QCOMPARE(fixture.boxes->boxes[0].kind, QStringLiteral("error"));
+        QCOMPARE(fixture.boxes->boxes[0].title, QStringLiteral("Error"));
+        QCOMPARE(fixture.boxes->boxes[0].text, QStringLiteral("API error: HTTP 500"));
         QCOMPARE(fixture.boxes->unanswered(), std::size_t{1});
         QCOMPARE(auto_refresh_due_in(fixture), 30'000);
     }
@@ -434,20 +438,32 @@ class TestRefreshCycle : public QObject {
     void a_box_of_the_drain_holds_up_no_drain() {
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);
-        // The periodic refresh is due 30 s after start-up's result; the button's runs first.
-        fixture.timers->advance(29'000);
+        // The button's refresh fails; its box waits while the periodic refresh comes, 30 s after
+        // that result, and a later drain applies it.
+        fixture.timers->advance(10'000);
+        bool waited = false;
+        QString balance_meanwhile;
+        const auto periodic_refresh_meanwhile = [&] {
+            if (waited) {
+                return;
+            }
+            waited = true;
+            fixture.service->set_balance({true, "Valid", 11.0, "USD"});
+            fixture.timers->advance(30'000);
+            fixture.finish_refreshes();
+            balance_meanwhile = live_balance(window);
+        };
+        fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box&) {
+            periodic_refresh_meanwhile();
+        };
         fixture.service->set_balance({false, NETWORK_ERROR.toStdString()});
         QTest::mouseClick(refresh_button(window), Qt::LeftButton);
         fixture.finish_refreshes();
-        QCOMPARE(fixture.boxes->unanswered(), std::size_t{1});
-        QVERIFY(WindowProbe(window)._poll_after());
         QCOMPARE(auto_refresh_due_in(fixture), 30'000);
+        periodic_refresh_meanwhile();
 
-        // Its box still waits when the periodic refresh comes; a later drain applies it.
-        fixture.service->set_balance({true, "Valid", 11.0, "USD"});
-        fixture.timers->advance(30'000);
-        fixture.finish_refreshes();
         QCOMPARE(fixture.service->tokens().size(), std::size_t{3});
+        QCOMPARE(balance_meanwhile, QStringLiteral("$11.00"));
         QVERIFY(!WindowProbe(window).refreshing());
         QCOMPARE(live_balance(window), QStringLiteral("$11.00"));
         QCOMPARE(status_of(window), QStringLiteral("Active"));
