@@ -98,7 +98,9 @@ QtMessageBoxes::~QtMessageBoxes() {
     for (const auto& box : unwaited_) {
         delete box.data();
     }
-    qApp->removeEventFilter(this);
+    if (qApp != nullptr) {
+        qApp->removeEventFilter(this);
+    }
 }
 
 void QtMessageBoxes::show_and_wait(QMessageBox::Icon icon, const QString& title,
