@@ -531,11 +531,7 @@ void Quillmere::_on_fetch(const FetchResult& result) {
         set_status(QCoreApplication::translate("Header", "Offline"), ocean::alert_red);
         companion_->refresh_failed();
         if (!silent) {
-            seams_.boxes->error(QCoreApplication::translate("Boxes", "Error"), qstr(msg));
-        }
-        // Closing may have begun while the box was open; what it saved stays as it is.
-        if (!_running) {
-            return;
+            _refresh_box(BoxKind::error, QCoreApplication::translate("Boxes", "Error"), msg);
         }
     } else {
         if (balance > 0) {
@@ -546,10 +542,7 @@ void Quillmere::_on_fetch(const FetchResult& result) {
             }
             save_settings();
         } else if (!silent) {
-            seams_.boxes->warning(QCoreApplication::translate("Boxes", "Balance"), qstr(msg));
-            if (!_running) {
-                return;
-            }
+            _refresh_box(BoxKind::warning, QCoreApplication::translate("Boxes", "Balance"), msg);
         }
         is_verified = true;
         update_header_status();
@@ -561,6 +554,21 @@ void Quillmere::_on_fetch(const FetchResult& result) {
     _hermes_rules(hermes_now, sessions_now);
     _baseline_rule(ok, balance);
     refresh_cycle_->schedule_periodic_refresh();
+}
+
+void Quillmere::_refresh_box(BoxKind kind, const QString& title, const std::string& msg) {
+    // The watch goes on while the box waits for someone; while one waits, the header alone
+    // tells of later failures.
+    if (_refresh_box_open) {
+        return;
+    }
+    _refresh_box_open = true;
+    QPointer<Quillmere> self(this);
+    seams_.boxes->show_without_waiting(kind, title, qstr(msg), [self] {
+        if (self) {
+            self->_refresh_box_open = false;
+        }
+    });
 }
 
 void Quillmere::_hermes_rules(bool hermes_now, long long sessions_now) {

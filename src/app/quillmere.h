@@ -4,6 +4,7 @@
 #include "refresh/refresh_target.h"
 #include "settings/settings_map.h"
 #include "tray/companion_window.h"
+#include "ui/message_boxes.h"
 
 #include <QWidget>
 
@@ -91,6 +92,8 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
 
     // Applies one worker's result; called by the drain alone.
     void _on_fetch(const FetchResult& result);
+    // A refresh's box, unless one is open already; it holds nothing up.
+    void _refresh_box(BoxKind kind, const QString& title, const std::string& msg);
     void _hermes_rules(bool hermes_now, long long sessions_now);
     void _baseline_rule(bool ok, double balance);
     void _reset_session();
@@ -116,6 +119,7 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     SettingsMap settings;
     bool is_verified = false;
     bool _running = true;
+    bool _refresh_box_open = false;
     std::string _view;
     double _alpha = 1.0;
 

@@ -40,6 +40,18 @@ QWidget* main_window() {
     return nullptr;
 }
 
+QMessageBox::Icon icon_of(BoxKind kind) {
+    switch (kind) {
+        case BoxKind::information:
+            return QMessageBox::Information;
+        case BoxKind::warning:
+            return QMessageBox::Warning;
+        case BoxKind::error:
+            break;
+    }
+    return QMessageBox::Critical;
+}
+
 }  // namespace
 
 void QtMessageBoxes::information(const QString& title, const QString& text) {
@@ -64,26 +76,64 @@ void QtMessageBoxes::close_all() {
     }
 }
 
+void QtMessageBoxes::show_without_waiting(BoxKind kind, const QString& title, const QString& text,
+                                          std::function<void()> closed) {
+    auto* box = new QMessageBox(icon_of(kind), title, text, QMessageBox::Ok, main_window());
+    unwaited_.emplace_back(box);
+    connect(box, &QDialog::finished, this, [this, box, closed = std::move(closed)] {
+        unwaited_.erase(std::remove(unwaited_.begin(), unwaited_.end(), box), unwaited_.end());
+        forget(box);
+        box->deleteLater();
+        if (closed) {
+            closed();
+        }
+    });
+    // The main window takes its boxes with it when it goes.
+    connect(box, &QObject::destroyed, this, [this, box] { forget(box); });
+    present(*box, title);
+}
+
+QtMessageBoxes::~QtMessageBoxes() {
+    // Boxes left unanswered at the end go with this object; nobody waits for them.
+    for (const auto& box : unwaited_) {
+        delete box.data();
+    }
+    if (qApp != nullptr) {
+        qApp->removeEventFilter(this);
+    }
+}
+
 void QtMessageBoxes::show_and_wait(QMessageBox::Icon icon, const QString& title,
                                    const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, main_window());
+    QEventLoop wait;
+    connect(&box, &QDialog::finished, &wait, &QEventLoop::quit);
+    present(box, title);
+    // Quitting the application ends this wait too.
+    wait.exec(QEventLoop::DialogExec);
+    forget(&box);
+}
+
+void QtMessageBoxes::present(QMessageBox& box, const QString& title) {
     box.setObjectName(QStringLiteral("message_box"));
     box.setWindowModality(Qt::NonModal);
     box.setAccessibleName(title);
-
     if (open_.empty()) {
         qApp->installEventFilter(this);
     }
     open_.emplace_back(&box);
-    QEventLoop wait;
-    connect(&box, &QDialog::finished, &wait, &QEventLoop::quit);
     box.show();
     box.raise();
     box.activateWindow();
-    // Quitting the application ends this wait too.
-    wait.exec(QEventLoop::DialogExec);
+}
 
-    open_.erase(std::remove(open_.begin(), open_.end(), &box), open_.end());
+void QtMessageBoxes::forget(QMessageBox* box) {
+    // Boxes already deleted go too; a widget tells of its end before its pointers clear.
+    open_.erase(std::remove_if(open_.begin(), open_.end(),
+                               [box](const QPointer<QMessageBox>& open) {
+                                   return open == box || open.isNull();
+                               }),
+                open_.end());
     if (open_.empty()) {
         qApp->removeEventFilter(this);
     }

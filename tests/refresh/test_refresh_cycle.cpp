@@ -1,10 +1,12 @@
 #include "dashboard/stat_box_rows.h"
+#include "history/spend_history.h"
 #include "refresh/refresh_test_settings.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
 #include "ui/emoji_text.h"
 #include "ui/widget_style.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QtTest>
 
@@ -291,17 +293,9 @@ class TestRefreshCycle : public QObject {
         QCOMPARE(fixture.timers->delay_of(*WindowProbe(window)._auto_after()),
                  std::optional<int>(30'000));
 
-        // The network goes down: the periodic refresh is not silent, and the next one is armed
-        // only once its box has been closed.
+        // The network goes down: the periodic refresh is not silent, and its box holds nothing
+        // up, so the next one is armed as the result is applied.
         fixture.service->set_balance({false, NETWORK_ERROR.toStdString()});
-        bool armed_while_open = true;
-        bool button_ready_while_open = false;
-        fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box&) {
-            armed_while_open = WindowProbe(window)._auto_after().has_value();
-            button_ready_while_open = refresh_button(window)->isEnabled() &&
-                                      refresh_button(window)->text() == REFRESH_TEXT &&
-                                      !WindowProbe(window).refreshing();
-        };
         fixture.service->hold_calls();
         fixture.timers->advance(29'999);
         QCOMPARE(fixture.service->tokens().size(), std::size_t{1});
@@ -312,9 +306,105 @@ class TestRefreshCycle : public QObject {
         QCOMPARE(fixture.service->tokens().size(), std::size_t{2});
         QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
         QCOMPARE(fixture.boxes->boxes[0].text, NETWORK_ERROR);
-        QVERIFY(!armed_while_open);
-        QVERIFY(button_ready_while_open);
+        QCOMPARE(fixture.boxes->unanswered(), std::size_t{1});
+        QVERIFY(refresh_button(window)->isEnabled());
+        QCOMPARE(refresh_button(window)->text(), REFRESH_TEXT);
+        QVERIFY(!WindowProbe(window).refreshing());
         QCOMPARE(auto_refresh_due_in(fixture), 30'000);
+    }
+
+    void unanswered_box_stops_no_refresh() {
+        WindowFixture fixture;
+        fixture.service->set_hermes({true, 2});
+        Quillmere& window = start_idle(fixture);
+        // The history is read and the tray found, as the event loop would let them.
+        WindowProbe(window).companion().wait_for_history();
+        QCoreApplication::processEvents();
+        const auto history_size = [&] {
+            fixture.wait_for_writes();
+            return QFileInfo(fixture.dir.filePath(QString::fromUtf8(HISTORY_FILE))).size();
+        };
+        const qint64 history_before = history_size();
+
+        // Nobody is there for the next two minutes: 85 % used, and Hermes gone, which starts a
+        // new session; then less and less left. A box that waited for its answer would spend
+        // them inside the box.
+        bool away = false;
+        const auto two_minutes_away = [&] {
+            if (away) {
+                return;
+            }
+            away = true;
+            fixture.service->set_hermes({false, 0});
+            for (const double balance : {3.0, 2.5, 2.0, 1.0}) {
+                fixture.service->set_balance({true, "Valid", balance, "USD"});
+                fixture.timers->advance(30'000);
+                fixture.finish_refreshes();
+            }
+        };
+        fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box&) { two_minutes_away(); };
+        fixture.service->set_balance({false, "API error: HTTP 500"});
+        fixture.timers->advance(30'000);
+        fixture.finish_refreshes();
+        two_minutes_away();
+
+        // Every one of them was made and applied in full.
+        QCOMPARE(fixture.service->tokens().size(), std::size_t{6});
+        QCOMPARE(live_balance(window), QStringLiteral("$1.00"));
+        QCOMPARE(status_of(window), QStringLiteral("Warning"));
+        QVERIFY(WindowProbe(window)._alert_shown());
+        QCOMPARE(_num(saved_settings(fixture), "current_balance", 0.0), 1.0);
+        QCOMPARE(_num(saved_settings(fixture), "starting_balance", 0.0), 3.0);
+        QVERIFY2(fixture.tray->tooltip.contains(QStringLiteral("$1.00 left")),
+                 qPrintable(fixture.tray->tooltip));
+        QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});  // the crossing of 80 %
+        QVERIFY(history_size() > history_before);
+        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+        QCOMPARE(fixture.boxes->boxes[0].kind, QStringLiteral("error"));
+        QCOMPARE(fixture.boxes->boxes[0].title, QStringLiteral("Error"));
+        QCOMPARE(fixture.boxes->boxes[0].text, QStringLiteral("API error: HTTP 500"));
+        QCOMPARE(fixture.boxes->unanswered(), std::size_t{1});
+        QCOMPARE(auto_refresh_due_in(fixture), 30'000);
+    }
+
+    void one_refresh_box_at_a_time() {
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        const auto periodic_refresh = [&](const BalanceResult& result) {
+            fixture.service->set_balance(result);
+            fixture.timers->advance(30'000);
+            fixture.finish_refreshes();
+        };
+        periodic_refresh({false, NETWORK_ERROR.toStdString()});
+        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+
+        // While it waits, later failures only change the header; the balance still comes in.
+        periodic_refresh({true, "Valid", 11.0, "USD"});
+        QCOMPARE(status_of(window), QStringLiteral("Active"));
+        periodic_refresh({false, "Invalid or expired API key"});
+        QCOMPARE(status_of(window), QStringLiteral("Offline"));
+        QCOMPARE(text_color(find<QLabel>(window, "status_text")), QStringLiteral("#ff4d4d"));
+        periodic_refresh({true, "Key valid (balance fetch failed)", 0.0, "USD"});
+        QCOMPARE(status_of(window), QStringLiteral("Active"));
+        QCOMPARE(live_balance(window), QStringLiteral("$11.00"));
+        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+        QCOMPARE(fixture.service->tokens().size(), std::size_t{5});
+
+        // Once it has been answered, the next failure opens a box again, and so does the button.
+        QVERIFY(fixture.boxes->answer());
+        periodic_refresh({true, "Key valid (balance fetch failed)", 0.0, "USD"});
+        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{2});
+        QCOMPARE(fixture.boxes->boxes[1].kind, QStringLiteral("warning"));
+        QCOMPARE(fixture.boxes->boxes[1].title, QStringLiteral("Balance"));
+        QCOMPARE(fixture.boxes->boxes[1].text, QStringLiteral("Key valid (balance fetch failed)"));
+        QVERIFY(fixture.boxes->answer());
+        fixture.service->set_balance({false, "Invalid or expired API key"});
+        QTest::mouseClick(refresh_button(window), Qt::LeftButton);
+        fixture.finish_refreshes();
+        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{3});
+        QCOMPARE(fixture.boxes->boxes[2].title, QStringLiteral("Error"));
+        QCOMPARE(fixture.boxes->boxes[2].text, QStringLiteral("Invalid or expired API key"));
+        QCOMPARE(fixture.boxes->unanswered(), std::size_t{1});
     }
 
     void settings_view_lets_the_pending_refresh_fire_once() {
@@ -345,43 +435,40 @@ class TestRefreshCycle : public QObject {
         QCOMPARE(auto_refresh_due_in(fixture), 30'000);
     }
 
-    void a_box_of_the_drain_runs_no_second_drain() {
+    void a_box_of_the_drain_holds_up_no_drain() {
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);
-        // The periodic refresh is due 30 s after start-up's result; the button's runs first.
-        fixture.timers->advance(29'000);
-        fixture.service->set_balance({false, NETWORK_ERROR.toStdString()});
-        QTest::mouseClick(refresh_button(window), Qt::LeftButton);
-        QVERIFY(fixture.workers->join_all_for(std::chrono::seconds(10)));
-
-        bool drain_pending_while_open = true;
-        bool second_result_applied_while_open = true;
-        QString balance_while_open;
-        fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box& box) {
-            if (box.text != NETWORK_ERROR) {
+        // The button's refresh fails; its box waits while the periodic refresh comes, 30 s after
+        // that result, and a later drain applies it.
+        fixture.timers->advance(10'000);
+        bool waited = false;
+        QString balance_meanwhile;
+        const auto periodic_refresh_meanwhile = [&] {
+            if (waited) {
                 return;
             }
-            // Other timers run while the box is open: the periodic refresh fires and its
-            // worker posts a result.
+            waited = true;
             fixture.service->set_balance({true, "Valid", 11.0, "USD"});
-            fixture.timers->advance(2'000);
-            QVERIFY(fixture.workers->join_all_for(std::chrono::seconds(10)));
-            fixture.timers->advance(2'000);
-            drain_pending_while_open = WindowProbe(window)._poll_after().has_value();
-            second_result_applied_while_open = !WindowProbe(window).refreshing();
-            balance_while_open = live_balance(window);
+            fixture.timers->advance(30'000);
+            fixture.finish_refreshes();
+            balance_meanwhile = live_balance(window);
         };
-        fixture.timers->advance(100);
+        fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box&) {
+            periodic_refresh_meanwhile();
+        };
+        fixture.service->set_balance({false, NETWORK_ERROR.toStdString()});
+        QTest::mouseClick(refresh_button(window), Qt::LeftButton);
+        fixture.finish_refreshes();
+        QCOMPARE(auto_refresh_due_in(fixture), 30'000);
+        periodic_refresh_meanwhile();
 
         QCOMPARE(fixture.service->tokens().size(), std::size_t{3});
-        QVERIFY(!drain_pending_while_open);
-        QVERIFY(!second_result_applied_while_open);
-        QCOMPARE(balance_while_open, QStringLiteral("$12.50"));
-        // The same drain applied it once the box was closed.
-        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+        QCOMPARE(balance_meanwhile, QStringLiteral("$11.00"));
         QVERIFY(!WindowProbe(window).refreshing());
         QCOMPARE(live_balance(window), QStringLiteral("$11.00"));
         QCOMPARE(status_of(window), QStringLiteral("Active"));
+        QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
+        QCOMPARE(fixture.boxes->unanswered(), std::size_t{1});
         QVERIFY(WindowProbe(window)._poll_after());
     }
 
@@ -405,33 +492,36 @@ class TestRefreshCycle : public QObject {
         QCOMPARE(fixture.timers->pending_count(), std::size_t{0});
     }
 
-    void closing_while_its_box_is_open_ends_the_result_there_data() {
+    void closing_with_a_refresh_box_open_data() {
         QTest::addColumn<bool>("ok");
         QTest::newRow("Error box") << false;
         QTest::newRow("Balance box") << true;
     }
-    void closing_while_its_box_is_open_ends_the_result_there() {
+    void closing_with_a_refresh_box_open() {
         QFETCH(bool, ok);
         WindowFixture fixture;
         fixture.service->set_hermes({true, 2});
-        Quillmere& window = start_idle(fixture);
-        // Hermes goes away: its reset would save, were any step after the box applied.
+        Quillmere& window = start_idle(fixture, {{"current_balance", 11.0}});
+        // Hermes goes away: its reset is saved with the result, box or no box.
         fixture.service->set_hermes({false, 0});
         fixture.service->set_balance(ok ? BalanceResult{true, "Valid", 0.0, "USD"}
                                         : BalanceResult{false, NETWORK_ERROR.toStdString()});
-        fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box&) {
-            window.close();
-            fixture.write_settings_file("{}");  // anything saved after closing would show here
-        };
         QTest::mouseClick(refresh_button(window), Qt::LeftButton);
         fixture.finish_refreshes();
-
         QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
         QCOMPARE(fixture.boxes->boxes.front().title,
                  ok ? QStringLiteral("Balance") : QStringLiteral("Error"));
+        QCOMPARE(fixture.boxes->unanswered(), std::size_t{1});
+        QCOMPARE(_num(saved_settings(fixture), "starting_balance", 0.0), 11.0);
+
+        // Closing is not refused: the box is closed for the user and closing goes on.
+        window.close();
+        QVERIFY(!window.isVisible());
         QCOMPARE(fixture.boxes->closed_for_user, 1);
-        QCOMPARE(fixture.read_settings_file(), std::string("{}"));
+        QCOMPARE(fixture.boxes->unanswered(), std::size_t{0});
+        QVERIFY(!WindowProbe(window)._running());
         QCOMPARE(fixture.timers->pending_count(), std::size_t{0});
+        QCOMPARE(_num(saved_settings(fixture), "starting_balance", 0.0), 11.0);
     }
 };
 

@@ -64,6 +64,74 @@ class TestQtMessageBoxes : public QObject {
         QVERIFY(open_box() == nullptr);
     }
 
+    void box_without_waiting_returns_at_once() {
+        QWidget window;
+        window.setObjectName(QStringLiteral("quillmere"));
+        auto* button = new QPushButton(QStringLiteral("Go"), &window);
+        window.show();
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+
+        QtMessageBoxes boxes;
+        int closed = 0;
+        boxes.show_without_waiting(BoxKind::warning, QStringLiteral("Balance"),
+                                   QStringLiteral("Key valid (balance fetch failed)"),
+                                   [&closed] { ++closed; });
+        QMessageBox* box = open_box();
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Balance"));
+        QCOMPARE(box->text(), QStringLiteral("Key valid (balance fetch failed)"));
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        QCOMPARE(box->parentWidget(), &window);
+        QCOMPARE(closed, 0);
+        // It keeps input away from the window until answered, like the boxes that wait.
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 0);
+
+        box->button(QMessageBox::Ok)->click();
+        QCOMPARE(closed, 1);
+        QTRY_VERIFY(open_box() == nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+        QCOMPARE(closed, 1);
+    }
+
+    void close_all_closes_the_boxes_not_waited_for() {
+        QWidget window;
+        window.setObjectName(QStringLiteral("quillmere"));
+        window.show();
+        QtMessageBoxes boxes;
+        QStringList closed;
+        for (const QString& title : {QStringLiteral("Error"), QStringLiteral("Balance")}) {
+            boxes.show_without_waiting(BoxKind::error, title, QStringLiteral("text"),
+                                       [&closed, title] { closed << title; });
+        }
+        boxes.close_all();
+        QCOMPARE(closed, (QStringList{QStringLiteral("Balance"), QStringLiteral("Error")}));
+        QTRY_VERIFY(open_box() == nullptr);
+    }
+
+    void box_gone_with_its_window_leaves_input_free() {
+        QtMessageBoxes boxes;
+        int closed = 0;
+        {
+            QWidget window;
+            window.setObjectName(QStringLiteral("quillmere"));
+            window.show();
+            boxes.show_without_waiting(BoxKind::error, QStringLiteral("Error"),
+                                       QStringLiteral("text"), [&closed] { ++closed; });
+            QVERIFY(open_box() != nullptr);
+        }
+        QVERIFY(open_box() == nullptr);
+        QPushButton other(QStringLiteral("Other"));
+        other.show();
+        int clicks = 0;
+        connect(&other, &QPushButton::clicked, [&clicks] { ++clicks; });
+        QTest::mouseClick(&other, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+        QCOMPARE(closed, 0);
+    }
+
     void close_all_ends_every_wait_newest_first() {
         QtMessageBoxes boxes;
         QStringList returned;
