@@ -32,6 +32,8 @@ for b in "${builds[@]}"; do
     cp "$(build_dir "$b")/src/quillmere" "$WORK/$b/first/"
     cp "$(build_dir "$b")/bench/bench_configured_quillmere" "$WORK/$b/configured/"
 done
+# Written out now: pages of a fresh copy still in the page cache count as private dirty memory.
+sync "$WORK"/*/*/*
 cat >"$WORK/settings.json" <<'JSON'
 {"username": "bench", "token": "sk-bench-token", "spend_allocation": 50.0,
  "current_balance": 40.0, "starting_balance": 45.0, "currency": "USD", "session_started": true}
