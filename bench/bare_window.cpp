@@ -1,16 +1,104 @@
-// The floor Quillmere's start is measured against: the simplest Qt Widgets window of the same
-// size and look (Fusion, a dark style sheet, six labels, a button, a 100 ms repeating timer).
+// The floors Quillmere's start is measured against. With no switch, the simplest Qt Widgets
+// window of the same size and look (Fusion, a dark style sheet, six labels, a button, a 100 ms
+// repeating timer). Each switch adds one thing the job itself needs, so that the table shows
+// what each costs:
+//   --emoji   three labels with a colour emoji each, as the window's texts have
+//   --secret  the token's read from the secret service through QtKeychain, answered before the
+//             first frame (the same entry the program reads)
+//   --claim   the one-copy claim: a QLockFile and a QLocalServer in the runtime folder
+//   --fetch BASE_URL CA_FILE
+//             libcurl refreshes as the dashboard does, the first as soon as the token is read:
+//             the token check and the balance read on one handle, every 30 s, on a thread of
+//             their own
+// QtKeychain, QtNetwork and libcurl come in small modules loaded only with their switch, so a
+// row pays for the libraries of its own parts alone.
+//
+// Usage: bench_bare_window [--emoji] [--secret] [--claim] [--fetch BASE_URL CA_FILE]
 
 #include <QApplication>
 #include <QLabel>
+#include <QLibrary>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Parts {
+    bool emoji = false;
+    bool secret = false;
+    bool claim = false;
+    std::string fetch_base;
+    std::string fetch_ca;
+};
+
+bool parse(int argc, char** argv, Parts& parts) {
+    for (int index = 1; index < argc; ++index) {
+        const char* arg = argv[index];
+        if (std::strcmp(arg, "--emoji") == 0) {
+            parts.emoji = true;
+        } else if (std::strcmp(arg, "--secret") == 0) {
+            parts.secret = true;
+        } else if (std::strcmp(arg, "--claim") == 0) {
+            parts.claim = true;
+        } else if (std::strcmp(arg, "--fetch") == 0 && index + 2 < argc) {
+            parts.fetch_base = argv[++index];
+            parts.fetch_ca = argv[++index];
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A function of one of the floor's modules, which sit beside this program.
+template <typename Function>
+Function module_function(const char* module, const char* name) {
+    QLibrary library(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                     QLatin1String(module));
+    auto function = reinterpret_cast<Function>(library.resolve(name));
+    if (function == nullptr) {
+        std::fprintf(stderr, "bench_bare_window: %s\n", qPrintable(library.errorString()));
+    }
+    return function;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    Parts parts;
+    if (!parse(argc, argv, parts)) {
+        std::fprintf(stderr,
+                     "usage: %s [--emoji] [--secret] [--claim] [--fetch BASE_URL CA_FILE]\n",
+                     argv[0]);
+        return 2;
+    }
     QApplication app(argc, argv);
+
+    // The program's order: the claim, then the read sent off before the window is built.
+    if (parts.claim) {
+        auto claim = module_function<int (*)()>(FLOOR_CLAIM_MODULE, "floor_claim_instance");
+        if (claim == nullptr || claim() != 0) {
+            std::fprintf(stderr, "bench_bare_window: the one-copy claim failed\n");
+            return 1;
+        }
+    }
+    int (*wait_for_secret)() = nullptr;
+    if (parts.secret) {
+        auto begin = module_function<void (*)()>(FLOOR_SECRET_MODULE, "floor_begin_secret_read");
+        wait_for_secret = module_function<int (*)()>(FLOOR_SECRET_MODULE, "floor_wait_secret_read");
+        if (begin == nullptr || wait_for_secret == nullptr) {
+            return 1;
+        }
+        begin();
+    }
+
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app.setStyleSheet(
         QStringLiteral("QWidget { background: #0a1628; color: #e0f7ff; }"
@@ -24,6 +112,17 @@ int main(int argc, char** argv) {
     for (int index = 1; index <= 6; ++index) {
         column->addWidget(new QLabel(QStringLiteral("Label %1").arg(index), &window));
     }
+    if (parts.emoji) {
+        // Qt picks a monochrome glyph for some emoji unless the colour font is named.
+        for (const char* text : {"✅ Verified", "🔴 Live", "⚙️ Settings"}) {
+            const QString plain = QString::fromUtf8(text);
+            const qsizetype space = plain.indexOf(QLatin1Char(' '));
+            column->addWidget(new QLabel(
+                QStringLiteral("<span style=\"font-family:'Noto Color Emoji'\">%1</span>%2")
+                    .arg(plain.left(space), plain.mid(space).toHtmlEscaped()),
+                &window));
+        }
+    }
     column->addWidget(new QPushButton(QStringLiteral("Button"), &window));
 
     // Stands for the program's 100 ms queue drain.
@@ -31,6 +130,21 @@ int main(int argc, char** argv) {
     QObject::connect(&tick, &QTimer::timeout, &window, [] {});
     tick.start(100);
 
+    if (wait_for_secret != nullptr) {
+        if (const int error = wait_for_secret(); error != 0) {
+            std::fprintf(stderr, "bench_bare_window: no token from the secret service (%d)\n",
+                         error);
+        }
+    }
+    // A configured start refreshes as soon as it has the token, before its first frame.
+    if (!parts.fetch_base.empty()) {
+        auto start = module_function<void (*)(const char*, const char*)>(FLOOR_REFRESH_MODULE,
+                                                                         "floor_start_refreshes");
+        if (start == nullptr) {
+            return 1;
+        }
+        start(parts.fetch_base.c_str(), parts.fetch_ca.c_str());
+    }
     window.show();
     return QApplication::exec();
 }

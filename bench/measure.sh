@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The measuring half of scripts/bench.sh; runs inside its private session bus and keyring.
-# Usage: measure.sh BUILD_DIR START_RUNS IDLE_SECONDS [BASELINE_BUILD_DIR]
+# Usage: measure.sh BUILD_DIR START_RUNS IDLE_SECONDS DASHBOARD_SECONDS [BASELINE_BUILD_DIR]
 # With a baseline build (another checkout built with -DQUILLMERE_BENCH=ON), its programs run
 # interleaved with this build's, and the table gets a "before" column.
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-BUILD=$1 RUNS=$2 IDLE=$3 BASELINE=${4:-}
+BUILD=$1 RUNS=$2 IDLE=$3 DASHBOARD=$4 BASELINE=${5:-}
+FLOOR="$BUILD/bench/bench_bare_window"
 WATCH="$BUILD/bench/bench_first_frame_watch"
 WORK=$(mktemp -d)
 
@@ -31,6 +32,8 @@ for b in "${builds[@]}"; do
     cp "$(build_dir "$b")/src/quillmere" "$WORK/$b/first/"
     cp "$(build_dir "$b")/bench/bench_configured_quillmere" "$WORK/$b/configured/"
 done
+# Written out now: pages of a fresh copy still in the page cache count as private dirty memory.
+sync "$WORK"/*/*/*
 cat >"$WORK/settings.json" <<'JSON'
 {"username": "bench", "token": "sk-bench-token", "spend_allocation": 50.0,
  "current_balance": 40.0, "starting_balance": 45.0, "currency": "USD", "session_started": true}
@@ -38,17 +41,30 @@ JSON
 
 results="$WORK/results"
 : >"$results"
-measure() {  # KIND BUILD [WATCH OPTIONS]; KIND is bare, first, configured, at60 or at85
+# KIND BUILD [WATCH OPTIONS]. KIND is one of the floors (bare; emoji, secret and floor add the
+# emoji labels, the secret-service read and the one-copy claim in turn; floor_fetch and
+# floor_dash add libcurl's refreshes, as on the configured start and on the dashboard at 60 %),
+# or Quillmere's first start, configured start, or dashboard at 60 % (at60, and dash for its
+# memory a while after the first refresh) or at 85 % (at85).
+measure() {
     local kind=$1 b=$2 line
     shift 2
     case $kind in
-        *bare) line=$("$WATCH" "$@" -- "$BUILD/bench/bench_bare_window") ;;
+        *bare) line=$("$WATCH" "$@" -- "$FLOOR") ;;
+        *emoji) line=$("$WATCH" "$@" -- "$FLOOR" --emoji) ;;
+        *secret) line=$("$WATCH" "$@" -- "$FLOOR" --emoji --secret) ;;
+        *floor) line=$("$WATCH" "$@" -- "$FLOOR" --emoji --secret --claim) ;;
+        *floor_fetch | *floor_dash)
+            local prefix=""
+            case $kind in *floor_dash) prefix=/at60 ;; esac
+            line=$("$WATCH" "$@" -- "$FLOOR" --emoji --secret --claim \
+                --fetch "$base_url$prefix" "$WORK/ca.pem") ;;
         *first)
             rm -f "$WORK/$b/first/deepseek_settings.json"
             line=$("$WATCH" "$@" -- "$WORK/$b/first/quillmere") ;;
-        *configured | *at60 | *at85)
+        *configured | *at60 | *dash | *at85)
             local prefix=""
-            case $kind in *at60) prefix=/at60 ;; *at85) prefix=/at85 ;; esac
+            case $kind in *at60 | *dash) prefix=/at60 ;; *at85) prefix=/at85 ;; esac
             cp "$WORK/settings.json" "$WORK/$b/configured/deepseek_settings.json"
             line=$("$WATCH" "$@" -- "$WORK/$b/configured/bench_configured_quillmere" \
                 "$base_url$prefix" "$WORK/ca.pem") ;;
@@ -60,14 +76,21 @@ measure() {  # KIND BUILD [WATCH OPTIONS]; KIND is bare, first, configured, at60
 echo "== Warming up (page cache, font cache, the token's keyring entry)" >&2
 measure warm_bare after
 for b in "${builds[@]}"; do for kind in first configured; do measure "warm_$kind" "$b"; done; done
+# After Quillmere's, whose configured start stores the token the floor reads.
+measure warm_floor_dash after
 echo "== Start-up: $RUNS interleaved rounds" >&2
-runs=(bare:after)
+runs=(bare:after emoji:after secret:after floor:after floor_fetch:after)
 for b in "${builds[@]}"; do runs+=("first:$b" "configured:$b"); done
 for round in $(seq "$RUNS"); do
     for step in $(seq 0 $((${#runs[@]} - 1))); do
         run=${runs[$(((round + step) % ${#runs[@]}))]}
         measure "${run%%:*}" "${run##*:}"
     done
+done
+echo "== Memory ${DASHBOARD} s after the first frame (dashboard at 60 %, first refresh at once)" >&2
+for _ in 1 2; do
+    measure floor_dash after --settle "${DASHBOARD}000"
+    for b in "${builds[@]}"; do measure dash "$b" --settle "${DASHBOARD}000"; done
 done
 echo "== Idle CPU: ${IDLE} s with the window shown (dashboard at 60 % and at 85 %)" >&2
 for _ in 1 2; do
@@ -88,4 +111,4 @@ for _ in 1 2 3; do
 done
 "$BUILD/bench/bench_refresh" 100 | sed 's/^/refresh /' >>"$results"
 
-python3 "$HERE/bench_table.py" "$results" "$RUNS" "$IDLE"
+python3 "$HERE/bench_table.py" "$results" "$RUNS" "$IDLE" "$DASHBOARD"

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds Quillmere and its benchmarks (Release, into build-bench/) and prints one table: start-up
-# to the first frame and memory against a bare Qt window (first start and configured start),
-# idle CPU, the UI thread's two busiest operations, and one refresh against plain libcurl.
-# Everything runs under a private X server, session bus and keyring, against a loopback server.
-# Usage: bash scripts/bench.sh [START_RUNS] [IDLE_SECONDS]   (defaults 15 and 20)
+# Builds Quillmere and its benchmarks (Release, into build-bench/) and prints the tables:
+# start-up to the first frame and memory against the job's floor (a bare Qt window, then with
+# colour emoji, the secret-service read and the one-copy claim added in turn), the dashboard's
+# memory a while after its first refresh against that floor with libcurl's refreshes, idle CPU
+# against the bare window, the UI thread's two busiest operations, and one refresh against plain
+# libcurl. Everything runs under a private X server, session bus and keyring, against a loopback
+# server.
+# Usage: bash scripts/bench.sh [START_RUNS] [IDLE_SECONDS] [DASHBOARD_SECONDS]
+#        (defaults 15, 20 and 60)
 # QUILLMERE_BENCH_BASELINE may name the build folder of another checkout, configured with
 # -DQUILLMERE_BENCH=ON and its `bench` target built: its programs then run interleaved with
 # these, and the table compares the two ("before" and "after").
@@ -24,5 +28,5 @@ mkdir -p "$KR/run" && chmod 700 "$KR" "$KR/run"
 env HOME="$KR" XDG_DATA_HOME="$KR/.local/share" XDG_RUNTIME_DIR="$KR/run" \
     dbus-run-session -- bash -c '
         echo "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-        bash "$1/bench/measure.sh" "$2" "$3" "$4" "$5"
-    ' bash "$ROOT" "$BUILD" "${1:-15}" "${2:-20}" "${QUILLMERE_BENCH_BASELINE:-}"
+        bash "$1/bench/measure.sh" "$2" "$3" "$4" "$5" "$6"
+    ' bash "$ROOT" "$BUILD" "${1:-15}" "${2:-20}" "${3:-60}" "${QUILLMERE_BENCH_BASELINE:-}"

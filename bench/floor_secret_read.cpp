@@ -1,0 +1,36 @@
+// The floor window's secret-service read (bench_bare_window --secret), in a module of its own
+// so that QtKeychain, QtDBus and libsecret load only in the rows that read.
+
+#include <qt6keychain/keychain.h>
+#include <QEventLoop>
+#include <QString>
+
+namespace {
+
+QKeychain::ReadPasswordJob* job = nullptr;
+bool answered = false;
+
+}  // namespace
+
+// Sends the read; its answer comes while the window is built. The entry is the program's own.
+extern "C" Q_DECL_EXPORT void floor_begin_secret_read() {
+    job = new QKeychain::ReadPasswordJob(QStringLiteral("Quillmere"));
+    job->setAutoDelete(false);
+    job->setKey(QStringLiteral("deepseek-api-token"));
+    QObject::connect(job, &QKeychain::Job::finished, [] { answered = true; });
+    job->start();
+}
+
+// Waits for the answer: 0 when the token was read, else QtKeychain's error code, or -1 for an
+// empty token.
+extern "C" Q_DECL_EXPORT int floor_wait_secret_read() {
+    if (!answered) {
+        QEventLoop loop;
+        QObject::connect(job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (job->error() != QKeychain::NoError) {
+        return job->error();
+    }
+    return job->textData().isEmpty() ? -1 : 0;
+}
