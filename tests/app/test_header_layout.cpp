@@ -325,7 +325,7 @@ class TestHeaderLayout : public QObject {
             QVERIFY2(other_band <= 24, qPrintable(QString::number(other_band)));
             // The logo moves aside for the Back button; the status line stays where it shows
             // in both views (a first start's dashboard says "Active", its form nothing).
-            for (const QString part :
+            for (const QString& part :
                  {QStringLiteral("status_text"), QStringLiteral("verified_label")}) {
                 const QStringList before = shown.filter(part);
                 const QStringList after = other_shown.filter(part);

@@ -383,7 +383,7 @@ class TestFormAccessibility : public QObject {
                                         "session_started": true)");
             fixture.service->set_balance({true, "Valid", 10, "USD"});
         }
-        fixture.write_settings_file("{" + stored.toStdString() + "}");
+        fixture.write_settings_file((u'{' + stored + u'}').toStdString());
         Quillmere& window = active_form(fixture);
         if (way == QStringLiteral("configured start")) {
             fixture.finish_refreshes();
