@@ -10,7 +10,6 @@
 #include "net/service_client.h"
 #include "refresh/refresh_cycle.h"
 #include "settings/settings_store.h"
-#include "settings_view/calibration_rate.h"
 #include "settings_view/form_texts.h"
 #include "settings_view/save_form.h"
 #include "settings_view/settings_panel.h"
@@ -46,7 +45,7 @@ constexpr int WELCOME_DELAY_MS = 600;
 
 Quillmere::Quillmere() : Quillmere(real_seams()) {}
 
-Quillmere::Quillmere(WindowSeams seams) : seams_(std::move(seams)) {
+Quillmere::Quillmere(WindowSeams seams) : _seams(std::move(seams)) {
     setObjectName(QStringLiteral("quillmere"));
     setWindowTitle(QStringLiteral("Quillmere"));
     resize(DESIGN_SIZE);
@@ -57,12 +56,12 @@ Quillmere::Quillmere(WindowSeams seams) : seams_(std::move(seams)) {
     setAutoFillBackground(true);
     setStyleSheet(app_style_sheet());
 
-    settings = seams_.store->load_settings();
+    settings = _seams.store->load_settings();
     is_verified =
         !text_setting(settings, "username").empty() && !text_setting(settings, "token").empty();
     const auto started = settings.find("session_started");
-    refresh_cycle_ = std::make_unique<RefreshCycle>(
-        static_cast<RefreshTarget&>(*this), seams_.timers, seams_.service, seams_.workers,
+    _refresh_cycle = std::make_unique<RefreshCycle>(
+        static_cast<RefreshTarget&>(*this), _seams.timers, _seams.service, _seams.workers,
         started != settings.end() && started->is_boolean() && started->get<bool>());
 
     build_ui();
@@ -74,20 +73,23 @@ Quillmere::Quillmere(WindowSeams seams) : seams_(std::move(seams)) {
     } else {
         show_settings();
         QPointer<Quillmere> self(this);
-        seams_.timers->schedule(WELCOME_DELAY_MS, [self] {
+        _seams.timers->schedule(WELCOME_DELAY_MS, [self] {
             if (self) {
                 self->_welcome_popup();
             }
         });
     }
 
-    refresh_cycle_->arm_drain();
-    // Wheel events from anywhere over the window fade it; they are caught on their way in.
-    qApp->installEventFilter(this);
+    _refresh_cycle->arm_drain();
+    _watch_wheel(this);
 }
 
 Quillmere::~Quillmere() {
     cancel_all_timers();
+}
+
+std::string_view Quillmere::view_name(View view) {
+    return view == View::dashboard ? "dash" : "settings";
 }
 
 std::string Quillmere::token() const {
@@ -100,9 +102,9 @@ void Quillmere::save_settings() {
     if (!_running) {
         return;
     }
-    seams_.store->save_settings(settings);
-    if (seams_.store->take_token_not_remembered_notice()) {
-        seams_.boxes->warning(
+    _seams.store->save_settings(settings);
+    if (_seams.store->take_token_not_remembered_notice()) {
+        _seams.boxes->warning(
             QCoreApplication::translate("Boxes", "Token not remembered"),
             QCoreApplication::translate("Boxes", TOKEN_NOT_REMEMBERED_TEXT.data()));
     }
@@ -113,7 +115,7 @@ void Quillmere::_welcome_popup() {
     if (is_verified || !_running) {
         return;
     }
-    seams_.boxes->information(
+    _seams.boxes->information(
         QCoreApplication::translate("Boxes", "Welcome to Quillmere"),
         QCoreApplication::translate(
             "Boxes",
@@ -131,8 +133,8 @@ void Quillmere::_on_close() {
     // The one save after closing has begun. A token notice now comes too late to help, and its
     // box would hold the program open. It is waited for: the file after closing holds exactly
     // this mapping, whatever earlier saves were still waiting to be written.
-    seams_.store->save_settings(settings);
-    seams_.store->wait_for_writes();
+    _seams.store->save_settings(settings);
+    _seams.store->wait_for_writes();
 }
 
 bool Quillmere::event(QEvent* event) {
@@ -156,7 +158,7 @@ void Quillmere::fit_minimum_height() {
 void Quillmere::closeEvent(QCloseEvent* event) {
     // An open box would otherwise keep its caller waiting past the end of the program; whatever
     // opened it sees that closing has begun and goes no further.
-    seams_.boxes->close_all();
+    _seams.boxes->close_all();
     _on_close();
     event->accept();
 }
@@ -168,9 +170,9 @@ void Quillmere::build_ui() {
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(1, 1);
 
-    header_ = new WindowHeader(this);
-    connect(header_, &WindowHeader::back_clicked, this, [this] { show_dashboard(); });
-    grid->addWidget(header_, 0, 0);
+    _header = new WindowHeader(this);
+    connect(_header, &WindowHeader::back_clicked, this, [this] { show_dashboard(); });
+    grid->addWidget(_header, 0, 0);
 
     // The central cell holds both panels; only one is shown at a time.
     auto* central = new QWidget(this);
@@ -180,7 +182,7 @@ void Quillmere::build_ui() {
     central_box->setSpacing(0);
     grid->addWidget(central, 1, 0);
 
-    central_box_ = central_box;
+    _central_box = central_box;
     // The panel a start does not show waits for its first show; a configured start shows the
     // dashboard, a first start the form.
     if (is_verified) {
@@ -208,30 +210,45 @@ void Quillmere::build_ui() {
 }
 
 void Quillmere::build_dashboard() {
-    dash = new DashboardPanel(settings, seams_.timers, seams_.clock, central_box_->parentWidget());
+    dash = new DashboardPanel(settings, _seams.timers, _seams.clock, _central_box->parentWidget());
     // Hidden until shown: it may be built for a call that comes before its first show.
     dash->setVisible(false);
-    central_box_->insertWidget(0, dash);
+    _central_box->insertWidget(0, dash);
     connect(dash, &DashboardPanel::refresh_clicked, this, [this] { refresh_balance(false); });
     connect(dash, &DashboardPanel::new_session_clicked, this, [this] { new_session(); });
     connect(dash, &DashboardPanel::settings_clicked, this, [this] { show_settings(); });
     connect(dash, &DashboardPanel::dismiss_clicked, this, [this] { dismiss_alert(); });
 
-    alert_ = std::make_unique<BudgetAlert>(settings, *dash, seams_.timers, seams_.clock);
-    connect(alert_.get(), &BudgetAlert::cleared, this, [this] {
+    _alert = std::make_unique<BudgetAlert>(settings, *dash, _seams.timers, _seams.clock);
+    connect(_alert.get(), &BudgetAlert::cleared, this, [this] {
         // A failed refresh says more than the alert does.
-        if (header_->status() != QCoreApplication::translate("Header", "Offline")) {
-            set_status(QCoreApplication::translate("Header", "Active"), ocean::success_green);
+        if (_header->status() != HeaderStatus::offline) {
+            _header->set_status(HeaderStatus::active);
         }
     });
-    connect(alert_.get(), &BudgetAlert::reached, this, [this] {
-        set_status(QCoreApplication::translate("Header", "Warning"), ocean::alert_red);
-    });
-    connect(alert_.get(), &BudgetAlert::banner_shown, this, [this] { _fit_window(); });
-    connect(alert_.get(), &BudgetAlert::dot_flashed, header_, &WindowHeader::show_alert_dot);
-    connect(alert_.get(), &BudgetAlert::rechecked, this, [this] { _tell_companion_alert(); });
-    if (companion_ != nullptr) {
-        companion_->watch_live_balance(dash->live_balance_box());
+    connect(_alert.get(), &BudgetAlert::reached, this,
+            [this] { _header->set_status(HeaderStatus::warning); });
+    connect(_alert.get(), &BudgetAlert::banner_shown, this, [this] { _fit_window(); });
+    connect(_alert.get(), &BudgetAlert::dot_flashed, _header, &WindowHeader::show_alert_dot);
+    connect(_alert.get(), &BudgetAlert::rechecked, this, [this] { _tell_companion_alert(); });
+    if (_companion != nullptr) {
+        _companion->watch_live_balance(dash->live_balance_box());
+    }
+    _watch_wheel(dash);
+}
+
+void Quillmere::_watch_wheel(QWidget* root) {
+    // Wheel events over the window fade it while the dashboard shows; they are caught on their
+    // way in to each widget. The form scrolls with the wheel and is left alone.
+    const auto in_form = [this](QWidget* widget) {
+        return settings_frame != nullptr &&
+               (widget == settings_frame || settings_frame->isAncestorOf(widget));
+    };
+    root->installEventFilter(this);
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!in_form(widget)) {
+            widget->installEventFilter(this);
+        }
     }
 }
 
@@ -243,12 +260,12 @@ DashboardPanel& Quillmere::dashboard_panel() {
 }
 
 void Quillmere::build_settings() {
-    settings_frame = new SettingsPanel(settings, central_box_->parentWidget());
-    central_box_->addWidget(settings_frame);
+    settings_frame = new SettingsPanel(settings, _central_box->parentWidget());
+    _central_box->addWidget(settings_frame);
     connect(settings_frame, &SettingsPanel::save_requested, this, [this] { save_and_activate(); });
     connect(settings_frame, &SettingsPanel::back_requested, this, [this] { show_dashboard(); });
     connect(settings_frame, &SettingsPanel::page_requested, this,
-            [this](const QString& address) { seams_.browser->open(address); });
+            [this](const QString& address) { _seams.browser->open(address); });
     connect(settings_frame, &SettingsPanel::settings_changed, this, [this] { save_settings(); });
     settings_frame->build_form(is_verified);
 }
@@ -261,26 +278,26 @@ SettingsPanel& Quillmere::settings_panel() {
 }
 
 void Quillmere::show_dashboard() {
-    _view = "dash";
+    _view = View::dashboard;
     if (settings_frame != nullptr) {
         settings_frame->form_left();
         settings_frame->hide();
     }
-    header_->show_back(false);
+    _header->show_back(false);
     dashboard_panel().show();
     // Before the refresh below takes the button out of use; it gets the focus back after.
     dash->focus_first_control();
     update_dashboard_ui();
     check_alert();
-    refresh_cycle_->schedule_periodic_refresh();
+    _refresh_cycle->schedule_periodic_refresh();
     if (is_verified) {
         refresh_balance(true);
     }
 }
 
 void Quillmere::show_settings() {
-    _view = "settings";
-    header_->show_back(true);
+    _view = View::settings;
+    _header->show_back(true);
     if (dash != nullptr) {
         dash->hide();
     }
@@ -288,25 +305,21 @@ void Quillmere::show_settings() {
     settings_frame->focus_first_control();
 }
 
-void Quillmere::set_status(const QString& text, std::string_view color) {
-    header_->set_status(text, color);
-}
-
 void Quillmere::update_header_status() {
-    header_->show_verified(is_verified);
+    _header->show_verified(is_verified);
     if (is_verified) {
-        set_status(QCoreApplication::translate("Header", "Active"), ocean::success_green);
+        _header->set_status(HeaderStatus::active);
     } else {
-        set_status(QCoreApplication::translate("Header", "Inactive"), ocean::text_dim);
+        _header->set_status(HeaderStatus::inactive);
     }
     // The tray's look and menu follow the header.
-    if (companion_ != nullptr) {
-        companion_->verification_shown();
+    if (_companion != nullptr) {
+        _companion->verification_shown();
     }
 }
 
 void Quillmere::_on_wheel(int delta, int button) {
-    if (_view == "settings") {
+    if (_view == View::settings) {
         return;
     }
     _set_alpha(wheel_alpha(_alpha, delta, button));
@@ -321,7 +334,7 @@ void Quillmere::_set_alpha(double alpha) {
 bool Quillmere::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->window() == this && _view == "dash") {
+        if (widget != nullptr && widget->window() == this && _view == View::dashboard) {
             const QPoint angle = static_cast<QWheelEvent*>(event)->angleDelta();
             const int delta = angle.y() != 0 ? angle.y() : angle.x();
             // Scroll-phase events without any movement are not a wheel notch.
@@ -332,19 +345,19 @@ bool Quillmere::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::MouseButtonPress && watched == footer_label &&
                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        seams_.browser->open(qstr(PROJECT_PAGE));
+        _seams.browser->open(qstr(PROJECT_PAGE));
         return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void Quillmere::cancel_all_timers() {
-    refresh_cycle_->cancel_periodic_refresh();
+    _refresh_cycle->cancel_periodic_refresh();
     if (dash != nullptr) {
-        alert_->cancel_timers();
+        _alert->cancel_timers();
         dash->cancel_timers();
     }
-    refresh_cycle_->cancel_drain();
+    _refresh_cycle->cancel_drain();
 }
 
 // ---- Dashboard panel, meter and alert ----
@@ -353,14 +366,10 @@ void Quillmere::update_dashboard_ui() {
     dashboard_panel().update_figures();
 }
 
-void Quillmere::draw_meter(double percent) {
-    dashboard_panel().draw_meter(percent);
-}
-
 BudgetAlert& Quillmere::budget_alert() {
     // The alert is built with the dashboard whose banner and meter it drives.
     dashboard_panel();
-    return *alert_;
+    return *_alert;
 }
 
 void Quillmere::check_alert() {
@@ -399,91 +408,80 @@ void Quillmere::save_and_activate() {
     if (!settings_panel().save_enabled()) {
         return;
     }
-
-    const SaveFormTexts texts = settings_panel().form_texts();
-    const SaveFormCheck check = check_save_form(texts);
+    const SaveFormCheck check = check_save_form(settings_panel().form_texts());
     if (const auto* problem = std::get_if<SaveFormProblem>(&check)) {
-        switch (*problem) {
-            case SaveFormProblem::amount_missing:
-                seams_.boxes->warning(
-                    QCoreApplication::translate("Boxes", AMOUNT_MISSING_TITLE.data()),
-                    QCoreApplication::translate("Boxes", AMOUNT_MISSING_TEXT.data()));
-                break;
-            case SaveFormProblem::bad_number:
-                seams_.boxes->error(QCoreApplication::translate("Boxes", FORM_ERROR_TITLE.data()),
-                                    QCoreApplication::translate("Boxes", BAD_NUMBER_TEXT.data()));
-                break;
-            case SaveFormProblem::credentials_missing:
-                seams_.boxes->error(
-                    QCoreApplication::translate("Boxes", FORM_ERROR_TITLE.data()),
-                    QCoreApplication::translate("Boxes", CREDENTIALS_MISSING_TEXT.data()));
-                break;
-        }
+        _report_form_problem(*problem);
         return;
     }
     const SaveFormValues& values = std::get<SaveFormValues>(check);
-
-    // The call below blocks the UI thread; the new label must be on screen before it does.
-    settings_panel().show_verifying();
-    QCoreApplication::processEvents();
-    // A close request handled just now has saved the settings as they were; nothing more.
-    if (!_running) {
+    const std::optional<BalanceResult> result = _verify_token(values.token);
+    if (!result) {
         return;
     }
-    const BalanceResult result = seams_.service->fetch_balance(values.token);
-    settings_panel().show_verification_done();
-
-    if (!result.ok) {
-        is_verified = false;
-        update_header_status();
-        seams_.boxes->error(QCoreApplication::translate("Boxes", API_KEY_ERROR_TITLE.data()),
-                            QString::fromStdString(result.message));
-        return;
-    }
-
-    const double rate = calibration_rate(static_cast<double>(values.calib_tokens),
-                                         values.calib_topups, result.balance)
-                            .value_or(0.0);
-    const double live_balance = result.balance == 0 ? values.amount : result.balance;
     // Another account's balance is no spend of this one: the history starts a new stretch.
     const bool account_switched =
         values.token != token() || values.username != text_setting(settings, "username");
-    settings["username"] = values.username;
-    settings["token"] = values.token;
-    settings["spend_allocation"] = values.amount;
-    settings["current_balance"] = live_balance;
-    settings["starting_balance"] = live_balance;
-    settings["currency"] = result.currency;
-    settings["alert_threshold"] = values.alert_threshold;
-    settings["model"] = values.model;
-    settings["output_share"] = values.output_share;
-    settings["cache_hit_share"] = values.cache_hit_share;
-    settings["hermes_url"] = values.hermes_url;
-    settings["calib_tokens"] = values.calib_tokens;
-    settings["calib_topups"] = values.calib_topups;
-    settings["calib_rate"] = rate;
-    settings_frame->show_currency(QString::fromStdString(result.currency));
-
+    store_saved_form(settings, values, result->balance, result->currency);
+    settings_frame->show_currency(QString::fromStdString(result->currency));
     // The baseline just stored starts the new tracking session.
-    settings["session_started"] = true;
-    refresh_cycle_->session().session_began();
+    _refresh_cycle->session().session_began();
     save_settings();
     // Closed while the token notice was open: the program is ending.
     if (!_running) {
         return;
     }
-
     if (account_switched) {
-        companion_->account_switched(result.balance > 0);
+        _companion->account_switched(result->balance > 0);
     }
+    _activate_saved_account(result->balance == 0);
+}
 
+void Quillmere::_report_form_problem(SaveFormProblem problem) {
+    switch (problem) {
+        case SaveFormProblem::amount_missing:
+            _seams.boxes->warning(QCoreApplication::translate("Boxes", AMOUNT_MISSING_TITLE.data()),
+                                  QCoreApplication::translate("Boxes", AMOUNT_MISSING_TEXT.data()));
+            break;
+        case SaveFormProblem::bad_number:
+            _seams.boxes->error(QCoreApplication::translate("Boxes", FORM_ERROR_TITLE.data()),
+                                QCoreApplication::translate("Boxes", BAD_NUMBER_TEXT.data()));
+            break;
+        case SaveFormProblem::credentials_missing:
+            _seams.boxes->error(
+                QCoreApplication::translate("Boxes", FORM_ERROR_TITLE.data()),
+                QCoreApplication::translate("Boxes", CREDENTIALS_MISSING_TEXT.data()));
+            break;
+    }
+}
+
+std::optional<BalanceResult> Quillmere::_verify_token(const std::string& token) {
+    // The call below blocks the UI thread; the new label must be on screen before it does.
+    settings_panel().show_verifying();
+    QCoreApplication::processEvents();
+    // A close request handled just now has saved the settings as they were; nothing more.
+    if (!_running) {
+        return std::nullopt;
+    }
+    BalanceResult result = _seams.service->fetch_balance(token);
+    settings_panel().show_verification_done();
+    if (!result.ok) {
+        is_verified = false;
+        update_header_status();
+        _seams.boxes->error(QCoreApplication::translate("Boxes", API_KEY_ERROR_TITLE.data()),
+                            QString::fromStdString(result.message));
+        return std::nullopt;
+    }
+    return result;
+}
+
+void Quillmere::_activate_saved_account(bool no_balance_read) {
     is_verified = true;
     update_header_status();
     show_dashboard();
     // The balance just read is news to the desktop as a refresh's would be.
-    companion_->balance_saved();
-    if (result.balance == 0) {
-        seams_.boxes->warning(QCoreApplication::translate("Boxes", NO_BALANCE_TITLE.data()),
+    _companion->balance_saved();
+    if (no_balance_read) {
+        _seams.boxes->warning(QCoreApplication::translate("Boxes", NO_BALANCE_TITLE.data()),
                               QCoreApplication::translate("Boxes", NO_BALANCE_TEXT.data()));
         // Closed while the box was open: the program is ending.
         if (!_running) {
@@ -496,7 +494,7 @@ void Quillmere::save_and_activate() {
 // ---- Refresh cycle ----
 
 void Quillmere::refresh_balance(bool silent) {
-    refresh_cycle_->refresh(silent);
+    _refresh_cycle->refresh(silent);
 }
 
 bool Quillmere::may_refresh() const {
@@ -504,7 +502,7 @@ bool Quillmere::may_refresh() const {
 }
 
 bool Quillmere::wants_periodic_refresh() const {
-    return is_verified && _view == "dash" && _running;
+    return is_verified && _view == View::dashboard && _running;
 }
 
 bool Quillmere::still_running() const {
@@ -519,17 +517,13 @@ void Quillmere::refresh_started() {
     dashboard_panel().show_refreshing(true);
 }
 
-void Quillmere::apply_result(const FetchResult& result) {
-    _on_fetch(result);
-}
-
 void Quillmere::_on_fetch(const FetchResult& result) {
     const auto& [ok, msg, balance, currency, silent, hermes_now, sessions_now] = result;
     dashboard_panel().show_refreshing(false);
 
     if (!ok) {
-        set_status(QCoreApplication::translate("Header", "Offline"), ocean::alert_red);
-        companion_->refresh_failed();
+        _header->set_status(HeaderStatus::offline);
+        _companion->refresh_failed();
         if (!silent) {
             _refresh_box(BoxKind::error, QCoreApplication::translate("Boxes", "Error"), msg);
         }
@@ -548,12 +542,12 @@ void Quillmere::_on_fetch(const FetchResult& result) {
         update_header_status();
         update_dashboard_ui();
         check_alert();
-        companion_->result_applied(balance > 0);
+        _companion->result_applied(balance > 0);
     }
 
     _hermes_rules(hermes_now, sessions_now);
     _baseline_rule(ok, balance);
-    refresh_cycle_->schedule_periodic_refresh();
+    _refresh_cycle->schedule_periodic_refresh();
 }
 
 void Quillmere::_refresh_box(BoxKind kind, const QString& title, const std::string& msg) {
@@ -564,7 +558,7 @@ void Quillmere::_refresh_box(BoxKind kind, const QString& title, const std::stri
     }
     _refresh_box_open = true;
     QPointer<Quillmere> self(this);
-    seams_.boxes->show_without_waiting(kind, title, qstr(msg), [self] {
+    _seams.boxes->show_without_waiting(kind, title, qstr(msg), [self] {
         if (self) {
             self->_refresh_box_open = false;
         }
@@ -572,7 +566,7 @@ void Quillmere::_refresh_box(BoxKind kind, const QString& title, const std::stri
 }
 
 void Quillmere::_hermes_rules(bool hermes_now, long long sessions_now) {
-    if (refresh_cycle_->session().hermes_ends_session(hermes_now, sessions_now)) {
+    if (_refresh_cycle->session().hermes_ends_session(hermes_now, sessions_now)) {
         _reset_session();
     }
     // Saved with the next save; the count is never read back.
@@ -580,12 +574,12 @@ void Quillmere::_hermes_rules(bool hermes_now, long long sessions_now) {
 }
 
 void Quillmere::_baseline_rule(bool ok, double balance) {
-    if (!refresh_cycle_->session().takes_baseline(ok, balance)) {
+    if (!_refresh_cycle->session().takes_baseline(ok, balance)) {
         return;
     }
     settings["starting_balance"] = balance;
     settings["session_started"] = true;
-    refresh_cycle_->session().session_began();
+    _refresh_cycle->session().session_began();
     save_settings();
     update_dashboard_ui();
 }
@@ -593,7 +587,7 @@ void Quillmere::_baseline_rule(bool ok, double balance) {
 void Quillmere::_reset_session() {
     settings["starting_balance"] = std::max(_num(settings, "current_balance", 0.0), 0.0);
     settings["session_started"] = true;
-    refresh_cycle_->session().session_began();
+    _refresh_cycle->session().session_began();
     save_settings();
     update_dashboard_ui();
 }
@@ -605,24 +599,16 @@ void Quillmere::new_session() {
 // ---- Desktop companion ----
 
 void Quillmere::_start_companion() {
-    companion_ = std::make_unique<WindowCompanion>(
-        static_cast<CompanionWindow&>(*this), seams_.browser, seams_.notifier, seams_.tray,
-        seams_.store->directory() / HISTORY_FILE, seams_.clock, seams_.store->writer());
+    _companion = std::make_unique<WindowCompanion>(
+        static_cast<CompanionWindow&>(*this), _seams.browser, _seams.notifier, _seams.tray,
+        _seams.store->directory() / HISTORY_FILE, _seams.clock, _seams.store->writer());
     if (dash != nullptr) {
-        companion_->watch_live_balance(dash->live_balance_box());
+        _companion->watch_live_balance(dash->live_balance_box());
     }
 }
 
-void Quillmere::refresh_now() {
-    refresh_balance(false);
-}
-
-void Quillmere::begin_new_session() {
-    new_session();
-}
-
 void Quillmere::_tell_companion_alert() {
-    companion_->alert_evaluated(alert_->active(), alert_->shown());
+    _companion->alert_evaluated(_alert->active(), _alert->shown());
 }
 
 }  // namespace quillmere

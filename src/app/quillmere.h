@@ -1,14 +1,17 @@
 #pragma once
 
 #include "app/window_seams.h"
+#include "net/service_results.h"
 #include "refresh/refresh_target.h"
 #include "settings/settings_map.h"
+#include "settings_view/save_form.h"
 #include "tray/companion_window.h"
 #include "ui/message_boxes.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,16 +53,15 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     std::string token() const;
 
     // ---- Refresh cycle ----
-    void refresh_balance(bool silent = false);
+    void refresh_balance(bool silent = false) override;
     // The "New Session" button: a new tracking session from the last known balance.
-    void new_session();
+    void new_session() override;
 
     // ---- Dashboard panel, meter and alert ----
     void build_dashboard();
     // The dashboard panel, built at its first use: a first start shows the form first.
     DashboardPanel& dashboard_panel();
     void update_dashboard_ui();
-    void draw_meter(double percent);
     void check_alert();
     void dismiss_alert();
 
@@ -77,11 +79,20 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
   private:
     friend class testing::WindowProbe;
 
+    enum class View { dashboard, settings };
+    // The view's name as operations and tests know it: "dash" or "settings".
+    static std::string_view view_name(View view);
+
     void _welcome_popup();
+    // The steps of save_and_activate.
+    void _report_form_problem(SaveFormProblem problem);
+    // Checks the token with the service; nothing when it was refused or closing began.
+    std::optional<BalanceResult> _verify_token(const std::string& token);
+    void _activate_saved_account(bool no_balance_read);
     void _on_close();
     void _set_alpha(double alpha);
-    // Writes the header status text in a colour of the palette.
-    void set_status(const QString& text, std::string_view color);
+    // Fades the window on a wheel over `root` and the widgets inside it.
+    void _watch_wheel(QWidget* root);
     // The six UI timers, in the order closing cancels them.
     void cancel_all_timers();
     // Keeps the window from getting shorter than its content needs.
@@ -91,7 +102,7 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     BudgetAlert& budget_alert();
 
     // Applies one worker's result; called by the drain alone.
-    void _on_fetch(const FetchResult& result);
+    void _on_fetch(const FetchResult& result) override;
     // A refresh's box, unless one is open already; it holds nothing up.
     void _refresh_box(BoxKind kind, const QString& title, const std::string& msg);
     void _hermes_rules(bool hermes_now, long long sessions_now);
@@ -103,7 +114,6 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     bool still_running() const override;
     RefreshRequest refresh_request() const override;
     void refresh_started() override;
-    void apply_result(const FetchResult& result) override;
 
     // The desktop companion listens to results and alert evaluations and changes nothing of
     // the window's state.
@@ -112,25 +122,23 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     QWidget& companion_widget() override { return *this; }
     const SettingsMap& shown_settings() const override { return settings; }
     bool account_configured() const override { return is_verified; }
-    void refresh_now() override;
-    void begin_new_session() override;
 
-    WindowSeams seams_;
+    WindowSeams _seams;
     SettingsMap settings;
     bool is_verified = false;
     bool _running = true;
     bool _refresh_box_open = false;
-    std::string _view;
+    View _view = View::settings;
     double _alpha = 1.0;
 
-    WindowHeader* header_ = nullptr;
+    WindowHeader* _header = nullptr;
     DashboardPanel* dash = nullptr;
     SettingsPanel* settings_frame = nullptr;
-    QVBoxLayout* central_box_ = nullptr;  // holds both panels
+    QVBoxLayout* _central_box = nullptr;  // holds both panels
     QLabel* footer_label = nullptr;
-    std::unique_ptr<BudgetAlert> alert_;
-    std::unique_ptr<RefreshCycle> refresh_cycle_;
-    std::unique_ptr<WindowCompanion> companion_;
+    std::unique_ptr<BudgetAlert> _alert;
+    std::unique_ptr<RefreshCycle> _refresh_cycle;
+    std::unique_ptr<WindowCompanion> _companion;
 };
 
 }  // namespace quillmere

@@ -23,12 +23,40 @@ namespace {
 constexpr int HEADER_LINE_GAP = 4;
 // Between the alert dot, the status and the verified label.
 constexpr int STATUS_GAP = 6;
+QString status_text(HeaderStatus status) {
+    switch (status) {
+        case HeaderStatus::active:
+            return QCoreApplication::translate("Header", "Active");
+        case HeaderStatus::inactive:
+            return QCoreApplication::translate("Header", "Inactive");
+        case HeaderStatus::offline:
+            return QCoreApplication::translate("Header", "Offline");
+        case HeaderStatus::warning:
+            return QCoreApplication::translate("Header", "Warning");
+        case HeaderStatus::none:
+            break;
+    }
+    return {};
+}
+
+std::string_view status_color(HeaderStatus status) {
+    switch (status) {
+        case HeaderStatus::active:
+            return ocean::success_green;
+        case HeaderStatus::offline:
+        case HeaderStatus::warning:
+            return ocean::alert_red;
+        case HeaderStatus::inactive:
+        case HeaderStatus::none:
+            break;
+    }
+    return ocean::text_dim;
+}
+
 // Every status the header shows, for the widest of them.
 QStringList status_words() {
-    return {QCoreApplication::translate("Header", "Active"),
-            QCoreApplication::translate("Header", "Inactive"),
-            QCoreApplication::translate("Header", "Offline"),
-            QCoreApplication::translate("Header", "Warning")};
+    return {status_text(HeaderStatus::active), status_text(HeaderStatus::inactive),
+            status_text(HeaderStatus::offline), status_text(HeaderStatus::warning)};
 }
 const QString ALERT_DOT = QStringLiteral("🔴");
 QString verified_text() {
@@ -154,15 +182,14 @@ void WindowHeader::show_back(bool shown) {
     }
 }
 
-void WindowHeader::set_status(const QString& text, std::string_view color) {
+void WindowHeader::set_status(HeaderStatus status) {
+    status_ = status;
+    const QString text = status_text(status);
+    const std::string_view color = status_color(status);
     status_text_->setText(text);
     status_text_->setAccessibleName(text.isEmpty() ? QCoreApplication::translate("Header", "Status")
                                                    : text);
     set_text_color(status_text_, color);
-}
-
-QString WindowHeader::status() const {
-    return status_text_->text();
 }
 
 void WindowHeader::show_verified(bool verified) {

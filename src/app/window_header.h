@@ -2,14 +2,15 @@
 
 #include <QWidget>
 
-#include <string_view>
-
 class QLabel;
 class QPushButton;
 
 namespace quillmere {
 
 class EmojiLabel;
+
+// What the header's status says; its text and colour follow from it.
+enum class HeaderStatus { none, active, inactive, offline, warning };
 
 // The header line: the Back button and the logo at the left, the alert dot, the status and the
 // verified label at the right.
@@ -19,9 +20,8 @@ class WindowHeader : public QWidget {
     explicit WindowHeader(QWidget* parent = nullptr);
 
     void show_back(bool shown);
-    // Writes the status text in a colour of the palette.
-    void set_status(const QString& text, std::string_view color);
-    QString status() const;
+    void set_status(HeaderStatus status);
+    HeaderStatus status() const { return status_; }
     void show_verified(bool verified);
     void show_alert_dot(bool shown);
 
@@ -29,6 +29,7 @@ class WindowHeader : public QWidget {
     void back_clicked();
 
   private:
+    HeaderStatus status_ = HeaderStatus::none;
     QWidget* back_slot_ = nullptr;  // holds back_btn and the gap behind it
     QPushButton* back_btn_ = nullptr;
     EmojiLabel* alert_dot_ = nullptr;

@@ -85,7 +85,7 @@ void RefreshCycle::drain() {
             break;
         }
         refreshing_ = false;
-        target_.apply_result(*result);
+        target_._on_fetch(*result);
     }
     if (target_.still_running()) {
         arm_drain();

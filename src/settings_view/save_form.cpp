@@ -1,6 +1,7 @@
 #include "settings_view/save_form.h"
 
 #include "numbers/decimal_number.h"
+#include "settings_view/calibration_rate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +85,29 @@ SaveFormCheck check_save_form(const SaveFormTexts& texts) {
     values.model = texts.model;
     values.hermes_url = trimmed(texts.hermes_url);
     return values;
+}
+
+void store_saved_form(SettingsMap& settings, const SaveFormValues& values, double balance,
+                      const std::string& currency) {
+    const double rate =
+        calibration_rate(static_cast<double>(values.calib_tokens), values.calib_topups, balance)
+            .value_or(0.0);
+    const double live_balance = balance == 0 ? values.amount : balance;
+    settings["username"] = values.username;
+    settings["token"] = values.token;
+    settings["spend_allocation"] = values.amount;
+    settings["current_balance"] = live_balance;
+    settings["starting_balance"] = live_balance;
+    settings["currency"] = currency;
+    settings["alert_threshold"] = values.alert_threshold;
+    settings["model"] = values.model;
+    settings["output_share"] = values.output_share;
+    settings["cache_hit_share"] = values.cache_hit_share;
+    settings["hermes_url"] = values.hermes_url;
+    settings["calib_tokens"] = values.calib_tokens;
+    settings["calib_topups"] = values.calib_topups;
+    settings["calib_rate"] = rate;
+    settings["session_started"] = true;
 }
 
 }  // namespace quillmere

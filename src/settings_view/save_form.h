@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/settings_map.h"
 #include "words/wording.h"
 
 #include <cstdint>
@@ -50,6 +51,12 @@ using SaveFormCheck = std::variant<SaveFormValues, SaveFormProblem>;
 // in the calibration tokens), shares and threshold 0 to 100, the amount above 0, calibration
 // figures 0 or above.
 SaveFormCheck check_save_form(const SaveFormTexts& texts);
+
+// Stores the fifteen settings a verified save writes: the form's values; the balance the check
+// read (the amount bought when it read none) as the live balance and the baseline of a new
+// tracking session; its currency; and the rate calibrated against that balance.
+void store_saved_form(SettingsMap& settings, const SaveFormValues& values, double balance,
+                      const std::string& currency);
 
 inline constexpr std::string_view AMOUNT_MISSING_TITLE =
     QT_TRANSLATE_NOOP("Boxes", "Amount Bought");

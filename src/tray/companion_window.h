@@ -18,8 +18,9 @@ class CompanionWindow {
     virtual const SettingsMap& shown_settings() const = 0;
     // An account to track is set up.
     virtual bool account_configured() const = 0;
-    virtual void refresh_now() = 0;
-    virtual void begin_new_session() = 0;
+    // The tray's "Refresh now" (not silent) and "New Session".
+    virtual void refresh_balance(bool silent) = 0;
+    virtual void new_session() = 0;
 };
 
 }  // namespace quillmere

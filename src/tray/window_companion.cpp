@@ -50,11 +50,11 @@ WindowCompanion::WindowCompanion(CompanionWindow& window, std::shared_ptr<Browse
         widget.raise();
         widget.activateWindow();
     };
-    actions.refresh_now = [this] { window_.refresh_now(); };
+    actions.refresh_now = [this] { window_.refresh_balance(false); };
     actions.new_session = [this] {
         // Only an account that is set up has a session to start.
         if (window_.account_configured()) {
-            window_.begin_new_session();
+            window_.new_session();
         }
     };
     actions.open_usage_page = [this] {

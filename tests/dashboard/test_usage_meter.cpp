@@ -92,7 +92,7 @@ class TestUsageMeter : public QObject {
         WindowFixture fixture;
         Quillmere& window = open_dashboard(fixture);
         QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->size(), QSize(390, 34));
-        window.draw_meter(0.0);
+        find<DashboardPanel>(window, "dash")->draw_meter(0.0);
 
         const QStringList expected{
             "ellipse 0.000,0.000-34.000,34.000 #0a1628/#1e3a5f",
@@ -182,7 +182,7 @@ class TestUsageMeter : public QObject {
         Quillmere& window = open_dashboard(fixture);
         QCOMPARE(find<MeterCanvas>(window, "meter_canvas")->size(), QSize(390, 34));
 
-        window.draw_meter(percent);
+        find<DashboardPanel>(window, "dash")->draw_meter(percent);
         const QStringList shapes = described(*find<MeterCanvas>(window, "meter_canvas"));
         QCOMPARE(shapes.mid(BASE_SHAPES, shapes.size() - BASE_SHAPES - 1), fill);
         QCOMPARE(shapes.back(), "text 195.000,17.000 " + text + " white");
@@ -247,7 +247,8 @@ class TestUsageMeter : public QObject {
         bring_balance(fixture, window, 15);  // 25 %
         window.resize(560, 560);
         window.update_dashboard_ui();
-        window.draw_meter(60.0);  // a drawing that came from no update
+        find<DashboardPanel>(window, "dash")
+            ->draw_meter(60.0);  // a drawing that came from no update
 
         fixture.timers->advance(60);
         QCOMPARE(drawn_text(canvas), QStringLiteral("25.0%"));

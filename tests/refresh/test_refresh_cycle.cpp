@@ -364,7 +364,9 @@ class TestRefreshCycle : public QObject {
         QCOMPARE(fixture.boxes->boxes[0].title, QStringLiteral("Error"));
         QCOMPARE(fixture.boxes->boxes[0].text, QStringLiteral("API error: HTTP 500"));
         QCOMPARE(fixture.boxes->unanswered(), std::size_t{1});
-        QCOMPARE(auto_refresh_due_in(fixture), 30'000);
+        // A worker may end within the drain tick that started it, or by the next one.
+        const auto due_in = auto_refresh_due_in(fixture);
+        QVERIFY2(due_in >= 29'800 && due_in <= 30'000, qPrintable(QString::number(due_in)));
     }
 
     void one_refresh_box_at_a_time() {

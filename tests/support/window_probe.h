@@ -25,21 +25,21 @@ class WindowProbe {
 
     const SettingsMap& settings() const { return w_.settings; }
     bool is_verified() const { return w_.is_verified; }
-    bool refreshing() const { return w_.refresh_cycle_->refreshing(); }
+    bool refreshing() const { return w_._refresh_cycle->refreshing(); }
     bool _running() const { return w_._running; }
-    const std::string& _view() const { return w_._view; }
+    std::string _view() const { return std::string(Quillmere::view_name(w_._view)); }
     double _alpha() const { return w_._alpha; }
-    bool _needs_baseline() const { return w_.refresh_cycle_->session().needs_baseline(); }
-    bool _hermes_up() const { return w_.refresh_cycle_->session().hermes_up(); }
-    long long _hermes_sessions() const { return w_.refresh_cycle_->session().hermes_sessions(); }
+    bool _needs_baseline() const { return w_._refresh_cycle->session().needs_baseline(); }
+    bool _hermes_up() const { return w_._refresh_cycle->session().hermes_up(); }
+    long long _hermes_sessions() const { return w_._refresh_cycle->session().hermes_sessions(); }
     // The dashboard and its alert exist once the dashboard has been needed.
-    bool alert_active() const { return w_.alert_ && w_.alert_->active(); }
-    bool _alert_shown() const { return w_.alert_ && w_.alert_->shown(); }
-    double alert_dismissed_at() const { return w_.alert_ ? w_.alert_->dismissed_at() : 0.0; }
+    bool alert_active() const { return w_._alert && w_._alert->active(); }
+    bool _alert_shown() const { return w_._alert && w_._alert->shown(); }
+    double alert_dismissed_at() const { return w_._alert ? w_._alert->dismissed_at() : 0.0; }
 
     using Handle = std::optional<UiTimers::Handle>;
-    Handle _auto_after() const { return w_.refresh_cycle_->auto_after().handle(); }
-    Handle _poll_after() const { return w_.refresh_cycle_->poll_after().handle(); }
+    Handle _auto_after() const { return w_._refresh_cycle->auto_after().handle(); }
+    Handle _poll_after() const { return w_._refresh_cycle->poll_after().handle(); }
     Handle _redraw_after() const {
         return w_.dash ? w_.dash->meter().redraw_after().handle() : std::nullopt;
     }
@@ -47,15 +47,15 @@ class WindowProbe {
         return w_.dash ? w_.dash->meter().pulse_after().handle() : std::nullopt;
     }
     Handle _flash_after() const {
-        return w_.alert_ ? w_.alert_->flash_after().handle() : std::nullopt;
+        return w_._alert ? w_._alert->flash_after().handle() : std::nullopt;
     }
     Handle _recheck_after() const {
-        return w_.alert_ ? w_.alert_->recheck_after().handle() : std::nullopt;
+        return w_._alert ? w_._alert->recheck_after().handle() : std::nullopt;
     }
 
-    DesktopCompanion& companion() { return w_.companion_->desktop(); }
+    DesktopCompanion& companion() { return w_._companion->desktop(); }
     // One run of the queue drain, as its UI timer would make it (for the benchmarks).
-    void drain() { w_.refresh_cycle_->drain(); }
+    void drain() { w_._refresh_cycle->drain(); }
 
   private:
     Quillmere& w_;
