@@ -1,6 +1,7 @@
 #include "dashboard/stat_box_rows.h"
 #include "history/spend_history.h"
 #include "refresh/refresh_test_settings.h"
+#include "support/companion_probe.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
 #include "ui/emoji_text.h"
@@ -350,7 +351,7 @@ class TestRefreshCycle : public QObject {
         fixture.service->set_hermes({true, 2});
         Quillmere& window = start_idle(fixture);
         // The history is read and the tray found, as the event loop would let them.
-        WindowProbe(window).companion().wait_for_history();
+        CompanionProbe(WindowProbe(window).companion()).wait_for_history();
         QCoreApplication::processEvents();
         const auto history_size = [&] {
             fixture.wait_for_writes();
