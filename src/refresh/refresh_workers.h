@@ -16,13 +16,13 @@ class RefreshWorkers {
   public:
     RefreshWorkers() = default;
     // Waits for every worker: make hung ones return first (ServiceClient::abort_transfers).
-    ~RefreshWorkers();
+    virtual ~RefreshWorkers();
     RefreshWorkers(const RefreshWorkers&) = delete;
     RefreshWorkers& operator=(const RefreshWorkers&) = delete;
 
     // Runs `job`, which must not throw, on a thread of its own. Throws std::system_error when
-    // no thread can be started.
-    void start(std::function<void()> job);
+    // no thread can be started. Virtual so that tests can make the start fail.
+    virtual void start(std::function<void()> job);
 
     // Waits at most `limit` for every worker to end, and joins those that have. True when no
     // worker is left.

@@ -97,13 +97,6 @@ DesktopCompanion::~DesktopCompanion() {
     delete history_window_;
 }
 
-void DesktopCompanion::wait_for_history() {
-    if (loader_.joinable()) {
-        loader_.join();
-    }
-    history_loaded();
-}
-
 void DesktopCompanion::history_loaded() {
     if (history_ready_ || !loaded_) {
         return;

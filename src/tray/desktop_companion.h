@@ -25,6 +25,10 @@ class HistoryWindow;
 class TraySurface;
 class WallClock;
 
+namespace testing {
+class CompanionProbe;
+}
+
 // The figures the window has stored and shows: the companion repeats them, never a raw result.
 struct ShownFigures {
     bool configured = false;      // an account to track is set up and its token verified
@@ -77,14 +81,14 @@ class DesktopCompanion : public QObject {
     void watch_live_balance(QWidget* widget);
 
     TrayIndicator* tray() const { return tray_.get(); }
-    // Waits for the history file to have been read; for tests, which cannot wait otherwise.
-    void wait_for_history();
     const SpendHistory& history() const { return history_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    friend class testing::CompanionProbe;
+
     void history_loaded();
     void take_reading(HistoryEntry entry);
     void show_figures(const ShownFigures& figures);

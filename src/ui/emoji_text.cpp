@@ -87,12 +87,13 @@ void EmojiLabel::set_text(const QString& plain) {
 }
 
 void EmojiLabel::paintEvent(QPaintEvent* event) {
-    if (!has_emoji_ || drawing_ || !copy_is_current()) {
-        if (has_emoji_) {
-            ++fresh_drawings_;
-        }
+    if (!has_emoji_) {
         QLabel::paintEvent(event);
-        if (has_emoji_ && !drawing_ && !copy_requested_) {
+        return;
+    }
+    if (drawing_ || !copy_is_current()) {
+        draw_afresh(event);
+        if (!drawing_ && !copy_requested_) {
             // A widget cannot draw itself into a pixmap from inside its own paint: the copy is
             // made once this paint is over.
             copy_requested_ = true;
@@ -102,6 +103,10 @@ void EmojiLabel::paintEvent(QPaintEvent* event) {
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, drawn_);
+}
+
+void EmojiLabel::draw_afresh(QPaintEvent* event) {
+    QLabel::paintEvent(event);
 }
 
 bool EmojiLabel::copy_is_current() const {

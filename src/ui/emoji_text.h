@@ -27,12 +27,11 @@ class EmojiLabel : public QLabel {
     void set_text(const QString& plain);
     const QString& plain_text() const { return plain_; }
 
-    // How many times the label has drawn its text afresh rather than copied it.
-    int fresh_drawings() const { return fresh_drawings_; }
-
   protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Draws a text with emoji afresh rather than copying it; tests count the calls.
+    virtual void draw_afresh(QPaintEvent* event);
 
   private:
     bool copy_is_current() const;
@@ -44,7 +43,6 @@ class EmojiLabel : public QLabel {
     QString drawn_text_;
     bool drawing_ = false;
     bool copy_requested_ = false;
-    int fresh_drawings_ = 0;
 };
 
 // A push button that paints emoji of its text in the colour emoji font; text() stays plain.

@@ -287,12 +287,14 @@ class TestUsageMeter : public QObject {
         MeterCanvas& canvas = *find<MeterCanvas>(window, "meter_canvas");
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The redraw after the first layout (60 ms) and its paints, 100 ms before the next step.
+        // Widgets paint when the update request posted to the window is delivered.
         fixture.timers->advance(600);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
 
         PaintsOfTheWindow paints;
         fixture.timers->advance(100);
-        QTRY_VERIFY(!paints.painted.empty());
+        QCoreApplication::processEvents();
+        QVERIFY(!paints.painted.empty());
         QCOMPARE(paints.painted.size(), std::size_t{1});
         QCOMPARE(paints.painted.begin()->first, static_cast<QObject*>(&canvas));
         const QRect whole = canvas.rect();

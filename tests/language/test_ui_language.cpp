@@ -1,6 +1,7 @@
 #include "app/quillmere.h"
 #include "language/ui_language.h"
 #include "refresh/refresh_test_settings.h"
+#include "support/companion_probe.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
 #include "ui/emoji_text.h"
@@ -139,7 +140,7 @@ class TestUiLanguage : public QObject {
     void tray_menu_tooltip_and_history() {
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);
-        WindowProbe(window).companion().wait_for_history();
+        CompanionProbe(WindowProbe(window).companion()).wait_for_history();
         QCoreApplication::processEvents();
         QVERIFY(fixture.tray->menu != nullptr);
         const QStringList chinese{"立即刷新",   "开始新一轮", "历史记录", "打开 DeepSeek 用量页面",

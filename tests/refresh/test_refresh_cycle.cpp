@@ -1,6 +1,7 @@
 #include "dashboard/stat_box_rows.h"
 #include "history/spend_history.h"
 #include "refresh/refresh_test_settings.h"
+#include "support/companion_probe.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
 #include "ui/emoji_text.h"
@@ -9,6 +10,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <system_error>
+#include <utility>
 
 using namespace quillmere;
 using namespace quillmere::testing;
@@ -29,6 +35,20 @@ QString status_of(const Quillmere& window) {
 QString live_balance(const Quillmere& window) {
     return stat_value(window, LIVE_BALANCE)->text();
 }
+
+// Workers whose threads can stop being had, as when the process is out of them.
+class ThreadlessRefreshWorkers : public RefreshWorkers {
+  public:
+    void start(std::function<void()> job) override {
+        if (no_threads) {
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        RefreshWorkers::start(std::move(job));
+    }
+
+    bool no_threads = false;
+};
 
 std::int64_t auto_refresh_due_in(WindowFixture& fixture) {
     const auto handle = WindowProbe(fixture.window())._auto_after();
@@ -111,24 +131,33 @@ class TestRefreshCycle : public QObject {
     void failed_result_changes_only_the_status_data() {
         QTest::addColumn<bool>("silent");
         QTest::addColumn<bool>("throws");
+        QTest::addColumn<bool>("no_thread");
         QTest::addColumn<QString>("message");
-        QTest::newRow("refused token, button") << false << false << "Invalid or expired API key";
-        QTest::newRow("refused token, silent") << true << false << "Invalid or expired API key";
-        QTest::newRow("server error, button") << false << false << "API error: HTTP 500";
-        QTest::newRow("network down, button") << false << false << NETWORK_ERROR;
-        QTest::newRow("network down, silent") << true << false << NETWORK_ERROR;
-        QTest::newRow("worker failure, button") << false << true << NETWORK_ERROR;
-        QTest::newRow("worker failure, silent") << true << true << NETWORK_ERROR;
+        QTest::newRow("refused token, button")
+            << false << false << false << "Invalid or expired API key";
+        QTest::newRow("refused token, silent")
+            << true << false << false << "Invalid or expired API key";
+        QTest::newRow("server error, button") << false << false << false << "API error: HTTP 500";
+        QTest::newRow("network down, button") << false << false << false << NETWORK_ERROR;
+        QTest::newRow("network down, silent") << true << false << false << NETWORK_ERROR;
+        QTest::newRow("worker failure, button") << false << true << false << NETWORK_ERROR;
+        QTest::newRow("worker failure, silent") << true << true << false << NETWORK_ERROR;
+        QTest::newRow("no thread, button") << false << false << true << NETWORK_ERROR;
+        QTest::newRow("no thread, silent") << true << false << true << NETWORK_ERROR;
     }
     void failed_result_changes_only_the_status() {
         QFETCH(bool, silent);
         QFETCH(bool, throws);
+        QFETCH(bool, no_thread);
         QFETCH(QString, message);
         WindowFixture fixture;
+        const auto workers = std::make_shared<ThreadlessRefreshWorkers>();
+        fixture.workers = workers;
         Quillmere& window = start_idle(fixture);
         const std::string file_before = fixture.read_settings_file();
         fixture.service->set_balance({false, message.toStdString()});
         fixture.service->set_throws(throws);
+        workers->no_threads = no_thread;
 
         if (silent) {
             window.show_settings();
@@ -154,7 +183,11 @@ class TestRefreshCycle : public QObject {
         QCOMPARE(live_balance(window), QStringLiteral("$12.50"));
         QCOMPARE(_num(WindowProbe(window).settings(), "current_balance", 0.0), 12.5);
         QCOMPARE(fixture.read_settings_file(), file_before);
+        QVERIFY(!WindowProbe(window).refreshing());
         QVERIFY(refresh_button(window)->isEnabled());
+        QCOMPARE(refresh_button(window)->text(), REFRESH_TEXT);
+        // Without a thread the service is never asked.
+        QCOMPARE(fixture.service->tokens().size(), no_thread ? std::size_t{1} : std::size_t{2});
         // The refreshes go on.
         QCOMPARE(auto_refresh_due_in(fixture), 30'000);
     }
@@ -318,7 +351,7 @@ class TestRefreshCycle : public QObject {
         fixture.service->set_hermes({true, 2});
         Quillmere& window = start_idle(fixture);
         // The history is read and the tray found, as the event loop would let them.
-        WindowProbe(window).companion().wait_for_history();
+        CompanionProbe(WindowProbe(window).companion()).wait_for_history();
         QCoreApplication::processEvents();
         const auto history_size = [&] {
             fixture.wait_for_writes();

@@ -4,6 +4,7 @@
 
 #include "history/spend_history.h"
 #include "refresh/refresh_test_settings.h"
+#include "support/companion_probe.h"
 #include "support/file_size_limit.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
@@ -109,7 +110,7 @@ void TestSettingsFolderFaults::refused_saves_lose_nothing() {
     Quillmere& window = start_idle(fixture);
     // The history file is read on a thread of its own; the start-up reading is written once it
     // has been, before the fault.
-    WindowProbe(window).companion().wait_for_history();
+    CompanionProbe(WindowProbe(window).companion()).wait_for_history();
     const std::string before = fixture.read_settings_file();
     QVERIFY(!before.empty());
     // Far beyond the file-size limit.

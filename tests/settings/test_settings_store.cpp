@@ -1,9 +1,5 @@
-#include "settings/settings_json.h"
-#include "settings/settings_store.h"
-#include "support/file_text.h"
-#include "support/memory_credential_store.h"
+#include "support/settings_folder.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -19,17 +15,13 @@
 
 using quillmere::SettingsMap;
 using quillmere::SettingsStore;
-using quillmere::testing::MemoryCredentialStore;
 using quillmere::testing::read_file;
+using quillmere::testing::settings_in;
+using quillmere::testing::SettingsFolder;
 using quillmere::testing::write_file;
 namespace fs = std::filesystem;
 
 namespace {
-
-SettingsMap file_map(const fs::path& path) {
-    auto parsed = quillmere::parse_settings_text(read_file(path));
-    return parsed ? *parsed : SettingsMap();
-}
 
 // Runs `step` without the right to write where the permission bits forbid it. Root ignores
 // those bits, so under root the step runs in a child that has become "nobody".
@@ -85,23 +77,22 @@ class TestSettingsStore : public QObject {
     void killed_saves_leave_nothing_after_the_next_load();
 
   private:
-    fs::path folder() const { return fs::path(dir_->path().toStdString()); }
-    fs::path file() const { return folder() / quillmere::SETTINGS_FILE; }
-    SettingsStore make_store() { return SettingsStore(folder(), credentials_); }
+    fs::path folder() const { return settings_folder_->path(); }
+    fs::path file() const { return settings_folder_->file(); }
+    SettingsStore make_store() const { return settings_folder_->make_store(); }
+    SettingsMap file_map() const { return settings_folder_->settings_on_disk(); }
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::shared_ptr<MemoryCredentialStore> credentials_;
+    std::unique_ptr<SettingsFolder> settings_folder_;
 };
 
 void TestSettingsStore::init() {
-    dir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir_->isValid());
-    credentials_ = std::make_shared<MemoryCredentialStore>();
+    settings_folder_ = std::make_unique<SettingsFolder>();
+    QVERIFY(settings_folder_->is_valid());
 }
 
 void TestSettingsStore::cleanup() {
     fs::permissions(folder(), fs::perms::owner_all, fs::perm_options::add);
-    dir_.reset();
+    settings_folder_.reset();
 }
 
 void TestSettingsStore::no_file_gives_defaults_and_writes_nothing() {
@@ -110,7 +101,7 @@ void TestSettingsStore::no_file_gives_defaults_and_writes_nothing() {
     QCOMPARE(settings.dump(), quillmere::DEFAULTS().dump());
     QCOMPARE(settings["starting_balance"].get<double>(), 20.0);
     QVERIFY(!fs::exists(file()));
-    QCOMPARE(credentials_->writes, 0);
+    QCOMPARE(settings_folder_->credentials->writes, 0);
 }
 
 void TestSettingsStore::file_contents_data() {
@@ -200,7 +191,7 @@ void TestSettingsStore::unknown_key_is_gone_after_save() {
     SettingsStore store = make_store();
     store.save_settings(store.load_settings());
     store.wait_for_writes();
-    const SettingsMap written = file_map(file());
+    const SettingsMap written = file_map();
     QVERIFY(!written.contains("colour"));
     QCOMPARE(written["username"].get<std::string>(), std::string("ana"));
     QCOMPARE(written.size(), quillmere::DEFAULTS().size());
@@ -220,7 +211,7 @@ void TestSettingsStore::keys_are_written_in_their_order_whatever_the_mapping_hol
     store.save_settings(reversed);
     store.wait_for_writes();
 
-    const SettingsMap written = file_map(file());
+    const SettingsMap written = file_map();
     std::vector<std::string> written_keys;
     for (auto entry = written.begin(); entry != written.end(); ++entry) {
         written_keys.push_back(entry.key());
@@ -233,13 +224,13 @@ void TestSettingsStore::token_in_file_moves_to_the_store() {
     SettingsStore store = make_store();
     const SettingsMap settings = store.load_settings();
     QCOMPARE(settings["token"].get<std::string>(), std::string("sk-old"));
-    QVERIFY(!credentials_->token.has_value());  // loading moves nothing yet
+    QVERIFY(!settings_folder_->credentials->token.has_value());  // loading moves nothing yet
 
     store.save_settings(settings);
     store.wait_for_writes();
-    QCOMPARE(credentials_->token.value_or(""), std::string("sk-old"));
-    QCOMPARE(file_map(file())["token"].get<std::string>(), std::string());
-    QCOMPARE(file_map(file())["username"].get<std::string>(), std::string("ana"));
+    QCOMPARE(settings_folder_->credentials->token.value_or(""), std::string("sk-old"));
+    QCOMPARE(file_map()["token"].get<std::string>(), std::string());
+    QCOMPARE(file_map()["username"].get<std::string>(), std::string("ana"));
     QVERIFY(!store.take_token_not_remembered_notice());
 
     // The next start finds it in the store.
@@ -247,7 +238,7 @@ void TestSettingsStore::token_in_file_moves_to_the_store() {
 }
 
 void TestSettingsStore::store_written_only_when_token_changes() {
-    credentials_->token = "sk-1";
+    settings_folder_->credentials->token = "sk-1";
     SettingsStore store = make_store();
     SettingsMap settings = store.load_settings();
     QCOMPARE(settings["token"].get<std::string>(), std::string("sk-1"));
@@ -256,36 +247,36 @@ void TestSettingsStore::store_written_only_when_token_changes() {
         settings["current_balance"] = 19.0 - save;
         store.save_settings(settings);
     }
-    QCOMPARE(credentials_->writes, 0);
+    QCOMPARE(settings_folder_->credentials->writes, 0);
 
     settings["token"] = "sk-2";
     store.save_settings(settings);
     store.save_settings(settings);
     store.wait_for_writes();
-    QCOMPARE(credentials_->writes, 1);
-    QCOMPARE(credentials_->token.value_or(""), std::string("sk-2"));
-    QCOMPARE(file_map(file())["token"].get<std::string>(), std::string());
+    QCOMPARE(settings_folder_->credentials->writes, 1);
+    QCOMPARE(settings_folder_->credentials->token.value_or(""), std::string("sk-2"));
+    QCOMPARE(file_map()["token"].get<std::string>(), std::string());
 }
 
 void TestSettingsStore::cleared_token_leaves_the_store() {
-    credentials_->token = "sk-1";
+    settings_folder_->credentials->token = "sk-1";
     SettingsStore store = make_store();
     SettingsMap settings = store.load_settings();
     settings["token"] = "";
     store.save_settings(settings);
     store.wait_for_writes();
-    QCOMPARE(credentials_->token.value_or("unchanged"), std::string());
+    QCOMPARE(settings_folder_->credentials->token.value_or("unchanged"), std::string());
     QCOMPARE(make_store().load_settings()["token"].get<std::string>(), std::string());
 }
 
 void TestSettingsStore::store_token_used_when_file_is_empty() {
-    credentials_->token = "sk-stored";
+    settings_folder_->credentials->token = "sk-stored";
     write_file(file(), R"({"username": "ana", "token": ""})");
     QCOMPARE(make_store().load_settings()["token"].get<std::string>(), std::string("sk-stored"));
 }
 
 void TestSettingsStore::no_store_keeps_file_token_in_file() {
-    credentials_->available = false;
+    settings_folder_->credentials->available = false;
     write_file(file(), R"({"username": "ana", "token": "sk-old"})");
     SettingsStore store = make_store();
     SettingsMap settings = store.load_settings();
@@ -295,24 +286,25 @@ void TestSettingsStore::no_store_keeps_file_token_in_file() {
     store.save_settings(settings);
     store.save_settings(settings);
     store.wait_for_writes();
-    QCOMPARE(file_map(file())["token"].get<std::string>(), std::string("sk-old"));
-    QCOMPARE(file_map(file())["current_balance"].get<double>(), 10.0);
+    QCOMPARE(file_map()["token"].get<std::string>(), std::string("sk-old"));
+    QCOMPARE(file_map()["current_balance"].get<double>(), 10.0);
     QVERIFY(!store.token_in_memory_only());
     QVERIFY(!store.take_token_not_remembered_notice());
-    QCOMPARE(credentials_->reads, 1);
-    QCOMPARE(credentials_->writes, 0);  // a store that did not answer is not asked again
+    QCOMPARE(settings_folder_->credentials->reads, 1);
+    QCOMPARE(settings_folder_->credentials->writes,
+             0);  // a store that did not answer is not asked again
 
     // Once a store answers, the token moves there at the next save.
-    credentials_->available = true;
+    settings_folder_->credentials->available = true;
     SettingsStore later = make_store();
     later.save_settings(later.load_settings());
     later.wait_for_writes();
-    QCOMPARE(credentials_->token.value_or(""), std::string("sk-old"));
-    QCOMPARE(file_map(file())["token"].get<std::string>(), std::string());
+    QCOMPARE(settings_folder_->credentials->token.value_or(""), std::string("sk-old"));
+    QCOMPARE(file_map()["token"].get<std::string>(), std::string());
 }
 
 void TestSettingsStore::no_store_keeps_entered_token_in_memory_only() {
-    credentials_->available = false;
+    settings_folder_->credentials->available = false;
     SettingsStore store = make_store();
     SettingsMap settings = store.load_settings();
     QVERIFY(!store.take_token_not_remembered_notice());
@@ -321,7 +313,7 @@ void TestSettingsStore::no_store_keeps_entered_token_in_memory_only() {
     settings["token"] = "sk-typed";
     store.save_settings(settings);
     store.wait_for_writes();
-    QCOMPARE(file_map(file())["token"].get<std::string>(), std::string());
+    QCOMPARE(file_map()["token"].get<std::string>(), std::string());
     QVERIFY(read_file(file()).find("sk-typed") == std::string::npos);
     QVERIFY(store.token_in_memory_only());
     QVERIFY(store.take_token_not_remembered_notice());
@@ -339,14 +331,14 @@ void TestSettingsStore::refused_write_keeps_token_in_memory_only() {
     write_file(file(), R"({"username": "ana", "token": ""})");
     SettingsStore store = make_store();
     SettingsMap settings = store.load_settings();
-    credentials_->available = false;  // e.g. the unlock prompt was refused
+    settings_folder_->credentials->available = false;  // e.g. the unlock prompt was refused
 
     settings["token"] = "sk-typed";
     store.save_settings(settings);
     store.save_settings(settings);
     store.wait_for_writes();
-    QCOMPARE(credentials_->writes, 1);
-    QCOMPARE(file_map(file())["token"].get<std::string>(), std::string());
+    QCOMPARE(settings_folder_->credentials->writes, 1);
+    QCOMPARE(file_map()["token"].get<std::string>(), std::string());
     QVERIFY(store.take_token_not_remembered_notice());
 }
 
@@ -363,7 +355,7 @@ void TestSettingsStore::save_replaces_the_file_rather_than_rewriting_it() {
 
     // A rewrite in place would have changed the other name of the old file too.
     QCOMPARE(read_file(witness), std::string(R"({"username": "old"})"));
-    QCOMPARE(file_map(file())["username"].get<std::string>(), std::string("new"));
+    QCOMPARE(file_map()["username"].get<std::string>(), std::string("new"));
     QCOMPARE(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 2);
 }
 
@@ -383,7 +375,7 @@ void TestSettingsStore::read_only_folder_falls_back_to_writing_in_place() {
         store.save_settings(settings);
         store.wait_for_writes();
     }));
-    QCOMPARE(file_map(file())["username"].get<std::string>(), std::string("new"));
+    QCOMPARE(file_map()["username"].get<std::string>(), std::string("new"));
 }
 
 void TestSettingsStore::unwritable_file_stays_as_it_was() {
@@ -406,7 +398,7 @@ void TestSettingsStore::unwritable_file_stays_as_it_was() {
 
 void TestSettingsStore::missing_folder_is_silent() {
     const fs::path gone = folder() / "gone";
-    SettingsStore store(gone, credentials_);
+    SettingsStore store(gone, settings_folder_->credentials);
     SettingsMap settings = store.load_settings();
     settings["username"] = "ana";
     store.save_settings(settings);
@@ -450,7 +442,7 @@ void TestSettingsStore::settings_beside_a_read_only_program_are_read_first() {
         R"({"username": "ana", "token": "sk-1", "spend_allocation": 50})";
     write_file(program_folder / quillmere::SETTINGS_FILE, beside_program);
 
-    SettingsStore store(user_folder, credentials_);
+    SettingsStore store(user_folder, settings_folder_->credentials);
     store.read_first_from(program_folder);
     SettingsMap settings = store.load_settings();
     QCOMPARE(settings["username"].get<std::string>(), std::string("ana"));
@@ -460,12 +452,12 @@ void TestSettingsStore::settings_beside_a_read_only_program_are_read_first() {
     store.save_settings(settings);
     store.wait_for_writes();
     QCOMPARE(read_file(program_folder / quillmere::SETTINGS_FILE), beside_program);
-    const SettingsMap saved = file_map(user_folder / quillmere::SETTINGS_FILE);
+    const SettingsMap saved = settings_in(user_folder / quillmere::SETTINGS_FILE);
     QCOMPARE(saved["username"].get<std::string>(), std::string("ana"));
     QCOMPARE(saved["token"].get<std::string>(), std::string());
 
     // From then on the user's own file is the one read.
-    SettingsStore next(user_folder, credentials_);
+    SettingsStore next(user_folder, settings_folder_->credentials);
     next.read_first_from(program_folder);
     const SettingsMap again = next.load_settings();
     QCOMPARE(again["current_balance"].get<double>(), 42.0);

@@ -1,9 +1,5 @@
-#include "settings/settings_json.h"
-#include "settings/settings_store.h"
-#include "support/file_text.h"
-#include "support/memory_credential_store.h"
+#include "support/settings_folder.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -14,8 +10,8 @@
 
 using quillmere::SettingsMap;
 using quillmere::SettingsStore;
-using quillmere::testing::MemoryCredentialStore;
 using quillmere::testing::read_file;
+using quillmere::testing::SettingsFolder;
 using quillmere::testing::write_file;
 namespace fs = std::filesystem;
 
@@ -54,11 +50,10 @@ void TestSettingsStoreRewrite::save_leaves_an_unchanged_file_alone() {
     QFETCH(QString, between);
     QFETCH(bool, check_inode);
     QFETCH(bool, replaced);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const fs::path folder = dir.path().toStdString();
-    const fs::path file = folder / quillmere::SETTINGS_FILE;
-    SettingsStore store(folder, std::make_shared<MemoryCredentialStore>());
+    const SettingsFolder folder;
+    QVERIFY(folder.is_valid());
+    const fs::path file = folder.file();
+    SettingsStore store = folder.make_store();
     SettingsMap settings = store.load_settings();
     settings["current_balance"] = 12.5;
     store.save_settings(settings);

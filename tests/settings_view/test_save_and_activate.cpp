@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace quillmere;
 using namespace quillmere::testing;
@@ -97,14 +98,18 @@ nlohmann::json file_json(const WindowFixture& fixture) {
 }
 
 // Each expected key as the file writes it: 15.0 and 15 differ.
-void expect_in_file(const WindowFixture& fixture, const QString& expected_text) {
-    const auto file = file_json(fixture);
+void expect_in_file(const std::string& file_text, const QString& expected_text) {
+    const auto file = nlohmann::json::parse(file_text);
     const auto expected = nlohmann::json::parse(expected_text.toStdString());
     for (const auto& [key, value] : expected.items()) {
         QVERIFY2(file.contains(key), key.c_str());
         QCOMPARE(QString::fromStdString(key + ": " + file.at(key).dump()),
                  QString::fromStdString(key + ": " + value.dump()));
     }
+}
+
+void expect_in_file(const WindowFixture& fixture, const QString& expected_text) {
+    expect_in_file(fixture.read_settings_file(), expected_text);
 }
 
 }  // namespace
@@ -250,24 +255,34 @@ class TestSaveAndActivate : public QObject {
         Quillmere& window = fixture.start();
         auto* button = find<QPushButton>(window, "save_btn");
         PaintRecorder recorder(button);
-        bool checked_while_verifying = false;
+        // What the button and the folder were like during the save's own call.
+        struct WhileVerifying {
+            QString text;
+            bool enabled = true;
+            bool label_drawn = false;
+            bool file_exists = true;
+        };
+        std::optional<WhileVerifying> while_verifying;
         service->during_fetch = [&] {
             // Only the save's own call runs on the UI thread; refreshes run on workers.
             if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
                 return;
             }
-            checked_while_verifying = true;
-            QCOMPARE(button->text(), QStringLiteral("Verifying..."));
-            QVERIFY(!button->isEnabled());
-            // The label was drawn before the blocking call began.
-            QVERIFY(recorder.painted.contains(QStringLiteral("Verifying...")));
-            QVERIFY(!fixture.settings_file_exists());
+            while_verifying =
+                WhileVerifying{button->text(), button->isEnabled(),
+                               recorder.painted.contains(QStringLiteral("Verifying...")),
+                               fixture.settings_file_exists()};
         };
 
         fill(window, {"user_entry=ada", "token_entry= sk-live ", "budget_entry=20"});
         save(window);
 
-        QVERIFY(checked_while_verifying);
+        QVERIFY(while_verifying);
+        QCOMPARE(while_verifying->text, QStringLiteral("Verifying..."));
+        QVERIFY(!while_verifying->enabled);
+        // The label was drawn before the blocking call began.
+        QVERIFY(while_verifying->label_drawn);
+        QVERIFY(!while_verifying->file_exists);
         fixture.finish_refreshes();
         // The save's own verification with the trimmed token, then the dashboard's refresh.
         QCOMPARE(service->tokens(), std::vector<std::string>({"sk-live", "sk-live"}));
@@ -294,12 +309,12 @@ class TestSaveAndActivate : public QObject {
         fixture.service->set_balance({true, "Key valid (balance fetch failed)", 0.0, "USD"});
         Quillmere& window = fixture.start();
         bool dashboard_under_box = false;
+        std::string file_under_box;
         fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box&) {
             dashboard_under_box = WindowProbe(window)._view() == "dash" &&
                                   find<QFrame>(window, "dash")->isVisible() &&
                                   !find<QScrollArea>(window, "settings_frame")->isVisible();
-            // Everything is saved before the box opens.
-            expect_in_file(fixture, R"({"current_balance": 15.0, "starting_balance": 15.0})");
+            file_under_box = fixture.read_settings_file();
         };
 
         fill(window, {"user_entry=ada", "token_entry=sk-test", "budget_entry=15"});
@@ -307,6 +322,8 @@ class TestSaveAndActivate : public QObject {
 
         QCOMPARE(box_list(*fixture.boxes), QStringList{BALANCE_WARNING});
         QVERIFY(dashboard_under_box);
+        // Everything is saved before the box opens.
+        expect_in_file(file_under_box, R"({"current_balance": 15.0, "starting_balance": 15.0})");
         expect_in_file(fixture, R"({"spend_allocation": 15.0, "current_balance": 15.0,
                                     "starting_balance": 15.0, "currency": "USD"})");
         QCOMPARE(stat_value(window, LIVE_BALANCE)->text(), QStringLiteral("$15.00"));
@@ -408,16 +425,20 @@ class TestSaveAndActivate : public QObject {
         WindowFixture fixture;
         fixture.service->set_balance({true, "Key valid (no balance info)", 0.0, "USD"});
         Quillmere& window = fixture.start();
+        std::optional<bool> refreshing_after_drain;
         fixture.boxes->while_open = [&](const RecordingMessageBoxes::Box&) {
             if (back_while_box_open) {
                 fixture.finish_refreshes();
-                QVERIFY(!WindowProbe(window).refreshing());
+                refreshing_after_drain = WindowProbe(window).refreshing();
             }
         };
         fill(window, VALID_FORM);
         save(window);
         fixture.finish_refreshes();
 
+        if (back_while_box_open) {
+            QCOMPARE(refreshing_after_drain, std::optional<bool>(false));
+        }
         QCOMPARE(box_list(*fixture.boxes), QStringList{BALANCE_WARNING});
         QCOMPARE(fixture.service->tokens().size(), std::size_t(calls));
         // None of them opens a box: they are silent.

@@ -1,6 +1,7 @@
 #include "history/history_window.h"
 #include "refresh/refresh_test_settings.h"
 #include "settings_view/settings_window.h"
+#include "support/companion_probe.h"
 #include "support/file_text.h"
 #include "support/recording_notifier.h"
 #include "support/recording_tray.h"
@@ -105,7 +106,7 @@ class TestCompanionHistory : public QObject {
                    "2026-12-13T18:00:00Z,13.85,USD\n"
                    "2026-12-13T19:00:00Z,12.5,USD\n");
         DesktopCompanion& companion = bench.start(12.5);
-        companion.wait_for_history();
+        CompanionProbe(companion).wait_for_history();
         // The tray looks for its place from the event loop.
         QCoreApplication::processEvents();
         QCOMPARE(companion.forecast(), QStringLiteral("no recent data"));
@@ -190,7 +191,7 @@ class TestCompanionHistory : public QObject {
         Quillmere& window = start_idle(
             fixture,
             {{"current_balance", 51.0}, {"starting_balance", 51.0}, {"spend_allocation", 100.0}});
-        WindowProbe(window).companion().wait_for_history();
+        CompanionProbe(WindowProbe(window).companion()).wait_for_history();
         fixture.clock->advance_ms(60 * 60 * 1000);
         fixture.service->set_balance({true, "Valid", 50.0, "USD"});
         window.refresh_balance(true);

@@ -1,6 +1,7 @@
 #include "history/history_window.h"
 #include "history/spend_history.h"
 #include "refresh/refresh_test_settings.h"
+#include "support/companion_probe.h"
 #include "support/file_text.h"
 #include "support/window_probe.h"
 #include "tray/tray_icon_image.h"
@@ -36,7 +37,7 @@ void refresh_with(WindowFixture& fixture, const BalanceResult& result) {
 
 // Lets the history file be read and the tray look for its place, as the event loop would.
 void settle(Quillmere& window) {
-    WindowProbe(window).companion().wait_for_history();
+    CompanionProbe(WindowProbe(window).companion()).wait_for_history();
     QCoreApplication::processEvents();
 }
 

@@ -15,6 +15,19 @@ void settle() {
     }
 }
 
+// An emoji label that counts the times it draws its text afresh rather than copies it.
+class CountingEmojiLabel : public EmojiLabel {
+  public:
+    using EmojiLabel::EmojiLabel;
+    int fresh_drawings = 0;
+
+  protected:
+    void draw_afresh(QPaintEvent* event) override {
+        ++fresh_drawings;
+        EmojiLabel::draw_afresh(event);
+    }
+};
+
 QString in_emoji_font(const QString& run) {
     return QStringLiteral("<span style=\"font-family:'%1'\">%2</span>")
         .arg(emoji_font_family(), run);
@@ -86,13 +99,13 @@ class TestEmojiText : public QObject {
         QFETCH(int, more_drawings);
         QWidget window;
         window.resize(120, 60);
-        auto* label = new EmojiLabel(QStringLiteral("🔴"), &window);
+        auto* label = new CountingEmojiLabel(QStringLiteral("🔴"), &window);
         label->setGeometry(10, 10, 40, 30);
         label->setFont(ui_font(14));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         settle();
-        const int first_drawings = label->fresh_drawings();
+        const int first_drawings = label->fresh_drawings;
         QCOMPARE(first_drawings, 2);
         const QImage first = label->grab().toImage();
 
@@ -108,7 +121,7 @@ class TestEmojiText : public QObject {
             label->set_text(step % 2 ? QStringLiteral("🔴") : QString());
             settle();
         }
-        QCOMPARE(label->fresh_drawings() - first_drawings, more_drawings);
+        QCOMPARE(label->fresh_drawings - first_drawings, more_drawings);
         if (change == "flash") {
             QCOMPARE(label->grab().toImage(), first);
         }
@@ -118,7 +131,7 @@ class TestEmojiText : public QObject {
     void copy_looks_like_the_label() {
         QWidget window;
         window.resize(200, 60);
-        auto* label = new EmojiLabel(QStringLiteral("⚠️ Approaching limit"), &window);
+        auto* label = new CountingEmojiLabel(QStringLiteral("⚠️ Approaching limit"), &window);
         auto* plain = new QLabel(&window);
         plain->setTextFormat(Qt::RichText);
         plain->setText(emoji_html(QStringLiteral("⚠️ Approaching limit")));
@@ -130,7 +143,7 @@ class TestEmojiText : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         settle();
-        QCOMPARE(label->fresh_drawings(), 2);
+        QCOMPARE(label->fresh_drawings, 2);
         QCOMPARE(label->grab().toImage(), plain->grab().toImage());
     }
 };
