@@ -51,6 +51,28 @@ QString money(double amount) {
     return QString::asprintf("$%.2f", amount);
 }
 
+// One zone of the legend: its dot and its range, from `lower` to the zone's bound.
+QWidget* legend_cell(std::size_t zone, double lower, QWidget* legend) {
+    const QString caption = QString::asprintf(" %d-%d%%", static_cast<int>(lower),
+                                              static_cast<int>(ZONES[zone].upper_bound));
+    const QString name = QCoreApplication::translate("Dashboard", ZONE_NAMES[zone].data());
+    auto* cell = new QWidget(legend);
+    cell->setAccessibleName(name + caption);
+    auto* cell_row = new QHBoxLayout(cell);
+    cell_row->setContentsMargins(0, 0, 0, 0);
+    cell_row->setSpacing(0);
+    cell_row->addStretch(1);
+    auto* dot = make_label(QStringLiteral("●"), 10, false, ZONES[zone].color, cell);
+    dot->setObjectName(QStringLiteral("legend_dot"));
+    dot->setAccessibleName(name);
+    cell_row->addWidget(dot);
+    auto* caption_label = make_label(caption, 9, false, ocean::text_dim, cell);
+    caption_label->setObjectName(QStringLiteral("legend_caption"));
+    cell_row->addWidget(caption_label);
+    cell_row->addStretch(1);
+    return cell;
+}
+
 }  // namespace
 
 DashboardPanel::DashboardPanel(const SettingsMap& settings, std::shared_ptr<UiTimers> timers,
@@ -58,27 +80,58 @@ DashboardPanel::DashboardPanel(const SettingsMap& settings, std::shared_ptr<UiTi
     : QFrame(parent), settings_(settings), clock_(std::move(clock)) {
     setObjectName(QStringLiteral("dash"));
     setAccessibleName(QCoreApplication::translate("Window", "Dashboard"));
-    QWidget* dash = this;
-    grid_ = new QGridLayout(dash);
-    QGridLayout* dash_grid = grid_;
-    dash_grid->setContentsMargins(0, 0, 0, 0);
-    dash_grid->setSpacing(0);
+    // Widgets join the focus chain in the order they are made: the steps keep that order.
+    build_grid();
+    add_stat_boxes();
+    add_meter(std::move(timers));
+    add_meter_legend();
+    build_alert_banner();
+    add_summary_line();
+    add_button_row();
+    add_settings_button();
+}
+
+DashboardPanel::~DashboardPanel() = default;
+
+void DashboardPanel::build_grid() {
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setSpacing(0);
     for (int col = 0; col < DASH_COLUMNS; ++col) {
-        dash_grid->setColumnStretch(col, 1);
+        grid_->setColumnStretch(col, 1);
     }
+}
 
+void DashboardPanel::add_stat_boxes() {
     for (const StatBoxRow& box : STAT_BOXES) {
-        stat_box(box.row, box.col, std::string(box.title), std::string(box.color),
-                 std::string(box.prefix));
+        add_stat_box(box);
     }
-    dash_grid->setRowStretch(0, 1);
-    dash_grid->setRowStretch(1, 1);
+    grid_->setRowStretch(0, 1);
+    grid_->setRowStretch(1, 1);
+}
 
-    meter_ = new UsageMeter(settings_, std::move(timers), dash);
-    dash_grid->addWidget(padded_widget(meter_->canvas(), {SIDE, 12, SIDE, 2}, dash), 2, 0, 1,
-                         DASH_COLUMNS);
+void DashboardPanel::add_stat_box(const StatBoxRow& row) {
+    const std::string title(row.title);
+    auto* box = new StatBox(QCoreApplication::translate("Dashboard", title.c_str()), row.color,
+                            qstr(row.prefix) + QStringLiteral("0"));
+    const int last_col = DASH_COLUMNS - 1;
+    const QMargins padding(
+        row.col == 0 ? from_panel_edge(STAT_BOX_PADDING) : STAT_BOX_PADDING,
+        row.row == 0 ? from_panel_edge(STAT_BOX_PADDING) : STAT_BOX_PADDING,
+        row.col == last_col ? from_panel_edge(STAT_BOX_PADDING) : STAT_BOX_PADDING,
+        STAT_BOX_PADDING);
+    grid_->addWidget(padded_widget(box, padding, this), row.row, row.col);
+    stat_boxes_[title] = box;
+}
 
-    auto* legend = new QWidget(dash);
+void DashboardPanel::add_meter(std::shared_ptr<UiTimers> timers) {
+    meter_ = new UsageMeter(settings_, std::move(timers), this);
+    grid_->addWidget(padded_widget(meter_->canvas(), {SIDE, 12, SIDE, 2}, this), 2, 0, 1,
+                     DASH_COLUMNS);
+}
+
+void DashboardPanel::add_meter_legend() {
+    auto* legend = new QWidget(this);
     legend->setObjectName(QStringLiteral("meter_legend"));
     legend->setAccessibleName(QCoreApplication::translate("Dashboard", "Meter zones"));
     auto* legend_row = new QHBoxLayout(legend);
@@ -86,28 +139,13 @@ DashboardPanel::DashboardPanel(const SettingsMap& settings, std::shared_ptr<UiTi
     legend_row->setSpacing(0);
     double lower = 0.0;
     for (std::size_t i = 0; i < ZONES.size(); ++i) {
-        const QString caption = QString::asprintf(" %d-%d%%", static_cast<int>(lower),
-                                                  static_cast<int>(ZONES[i].upper_bound));
-        auto* cell = new QWidget(legend);
-        cell->setAccessibleName(QCoreApplication::translate("Dashboard", ZONE_NAMES[i].data()) +
-                                caption);
-        auto* cell_row = new QHBoxLayout(cell);
-        cell_row->setContentsMargins(0, 0, 0, 0);
-        cell_row->setSpacing(0);
-        cell_row->addStretch(1);
-        auto* dot = make_label(QStringLiteral("●"), 10, false, ZONES[i].color, cell);
-        dot->setObjectName(QStringLiteral("legend_dot"));
-        dot->setAccessibleName(QCoreApplication::translate("Dashboard", ZONE_NAMES[i].data()));
-        cell_row->addWidget(dot);
-        auto* caption_label = make_label(caption, 9, false, ocean::text_dim, cell);
-        caption_label->setObjectName(QStringLiteral("legend_caption"));
-        cell_row->addWidget(caption_label);
-        cell_row->addStretch(1);
-        legend_row->addWidget(cell, 1);
+        legend_row->addWidget(legend_cell(i, lower, legend), 1);
         lower = ZONES[i].upper_bound;
     }
-    dash_grid->addWidget(legend, 3, 0, 1, DASH_COLUMNS);
+    grid_->addWidget(legend, 3, 0, 1, DASH_COLUMNS);
+}
 
+void DashboardPanel::build_alert_banner() {
     // The banner is built now but enters the grid only while the alert shows it.
     auto* alert_frame = new QFrame();
     alert_frame->setObjectName(QStringLiteral("alert_frame"));
@@ -125,8 +163,15 @@ DashboardPanel::DashboardPanel(const SettingsMap& settings, std::shared_ptr<UiTi
     alert_sub_->setObjectName(QStringLiteral("alert_sub"));
     banner->addWidget(alert_sub_, 0, Qt::AlignHCenter);
     banner->addSpacing(6);
+    banner->addWidget(new_dismiss_button(alert_frame), 0, Qt::AlignHCenter);
+    alert_slot_ = padded_widget(alert_frame, {SIDE, 6, SIDE, 0}, this);
+    alert_slot_->setObjectName(QStringLiteral("alert_slot"));
+    alert_slot_->hide();
+}
+
+QPushButton* DashboardPanel::new_dismiss_button(QWidget* parent) {
     auto* dismiss_btn =
-        new QPushButton(QCoreApplication::translate("Dashboard", "Dismiss"), alert_frame);
+        new QPushButton(QCoreApplication::translate("Dashboard", "Dismiss"), parent);
     dismiss_btn->setObjectName(QStringLiteral("dismiss_btn"));
     dismiss_btn->setAccessibleName(QCoreApplication::translate("Dashboard", "Dismiss"));
     dismiss_btn->setFixedSize(80, 24);
@@ -134,21 +179,22 @@ DashboardPanel::DashboardPanel(const SettingsMap& settings, std::shared_ptr<UiTi
     dismiss_btn->setCursor(Qt::PointingHandCursor);
     new ReturnKeyClicks(dismiss_btn);
     connect(dismiss_btn, &QPushButton::clicked, this, &DashboardPanel::dismiss_clicked);
-    banner->addWidget(dismiss_btn, 0, Qt::AlignHCenter);
-    alert_slot_ = padded_widget(alert_frame, {SIDE, 6, SIDE, 0}, dash);
-    alert_slot_->setObjectName(QStringLiteral("alert_slot"));
-    alert_slot_->hide();
+    return dismiss_btn;
+}
 
+void DashboardPanel::add_summary_line() {
     // The line is wider than the panel at its design width; it breaks between its parts
     // instead of being cut off.
-    last_update_label_ = new SummaryLabel(QStringLiteral("  |  "), dash);
+    last_update_label_ = new SummaryLabel(QStringLiteral("  |  "), this);
     last_update_label_->setFont(ui_font(10));
     set_text_color(last_update_label_, ocean::text_dim);
     last_update_label_->setObjectName(QStringLiteral("last_update_label"));
     last_update_label_->setContentsMargins(0, 8, 0, 0);
-    dash_grid->addWidget(last_update_label_, 4, 0, 1, DASH_COLUMNS);
+    grid_->addWidget(last_update_label_, 4, 0, 1, DASH_COLUMNS);
+}
 
-    auto* button_row = new QWidget(dash);
+void DashboardPanel::add_button_row() {
+    auto* button_row = new QWidget(this);
     button_row->setObjectName(QStringLiteral("dash_buttons"));
     auto* buttons = new QHBoxLayout(button_row);
     buttons->setContentsMargins(SIDE, 10, SIDE, 8);
@@ -170,38 +216,22 @@ DashboardPanel::DashboardPanel(const SettingsMap& settings, std::shared_ptr<UiTi
     new_session_btn->setCursor(Qt::PointingHandCursor);
     connect(new_session_btn, &QPushButton::clicked, this, &DashboardPanel::new_session_clicked);
     buttons->addWidget(new_session_btn, 0);
-    dash_grid->addWidget(button_row, 5, 0, 1, DASH_COLUMNS);
+    grid_->addWidget(button_row, 5, 0, 1, DASH_COLUMNS);
+}
 
+void DashboardPanel::add_settings_button() {
     auto* dash_settings_btn =
-        new EmojiButton(QCoreApplication::translate("Dashboard", "⚙️ Settings"), dash);
+        new EmojiButton(QCoreApplication::translate("Dashboard", "⚙️ Settings"), this);
     dash_settings_btn->setObjectName(QStringLiteral("dash_settings_btn"));
     dash_settings_btn->setAccessibleName(QCoreApplication::translate("Dashboard", "Settings"));
     dash_settings_btn->setCursor(Qt::PointingHandCursor);
     connect(dash_settings_btn, &QPushButton::clicked, this, &DashboardPanel::settings_clicked);
-    dash_grid->addWidget(
-        padded_widget(dash_settings_btn, {SIDE, 0, SIDE, from_panel_edge(16)}, dash), 6, 0, 1,
-        DASH_COLUMNS);
-}
-
-DashboardPanel::~DashboardPanel() = default;
-
-void DashboardPanel::stat_box(int row, int col, const std::string& title, const std::string& color,
-                              const std::string& prefix) {
-    QWidget* parent = this;
-    auto* box = new StatBox(QCoreApplication::translate("Dashboard", title.c_str()), color,
-                            qstr(prefix) + QStringLiteral("0"));
-    auto* grid = static_cast<QGridLayout*>(parent->layout());
-    const int last_col = DASH_COLUMNS - 1;
-    const QMargins padding(col == 0 ? from_panel_edge(STAT_BOX_PADDING) : STAT_BOX_PADDING,
-                           row == 0 ? from_panel_edge(STAT_BOX_PADDING) : STAT_BOX_PADDING,
-                           col == last_col ? from_panel_edge(STAT_BOX_PADDING) : STAT_BOX_PADDING,
-                           STAT_BOX_PADDING);
-    grid->addWidget(padded_widget(box, padding, parent), row, col);
-    stat_boxes_[title] = {box, prefix};
+    grid_->addWidget(padded_widget(dash_settings_btn, {SIDE, 0, SIDE, from_panel_edge(16)}, this),
+                     6, 0, 1, DASH_COLUMNS);
 }
 
 void DashboardPanel::set_stat(const StatBoxRow& box, const QString& value) {
-    stat_boxes_.at(std::string(box.title)).first->set_figure(value);
+    stat_boxes_.at(std::string(box.title))->set_figure(value);
 }
 
 void DashboardPanel::update_figures() {
@@ -288,7 +318,7 @@ void DashboardPanel::hide_alert_banner() {
 }
 
 QWidget* DashboardPanel::live_balance_box() const {
-    return stat_boxes_.at(std::string(LIVE_BALANCE.title)).first;
+    return stat_boxes_.at(std::string(LIVE_BALANCE.title));
 }
 
 void DashboardPanel::cancel_timers() {

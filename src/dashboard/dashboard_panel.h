@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 
 class QGridLayout;
 class QLabel;
@@ -58,14 +57,24 @@ class DashboardPanel : public QFrame {
     void dismiss_clicked();
 
   private:
-    void stat_box(int row, int col, const std::string& title, const std::string& color,
-                  const std::string& prefix);
+    // The construction steps, in building order.
+    void build_grid();
+    void add_stat_boxes();
+    void add_stat_box(const StatBoxRow& row);
+    void add_meter(std::shared_ptr<UiTimers> timers);
+    void add_meter_legend();
+    void build_alert_banner();
+    QPushButton* new_dismiss_button(QWidget* parent);
+    void add_summary_line();
+    void add_button_row();
+    void add_settings_button();
+
     void set_stat(const StatBoxRow& box, const QString& value);
 
     const SettingsMap& settings_;
     std::shared_ptr<WallClock> clock_;
-    // By title as built: the box and the prefix of its first figure.
-    std::map<std::string, std::pair<StatBox*, std::string>> stat_boxes_;
+    // By title as built.
+    std::map<std::string, StatBox*> stat_boxes_;
     QGridLayout* grid_ = nullptr;
     UsageMeter* meter_ = nullptr;
     QWidget* alert_slot_ = nullptr;  // row 7 of the grid: the banner with its padding

@@ -48,8 +48,8 @@ double effective_rate(const SettingsMap& settings) {
         return calibration->rate;
     }
     const std::string model = text_setting(settings, "model", FALLBACK_MODEL);
-    return blended_rate(prices_for(model), _num(settings, "cache_hit_share", 50),
-                        _num(settings, "output_share", 50));
+    return blended_rate(prices_for(model), _num(settings, "cache_hit_share", DEFAULT_SHARE),
+                        _num(settings, "output_share", DEFAULT_SHARE));
 }
 
 }  // namespace quillmere

@@ -47,6 +47,9 @@ ModelPrices prices_for(std::string_view model_id);
 // The display name of a model id; an id without one is its own short name.
 std::string_view short_name_for(std::string_view model_id);
 
+// The output and cache-hit share of the traffic, in percent, where none is given.
+inline constexpr double DEFAULT_SHARE = 50;
+
 // Blends the prices by the traffic mix; both shares are percentages, clamped to 0..100.
 double blended_rate(const ModelPrices& prices, double cache_hit_percent, double output_percent);
 

@@ -1,32 +1,17 @@
 #include "model/usage.h"
 
+#include "model/fixed_decimals.h"
 #include "model/pricing.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
-#include <limits>
 
 namespace quillmere {
 namespace {
 
-// Absurd settings (a huge amount bought, a tiny calibrated rate) must not push the estimate out
-// of range of the integer type, where the conversion would be undefined.
-std::int64_t whole_tokens(double money, double rate) {
-    const double tokens = std::trunc(money / rate * 1000000);
-    constexpr double limit = 9223372036854774784.0;  // largest double below 2^63
-    return static_cast<std::int64_t>(std::clamp(tokens, 0.0, limit));
-}
-
-// to_chars rounds like printf in the C locale, whatever locale the toolkit has installed.
-std::string fixed_text(double value, int decimals, char suffix) {
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed, decimals);
-    std::string text(buffer.data(), result.ptr);
-    text += suffix;
-    return text;
+// The tokens `money` buys at `rate` dollars per million.
+std::int64_t tokens_bought(double money, double rate) {
+    return whole_tokens(money / rate * 1000000);
 }
 
 }  // namespace
@@ -44,8 +29,12 @@ Usage usage(const SettingsMap& settings) {
     const double percent =
         amount_bought > 0 ? std::min(used_total / amount_bought * 100, 100.0) : 0.0;
 
-    return Usage{used_session, percent, whole_tokens(used_session, rate),
-                 whole_tokens(used_total, rate)};
+    return Usage{used_session, percent, tokens_bought(used_session, rate),
+                 tokens_bought(used_total, rate)};
+}
+
+std::int64_t whole_tokens(double tokens) {
+    return static_cast<std::int64_t>(std::clamp(std::trunc(tokens), 0.0, MAX_WHOLE_TOKENS));
 }
 
 int zone_index(double percent) {
@@ -57,10 +46,10 @@ int zone_index(double percent) {
 
 std::string fmt_tokens(std::int64_t tokens) {
     if (tokens >= 1000000) {
-        return fixed_text(static_cast<double>(tokens) / 1000000, 1, 'M');
+        return fixed_decimals(static_cast<double>(tokens) / 1000000, 1) + 'M';
     }
     if (tokens >= 1000) {
-        return fixed_text(static_cast<double>(tokens) / 1000, 0, 'K');
+        return fixed_decimals(static_cast<double>(tokens) / 1000, 0) + 'K';
     }
     return std::to_string(tokens);
 }

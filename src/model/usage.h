@@ -38,6 +38,13 @@ Usage usage(const SettingsMap& settings);
 // Index of the first zone whose bound is at or above the percent; 3 above 100.
 int zone_index(double percent);
 
+// The largest double below 2^63: token counts beyond it do not fit the integer type.
+inline constexpr double MAX_WHOLE_TOKENS = 9223372036854774784.0;
+
+// Whole tokens, clamped to 0..MAX_WHOLE_TOKENS so that absurd settings (a huge amount bought, a
+// tiny calibrated rate) do not make the conversion undefined.
+std::int64_t whole_tokens(double tokens);
+
 // Short token count: "12.9M", "2K", "999".
 std::string fmt_tokens(std::int64_t tokens);
 

@@ -1,7 +1,7 @@
 #include "settings_view/form_texts.h"
 
+#include "model/fixed_decimals.h"
 #include "settings/settings_json.h"
-#include "settings_view/fixed_decimals.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #include "settings_view/rate_preview.h"
 
+#include "model/fixed_decimals.h"
 #include "model/pricing.h"
 #include "model/usage.h"
 #include "settings_view/calibration_rate.h"
 #include "settings_view/entry_number.h"
-#include "settings_view/fixed_decimals.h"
 #include "words/wording.h"
 
 #include <algorithm>
@@ -14,18 +14,10 @@
 namespace quillmere {
 namespace {
 
-constexpr double DEFAULT_SHARE = 50;
-
 // A figure from its entry when the entry exists, else from the stored settings.
 double calibration_figure(const std::optional<std::string>& typed, const SettingsMap& settings,
                           std::string_view key) {
     return typed ? val(*typed, 0) : _num(settings, key, 0);
-}
-
-// Whole tokens for the count shown in the note; absurd counts stay within the integer type.
-std::int64_t whole_tokens(double tokens) {
-    constexpr double limit = 9223372036854774784.0;  // largest double below 2^63
-    return static_cast<std::int64_t>(std::clamp(std::trunc(tokens), 0.0, limit));
 }
 
 }  // namespace

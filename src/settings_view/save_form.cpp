@@ -1,5 +1,7 @@
 #include "settings_view/save_form.h"
 
+#include "model/pricing.h"
+#include "model/usage.h"
 #include "numbers/decimal_number.h"
 #include "settings_view/calibration_rate.h"
 
@@ -9,10 +11,6 @@
 
 namespace quillmere {
 namespace {
-
-constexpr double DEFAULT_SHARE = 50;
-// The largest double below 2^63: token counts beyond it do not fit the stored integer type.
-constexpr double MAX_WHOLE_TOKENS = 9223372036854774784.0;
 
 std::string trimmed(std::string_view text) {
     return std::string(trim_blanks(text));

@@ -11,6 +11,7 @@
 #include "settings_view/rate_preview.h"
 #include "ui/emoji_text.h"
 #include "ui/fonts.h"
+#include "ui/make_label.h"
 #include "ui/ocean.h"
 #include "ui/panel_padding.h"
 #include "ui/widget_style.h"
@@ -35,16 +36,10 @@ QGridLayout* form_grid(QWidget* body) {
     return static_cast<QGridLayout*>(body->layout());
 }
 
-QLabel* make_label(const QString& text, std::string_view color, QWidget* parent) {
+// A label in the theme's font, in a colour of its own.
+QLabel* tinted_label(const QString& text, std::string_view color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     set_text_color(label, color);
-    return label;
-}
-
-QLabel* sized_label(const QString& text, int pixel_size, bool bold, std::string_view color,
-                    QWidget* parent) {
-    auto* label = make_label(text, color, parent);
-    label->setFont(ui_font(pixel_size, bold));
     return label;
 }
 
@@ -57,7 +52,7 @@ L* wrapping(L* label) {
 }
 
 QLabel* place_caption(QWidget* body, int row, const QString& text) {
-    auto* caption = wrapping(make_label(text, ocean::text_dim, body));
+    auto* caption = wrapping(tinted_label(text, ocean::text_dim, body));
     caption->setObjectName(QStringLiteral("caption"));
     const int top = row == 0 ? from_panel_edge(14) : 14;
     form_grid(body)->addLayout(padded_layout(caption, {SIDE, top, SIDE, 4}), row, 0);
@@ -114,7 +109,7 @@ CaptionedEntriesLayout* entries_row(QWidget* body, int row, const char* name,
 FormEntry* labelled_entry(QWidget* body, CaptionedEntriesLayout* row, const char* name,
                           const QString& caption, const QString& text, int width) {
     FormEntry* entry = new_entry(body, name, caption, text);
-    auto* label = wrapping(make_label(caption, ocean::text_dim, body));
+    auto* label = wrapping(tinted_label(caption, ocean::text_dim, body));
     label->setObjectName(QStringLiteral("inline_caption"));
     name_by(label, entry);
     entry->setFixedWidth(width);
@@ -210,84 +205,113 @@ void SettingsPanel::add_entry_menu(FormEntry* entry) {
 }
 
 void SettingsPanel::build_form(bool configured) {
-    const SettingsMap& settings = settings_;
-    const bool is_verified = configured;
+    // Widgets join the focus chain in the order they are made: the steps keep that order, and
+    // the rows are placed from the top.
+    clear_grid_margins();
+    add_credential_rows();
+    add_amount_rows(configured);
+    add_model_row();
+    add_mix_row();
+    add_rate_notes();
+    // Before the calibration entries exist, so that it reads the stored figures.
+    update_rate_note();
+    add_calibration_rows();
+    add_threshold_rows();
+    add_hermes_rows();
+    add_fixed_notes();
+    add_buttons();
+    save_on_return();
+    chain_tab_order();
+}
+
+void SettingsPanel::clear_grid_margins() {
     QGridLayout* grid = form_grid(settings_body);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
+}
 
-    // Rows 0 to 3: username and token.
+// Rows 0 to 3: username and token.
+void SettingsPanel::add_credential_rows() {
     user_entry = field(0, QCoreApplication::translate("Settings", "Username"), {},
-                       text_of(settings, "username"));
+                       text_of(settings_, "username"));
     user_entry->setObjectName(QStringLiteral("user_entry"));
     token_entry = field(2, QCoreApplication::translate("Settings", "API Token"), QLatin1Char('*'),
-                        text_of(settings, "token"));
+                        text_of(settings_, "token"));
     token_entry->setObjectName(QStringLiteral("token_entry"));
     add_entry_menu(user_entry);
     add_entry_menu(token_entry);
+}
 
-    // Rows 4 and 5: the amount, shown only for credentials stored at start-up.
+// Rows 4 and 5: the amount, shown only for credentials stored at start-up.
+void SettingsPanel::add_amount_rows(bool configured) {
     QLabel* amount_caption =
         place_caption(settings_body, 4, QCoreApplication::translate("Settings", "Amount Bought"));
     QGridLayout* amount_row = inline_row(settings_body, 5, "amount_row", {SIDE, 0, SIDE, 4});
     amount_row->setColumnStretch(1, 1);
-    auto* dollar = sized_label(QStringLiteral("$"), 16, false, ocean::text_main, settings_body);
+    auto* dollar = make_label(QStringLiteral("$"), 16, false, ocean::text_main, settings_body);
     amount_row->addWidget(dollar, 0, 0, Qt::AlignCenter);
     budget_entry = new_entry(
         settings_body, "budget_entry", QCoreApplication::translate("Settings", "Amount Bought"),
-        is_verified ? QString::fromStdString(amount_text(settings)) : QString());
+        configured ? QString::fromStdString(amount_text(settings_)) : QString());
     name_by(amount_caption, budget_entry);
     amount_row->addLayout(padded_layout(budget_entry, {6, 0, 6, 0}), 0, 1);
-    currency_label = new CurrencyLabel(text_of(settings, "currency", "USD"), settings_body);
+    currency_label = new CurrencyLabel(text_of(settings_, "currency", "USD"), settings_body);
     currency_label->setFont(ui_font(12, true));
     set_text_color(currency_label, ocean::accent);
     currency_label->setObjectName(QStringLiteral("currency_label"));
     amount_row->addWidget(currency_label, 0, 2, Qt::AlignCenter);
     add_entry_menu(budget_entry);
+}
 
-    // Row 6: the model, which may be an id the menu does not list.
+// Row 6: the model, which may be an id the menu does not list.
+void SettingsPanel::add_model_row() {
     QGridLayout* model_row = inline_row(settings_body, 6, "model_row", {SIDE, 14, SIDE, 2});
     model_row->setColumnStretch(1, 1);
-    auto* model_caption = make_label(QCoreApplication::translate("Settings", "Model"),
-                                     ocean::text_dim, settings_body);
+    auto* model_caption = tinted_label(QCoreApplication::translate("Settings", "Model"),
+                                       ocean::text_dim, settings_body);
     model_caption->setObjectName(QStringLiteral("inline_caption"));
     model_row->addWidget(model_caption, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     model_menu =
         new_option_menu(model_ids(), "model_menu", QCoreApplication::translate("Settings", "Model"),
                         210, settings_body);
     name_by(model_caption, model_menu);
-    model_menu->set_value(text_of(settings, "model", FALLBACK_MODEL));
+    model_menu->set_value(text_of(settings_, "model", FALLBACK_MODEL));
     model_row->addWidget(model_menu, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
     connect(model_menu, &QComboBox::activated, this, [this] { update_rate_note(); });
+}
 
-    // Row 7: the traffic mix.
+// Row 7: the traffic mix.
+void SettingsPanel::add_mix_row() {
     CaptionedEntriesLayout* mix_row = entries_row(settings_body, 7, "mix_row", {SIDE, 6, SIDE, 0});
     output_share_entry = labelled_entry(settings_body, mix_row, "output_share_entry",
                                         QCoreApplication::translate("Settings", "Output %"),
-                                        stored_text(settings, "output_share"), 72);
+                                        stored_text(settings_, "output_share"), 72);
     cache_hit_share_entry = labelled_entry(settings_body, mix_row, "cache_hit_share_entry",
                                            QCoreApplication::translate("Settings", "Cache Hit %"),
-                                           stored_text(settings, "cache_hit_share"), 72);
-    // The mix and calibration entries move the preview as the user types.
-    const auto previewing = [this](FormEntry* entry) {
-        connect(entry, &FormEntry::key_released, this, [this] { update_rate_note(); });
-        add_entry_menu(entry);
-    };
-    previewing(output_share_entry);
-    previewing(cache_hit_share_entry);
+                                           stored_text(settings_, "cache_hit_share"), 72);
+    preview_while_typing(output_share_entry);
+    preview_while_typing(cache_hit_share_entry);
+}
 
-    // Rows 8 and 9: the rate preview's notes.
-    rate_note = wrapping(sized_label(QString(), 10, false, ocean::accent, settings_body));
+// The mix and calibration entries move the preview as the user types.
+void SettingsPanel::preview_while_typing(FormEntry* entry) {
+    connect(entry, &FormEntry::key_released, this, [this] { update_rate_note(); });
+    add_entry_menu(entry);
+}
+
+// Rows 8 and 9: the rate preview's notes.
+void SettingsPanel::add_rate_notes() {
+    QGridLayout* grid = form_grid(settings_body);
+    rate_note = wrapping(make_label(QString(), 10, false, ocean::accent, settings_body));
     rate_note->setObjectName(QStringLiteral("rate_note"));
     grid->addLayout(padded_layout(rate_note, {SIDE, 6, SIDE, 0}), 8, 0);
-    docs_note = wrapping(sized_label(QString(), 9, false, ocean::text_dim, settings_body));
+    docs_note = wrapping(make_label(QString(), 9, false, ocean::text_dim, settings_body));
     docs_note->setObjectName(QStringLiteral("docs_note"));
     grid->addLayout(padded_layout(docs_note, {SIDE, 0, SIDE, 2}), 9, 0);
+}
 
-    // Before the calibration entries exist, so that it reads the stored figures.
-    update_rate_note();
-
-    // Rows 10 and 11: calibration against the DeepSeek dashboard.
+// Rows 10 and 11: calibration against the DeepSeek dashboard.
+void SettingsPanel::add_calibration_rows() {
     place_caption(settings_body, 10,
                   QCoreApplication::translate(
                       "Settings", "Calibration (optional) — match your DeepSeek dashboard"));
@@ -295,42 +319,50 @@ void SettingsPanel::build_form(bool configured) {
         entries_row(settings_body, 11, "calib_row", {SIDE, 0, SIDE, 2});
     calib_tokens_entry = labelled_entry(settings_body, calib_row, "calib_tokens_entry",
                                         QCoreApplication::translate("Settings", "Dashboard Tokens"),
-                                        stored_text(settings, "calib_tokens"), 110);
+                                        stored_text(settings_, "calib_tokens"), 110);
     calib_topups_entry =
         labelled_entry(settings_body, calib_row, "calib_topups_entry",
                        QCoreApplication::translate("Settings", "Total Top-ups ($)"),
-                       stored_text(settings, "calib_topups"), 90);
-    previewing(calib_tokens_entry);
-    previewing(calib_topups_entry);
+                       stored_text(settings_, "calib_topups"), 90);
+    preview_while_typing(calib_tokens_entry);
+    preview_while_typing(calib_topups_entry);
+}
 
-    // Rows 12 and 13: the alert threshold, which may be a value the menu does not list.
+// Rows 12 and 13: the alert threshold, which may be a value the menu does not list.
+void SettingsPanel::add_threshold_rows() {
     QLabel* threshold_caption = place_caption(
         settings_body, 12, QCoreApplication::translate("Settings", "Alert Threshold"));
     threshold_menu = new_option_menu(threshold_choices(), "threshold_menu",
                                      QCoreApplication::translate("Settings", "Alert Threshold"),
                                      140, settings_body);
-    threshold_menu->set_value(QString::fromStdString(threshold_text(settings)));
+    threshold_menu->set_value(QString::fromStdString(threshold_text(settings_)));
     name_by(threshold_caption, threshold_menu);
-    grid->addLayout(padded_layout(threshold_menu, {SIDE, 0, SIDE, 6}, Qt::AlignLeft), 13, 0);
+    form_grid(settings_body)
+        ->addLayout(padded_layout(threshold_menu, {SIDE, 0, SIDE, 6}, Qt::AlignLeft), 13, 0);
+}
 
-    // Rows 14 and 15: the Hermes dashboard.
+// Rows 14 and 15: the Hermes dashboard.
+void SettingsPanel::add_hermes_rows() {
     const QString hermes_caption =
         QCoreApplication::translate("Settings", "Hermes Dashboard URL (blank = off)");
     QLabel* hermes_label = place_caption(settings_body, 14, hermes_caption);
     hermes_entry =
-        new_entry(settings_body, "hermes_entry", hermes_caption, text_of(settings, "hermes_url"));
+        new_entry(settings_body, "hermes_entry", hermes_caption, text_of(settings_, "hermes_url"));
     name_by(hermes_label, hermes_entry);
-    grid->addLayout(padded_layout(hermes_entry, {SIDE, 0, SIDE, 4}), 15, 0);
+    form_grid(settings_body)->addLayout(padded_layout(hermes_entry, {SIDE, 0, SIDE, 4}), 15, 0);
     add_entry_menu(hermes_entry);
+}
 
-    // Rows 16 and 17: fixed notes.
-    auto* meter_note = wrapping(sized_label(
-        QCoreApplication::translate(
-            "Settings",
-            "Bar = % of Amount Bought consumed (bought − live). Session metrics restore "
-            "after a widget restart; they reset when Hermes shuts down, its session "
-            "ends, or via New Session."),
-        10, false, ocean::text_dim, settings_body));
+// Rows 16 and 17: fixed notes.
+void SettingsPanel::add_fixed_notes() {
+    QGridLayout* grid = form_grid(settings_body);
+    auto* meter_note = wrapping(
+        make_label(QCoreApplication::translate(
+                       "Settings",
+                       "Bar = % of Amount Bought consumed (bought − live). Session metrics restore "
+                       "after a widget restart; they reset when Hermes shuts down, its session "
+                       "ends, or via New Session."),
+                   10, false, ocean::text_dim, settings_body));
     meter_note->setObjectName(QStringLiteral("meter_note"));
     grid->addLayout(padded_layout(meter_note, {SIDE, 2, SIDE, 2}), 16, 0);
     auto* wheel_note = wrapping(new EmojiLabel(
@@ -342,38 +374,46 @@ void SettingsPanel::build_form(bool configured) {
     wheel_note->setFont(ui_font(10));
     set_text_color(wheel_note, ocean::text_dim);
     grid->addLayout(padded_layout(wheel_note, {SIDE, 2, SIDE, 2}), 17, 0);
+}
 
-    // Rows 18 to 20: the buttons.
-    save_btn = new_button(
-        QCoreApplication::translate("Settings", "💾 Save & Fetch Live Balance"), "save_btn",
-        QCoreApplication::translate("Settings", "Save & Fetch Live Balance"), settings_body);
+// Rows 18 to 20: the buttons.
+void SettingsPanel::add_buttons() {
+    QGridLayout* grid = form_grid(settings_body);
+    save_btn = new_button(save_text(), "save_btn",
+                          QCoreApplication::translate("Settings", "Save & Fetch Live Balance"),
+                          settings_body);
     QFont bold_default = save_btn->font();
     bold_default.setBold(true);
     save_btn->setFont(bold_default);
     connect(save_btn, &QPushButton::clicked, this, &SettingsPanel::save_requested);
     grid->addLayout(padded_layout(save_btn, {SIDE, 14, SIDE, 8}), 18, 0);
-    auto* browser_btn = new_button(
+    browser_btn = new_button(
         QCoreApplication::translate("Settings", "🌐 Check Balance in Browser"), "browser_btn",
         QCoreApplication::translate("Settings", "Check Balance in Browser"), settings_body);
     connect(browser_btn, &QPushButton::clicked, this,
             [this] { emit page_requested(qstr(BALANCE_PAGE)); });
     grid->addLayout(padded_layout(browser_btn, {SIDE, 6, SIDE, 6}), 19, 0);
-    auto* dash_back_btn =
+    dash_back_btn =
         new_button(QCoreApplication::translate("Settings", "← Back to Dashboard"), "dash_back_btn",
                    QCoreApplication::translate("Settings", "Back to Dashboard"), settings_body);
     connect(dash_back_btn, &QPushButton::clicked, this, &SettingsPanel::back_requested);
     grid->addLayout(padded_layout(dash_back_btn, {SIDE, 6, SIDE, from_panel_edge(16)}), 20, 0);
     // The rows keep their natural heights at the top of a panel taller than the form.
     grid->setRowStretch(21, 1);
+}
 
+// Return anywhere in the form saves, so that it can be filled without a mouse.
+void SettingsPanel::save_on_return() {
     const std::vector<FormEntry*> entries{
         user_entry,         token_entry,           budget_entry,
         output_share_entry, cache_hit_share_entry, calib_tokens_entry,
         calib_topups_entry, hermes_entry};
-    // Return anywhere in the form saves, so that it can be filled without a mouse.
     for (FormEntry* entry : entries) {
         connect(entry, &QLineEdit::returnPressed, this, &SettingsPanel::save_requested);
     }
+}
+
+void SettingsPanel::chain_tab_order() {
     const std::vector<QWidget*> tab_order{
         user_entry,         token_entry,           budget_entry,       model_menu,
         output_share_entry, cache_hit_share_entry, calib_tokens_entry, calib_topups_entry,

@@ -58,6 +58,22 @@ class SettingsPanel : public QScrollArea {
     FormEntry* field(int row, const QString& caption, QChar mask, const QString& text);
     void add_entry_menu(FormEntry* entry);
 
+    // The steps of build_form, in building order.
+    void clear_grid_margins();
+    void add_credential_rows();
+    void add_amount_rows(bool configured);
+    void add_model_row();
+    void add_mix_row();
+    void preview_while_typing(FormEntry* entry);
+    void add_rate_notes();
+    void add_calibration_rows();
+    void add_threshold_rows();
+    void add_hermes_rows();
+    void add_fixed_notes();
+    void add_buttons();
+    void save_on_return();
+    void chain_tab_order();
+
     SettingsMap& settings_;
     QWidget* settings_body = nullptr;  // the scrolling content
     FormEntry* user_entry = nullptr;
@@ -75,6 +91,8 @@ class SettingsPanel : public QScrollArea {
     OptionMenu* threshold_menu = nullptr;  // its value is the threshold text, such as "80%"
     FormEntry* hermes_entry = nullptr;
     EmojiButton* save_btn = nullptr;
+    EmojiButton* browser_btn = nullptr;
+    EmojiButton* dash_back_btn = nullptr;
     // The preview locked the stored rate during this visit to the form, from figures still being
     // typed; until the form is left, the rate follows them.
     bool calib_rate_follows_form_ = false;

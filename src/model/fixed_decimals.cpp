@@ -1,4 +1,4 @@
-#include "settings_view/fixed_decimals.h"
+#include "model/fixed_decimals.h"
 
 #include <array>
 #include <charconv>
