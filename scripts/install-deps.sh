@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    cmake ninja-build g++ clang-format
+    cmake ninja-build g++ clang-format clang-tidy
     # The sanitizer build is compiled by clang; ccache keeps repeated runs short.
     clang ccache
     qt6-base-dev qtkeychain-qt6-dev nlohmann-json3-dev

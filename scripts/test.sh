@@ -37,6 +37,10 @@ cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMER
     -DQUILLMERE_BENCH=ON -DQUILLMERE_SANITIZE=OFF "${LAUNCHER[@]}"
 cmake --build "$ROOT/build" -j2
 
+# The kept checks of .clang-tidy over every source file the Release build compiles.
+echo "== clang-tidy"
+bash "$ROOT/scripts/check_tidy.sh" "$ROOT" "$ROOT/build"
+
 # The sanitizer build uses clang, so that both compilers see every file.
 cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_TESTS=ON \
     -DQUILLMERE_SANITIZE=ON -DCMAKE_CXX_COMPILER=clang++ "${LAUNCHER[@]}"

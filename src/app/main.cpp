@@ -19,7 +19,6 @@
 #include <clocale>
 #include <cstdio>
 #include <optional>
-#include <utility>
 
 namespace {
 
@@ -78,5 +77,5 @@ int main(int argc, char** argv) {
     crash_log = CrashLog(folder);
     crash_log.install_process_handlers();
 
-    return run_main_window(crash_log, std::move(seams), &instance);
+    return run_main_window(crash_log, seams, &instance);
 }

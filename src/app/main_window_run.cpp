@@ -23,7 +23,7 @@ constexpr std::chrono::milliseconds WORKER_GRACE{1000};
 
 }  // namespace
 
-int run_main_window(CrashLog& crash_log, WindowSeams seams, SingleInstance* instance) {
+int run_main_window(CrashLog& crash_log, const WindowSeams& seams, SingleInstance* instance) {
     // Destroyed once the event loop is over, not from inside it.
     auto window = std::make_unique<Quillmere>(seams);
     QPointer<Quillmere> alive(window.get());

@@ -14,6 +14,7 @@ class SingleInstance;
 // start is answered once the window is asked to close, and the claim is given up as soon as
 // the window is gone, before the wait for the workers, so that a start made meanwhile runs a
 // window of its own.
-int run_main_window(CrashLog& crash_log, WindowSeams seams, SingleInstance* instance = nullptr);
+int run_main_window(CrashLog& crash_log, const WindowSeams& seams,
+                    SingleInstance* instance = nullptr);
 
 }  // namespace quillmere

@@ -6,10 +6,10 @@
 #include <cxxabi.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iostream>
-#include <ranges>
 #include <typeinfo>
 
 namespace quillmere {
@@ -70,9 +70,8 @@ std::string CrashLog::time_stamp(const std::tm& local) {
 std::string CrashLog::render_trace(std::string_view kind, std::string_view value,
                                    const std::vector<std::string>& trace, std::string_view causes) {
     std::string text = "Call trace (most recent call last):\n";
-    for (const std::string& frame : std::views::reverse(trace)) {
-        text += "  at " + frame + "\n";
-    }
+    std::for_each(trace.rbegin(), trace.rend(),
+                  [&text](const std::string& frame) { text += "  at " + frame + "\n"; });
     text += kind;
     if (!value.empty()) {
         text += ": ";

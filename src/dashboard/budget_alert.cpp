@@ -19,7 +19,7 @@ constexpr int FLASH_STEP_MS = 900;
 }  // namespace
 
 BudgetAlert::BudgetAlert(const SettingsMap& settings, DashboardPanel& panel,
-                         std::shared_ptr<UiTimers> timers, std::shared_ptr<WallClock> clock,
+                         const std::shared_ptr<UiTimers>& timers, std::shared_ptr<WallClock> clock,
                          QObject* parent)
     : QObject(parent),
       settings_(settings),

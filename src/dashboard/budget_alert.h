@@ -20,7 +20,7 @@ class BudgetAlert : public QObject {
   public:
     // `settings` and `panel` must outlive the alert.
     BudgetAlert(const SettingsMap& settings, DashboardPanel& panel,
-                std::shared_ptr<UiTimers> timers, std::shared_ptr<WallClock> clock,
+                const std::shared_ptr<UiTimers>& timers, std::shared_ptr<WallClock> clock,
                 QObject* parent = nullptr);
 
     // The re-check comes 60 s after the last dismissal by construction, so it ends the hold

@@ -124,8 +124,8 @@ void DashboardPanel::add_stat_box(const StatBoxRow& row) {
     stat_boxes_[title] = box;
 }
 
-void DashboardPanel::add_meter(std::shared_ptr<UiTimers> timers) {
-    meter_ = new UsageMeter(settings_, std::move(timers), this);
+void DashboardPanel::add_meter(const std::shared_ptr<UiTimers>& timers) {
+    meter_ = new UsageMeter(settings_, timers, this);
     grid_->addWidget(padded_widget(meter_->canvas(), {SIDE, 12, SIDE, 2}, this), 2, 0, 1,
                      DASH_COLUMNS);
 }

@@ -61,7 +61,7 @@ class DashboardPanel : public QFrame {
     void build_grid();
     void add_stat_boxes();
     void add_stat_box(const StatBoxRow& row);
-    void add_meter(std::shared_ptr<UiTimers> timers);
+    void add_meter(const std::shared_ptr<UiTimers>& timers);
     void add_meter_legend();
     void build_alert_banner();
     QPushButton* new_dismiss_button(QWidget* parent);

@@ -21,7 +21,8 @@ class UsageMeter : public QObject {
     Q_OBJECT
   public:
     // `settings` is read at each pulse step; it must outlive the meter.
-    UsageMeter(const SettingsMap& settings, std::shared_ptr<UiTimers> timers, QWidget* parent);
+    UsageMeter(const SettingsMap& settings, const std::shared_ptr<UiTimers>& timers,
+               QWidget* parent);
 
     MeterCanvas* canvas() const { return canvas_; }
     // The percent that a redraw after a resize draws.

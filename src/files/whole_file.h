@@ -8,7 +8,7 @@
 namespace quillmere {
 
 // Larger than any file the program reads could rightly be; a bigger one is read as unreadable.
-inline constexpr std::size_t LARGEST_READ_FILE = 16 * 1024 * 1024;
+inline constexpr std::size_t LARGEST_READ_FILE = std::size_t{16} * 1024 * 1024;
 
 // The bytes of a regular file (a symbolic link is followed); nothing when it cannot be read: no
 // file, a folder, a device or a pipe, a read that fails, a file over LARGEST_READ_FILE. Never

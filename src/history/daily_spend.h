@@ -11,7 +11,7 @@ namespace quillmere {
 
 struct DaySpend {
     std::chrono::system_clock::time_point day_start;  // local midnight
-    double spend;
+    double spend = 0.0;
 };
 
 // The spend in `currency` of each of the last `days` local days up to `now`, oldest first: the

@@ -22,7 +22,7 @@ class HistoryChart : public QWidget {
   public:
     struct Point {
         QPointF at;
-        std::size_t reading;  // which of the readings shown it stands for
+        std::size_t reading = 0;  // which of the readings shown it stands for
     };
     struct Bar {
         QRectF area;
@@ -58,8 +58,8 @@ class HistoryChart : public QWidget {
   private:
     struct Reading {
         std::chrono::system_clock::time_point at;
-        double balance;
-        bool starts_piece;  // the line breaks before it
+        double balance = 0.0;
+        bool starts_piece = false;  // the line breaks before it
     };
 
     void lay_out();

@@ -167,7 +167,7 @@ bool worth_a_line(const HistoryEntry& last, const HistoryEntry& entry) {
 SpendHistory::SpendHistory(std::filesystem::path file, std::shared_ptr<OrderedFileWriter> writer)
     : file_(std::move(file)), writer_(std::move(writer)) {}
 
-void SpendHistory::open(std::chrono::system_clock::time_point now, std::stop_token stop) {
+void SpendHistory::open(std::chrono::system_clock::time_point now, const std::stop_token& stop) {
     entries_.clear();
     if (is_there_but_no_file(file_)) {
         return;
@@ -213,10 +213,9 @@ void SpendHistory::open(std::chrono::system_clock::time_point now, std::stop_tok
         const auto entry = entry_of(line);
         if (!entry) {
             ++bad;
-        } else if (now - entry->at > HISTORY_DAYS) {
-            trimmed = true;
-        } else if (!entries_.empty() && !worth_a_line(entries_.back(), *entry)) {
-            // Older files have a line for every refresh.
+        } else if (now - entry->at > HISTORY_DAYS ||
+                   // Older files have a line for every refresh.
+                   (!entries_.empty() && !worth_a_line(entries_.back(), *entry))) {
             trimmed = true;
         } else {
             entries_.push_back(*entry);

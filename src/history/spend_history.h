@@ -48,7 +48,7 @@ class SpendHistory {
     // (".unreadable", ".unreadable-2", ...) and started again. Touches nothing but the file, so
     // it may run on a thread of its own; a stop request ends it early, with nothing read and the
     // file as it was.
-    void open(std::chrono::system_clock::time_point now, std::stop_token stop = {});
+    void open(std::chrono::system_clock::time_point now, const std::stop_token& stop = {});
 
     // Adds the reading when the balance or currency changed since the last one kept, the clock
     // went back, the account changed, or UNCHANGED_LINE_EVERY has passed; true when it was added.

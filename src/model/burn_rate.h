@@ -8,7 +8,7 @@ namespace quillmere {
 
 struct BalanceReading {
     std::chrono::system_clock::time_point at;
-    double balance;
+    double balance = 0.0;
     // The first reading of an account switched to: what came before is another account's.
     bool new_account = false;
 };

@@ -28,7 +28,7 @@ std::string pace_text(double per_hour, std::string_view currency) {
 // Whole minutes, shown as days and hours past two days, hours and minutes past one hour.
 std::string duration_text(double hours) {
     const long long minutes = std::llround(hours * 60.0);
-    const long long days = minutes / (24 * 60);
+    const long long days = minutes / (24LL * 60);
     const long long whole_hours = minutes / 60;
     if (days >= 2) {
         return words::fill(words::translate("Forecast", "%1 d %2 h"),

@@ -8,6 +8,9 @@
 
 namespace quillmere {
 
+// The DeepSeek console page with the account's usage and balance.
+inline constexpr std::string_view USAGE_PAGE = "https://platform.deepseek.com/usage";
+
 // Dollars per one million tokens.
 struct ModelPrices {
     double in_hit;   // input served from the cache

@@ -43,7 +43,7 @@ void run_refresh_worker(ServiceClient& service, FetchQueue& queue, const Refresh
 
 }  // namespace
 
-RefreshCycle::RefreshCycle(RefreshTarget& target, std::shared_ptr<UiTimers> timers,
+RefreshCycle::RefreshCycle(RefreshTarget& target, const std::shared_ptr<UiTimers>& timers,
                            std::shared_ptr<ServiceClient> service,
                            std::shared_ptr<RefreshWorkers> workers, bool session_started)
     : target_(target),

@@ -18,7 +18,7 @@ class UiTimers;
 // while the dashboard is shown.
 class RefreshCycle {
   public:
-    RefreshCycle(RefreshTarget& target, std::shared_ptr<UiTimers> timers,
+    RefreshCycle(RefreshTarget& target, const std::shared_ptr<UiTimers>& timers,
                  std::shared_ptr<ServiceClient> service, std::shared_ptr<RefreshWorkers> workers,
                  bool session_started);
 

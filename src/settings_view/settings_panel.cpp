@@ -28,8 +28,6 @@
 namespace quillmere {
 namespace {
 
-constexpr std::string_view BALANCE_PAGE = "https://platform.deepseek.com/usage";
-
 constexpr int SIDE = from_panel_edge(15);
 
 QGridLayout* form_grid(QWidget* body) {
@@ -391,7 +389,7 @@ void SettingsPanel::add_buttons() {
         QCoreApplication::translate("Settings", "🌐 Check Balance in Browser"), "browser_btn",
         QCoreApplication::translate("Settings", "Check Balance in Browser"), settings_body);
     connect(browser_btn, &QPushButton::clicked, this,
-            [this] { emit page_requested(qstr(BALANCE_PAGE)); });
+            [this] { emit page_requested(qstr(USAGE_PAGE)); });
     grid->addLayout(padded_layout(browser_btn, {SIDE, 6, SIDE, 6}), 19, 0);
     dash_back_btn =
         new_button(QCoreApplication::translate("Settings", "← Back to Dashboard"), "dash_back_btn",

@@ -14,8 +14,6 @@
 namespace quillmere {
 namespace {
 
-constexpr std::string_view USAGE_PAGE = "https://platform.deepseek.com/usage";
-
 // What the window has stored and shows; a raw result never reaches the companion.
 ShownFigures shown_figures(const CompanionWindow& window) {
     const SettingsMap& settings = window.shown_settings();
