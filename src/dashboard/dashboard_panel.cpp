@@ -75,7 +75,7 @@ QWidget* legend_cell(std::size_t zone, double lower, QWidget* legend) {
 
 }  // namespace
 
-DashboardPanel::DashboardPanel(const SettingsMap& settings, std::shared_ptr<UiTimers> timers,
+DashboardPanel::DashboardPanel(const SettingsMap& settings, const std::shared_ptr<UiTimers>& timers,
                                std::shared_ptr<WallClock> clock, QWidget* parent)
     : QFrame(parent), settings_(settings), clock_(std::move(clock)) {
     setObjectName(QStringLiteral("dash"));
@@ -83,7 +83,7 @@ DashboardPanel::DashboardPanel(const SettingsMap& settings, std::shared_ptr<UiTi
     // Widgets join the focus chain in the order they are made: the steps keep that order.
     build_grid();
     add_stat_boxes();
-    add_meter(std::move(timers));
+    add_meter(timers);
     add_meter_legend();
     build_alert_banner();
     add_summary_line();

@@ -29,7 +29,7 @@ class DashboardPanel : public QFrame {
     Q_OBJECT
   public:
     // `settings` must outlive the panel.
-    DashboardPanel(const SettingsMap& settings, std::shared_ptr<UiTimers> timers,
+    DashboardPanel(const SettingsMap& settings, const std::shared_ptr<UiTimers>& timers,
                    std::shared_ptr<WallClock> clock, QWidget* parent = nullptr);
     ~DashboardPanel() override;
 

@@ -40,8 +40,7 @@ QStringList built_in_translations() {
 
 QString install_ui_language(QCoreApplication& app) {
     register_translation_resources();
-    const QString chosen =
-        choose_translation(QLocale::system().uiLanguages(), built_in_translations());
+    QString chosen = choose_translation(QLocale::system().uiLanguages(), built_in_translations());
     if (chosen.isEmpty()) {
         return {};
     }

@@ -66,7 +66,7 @@ DesktopCompanion::DesktopCompanion(TrayActions actions, std::shared_ptr<DesktopN
     }
     redraw_tray();
     loader_ = std::jthread([this, file = std::move(history_file), writer = std::move(writer),
-                            now = clock_->now()](std::stop_token stop) {
+                            now = clock_->now()](const std::stop_token& stop) {
         auto loaded = std::make_unique<SpendHistory>(file, writer);
         loaded->open(now, stop);
         std::lock_guard handoff(history_handoff);

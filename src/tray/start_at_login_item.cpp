@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMenu>
 
+#include <algorithm>
 #include <utility>
 
 namespace quillmere {
@@ -47,7 +48,7 @@ QString path_problem_text(AutostartEntry::PathProblem problem) {
 QString change_entry(const AutostartEntry& entry, bool on) {
     QString why;
     if (on) {
-        if (const QString problem = path_problem_text(entry.path_problem()); !problem.isEmpty()) {
+        if (QString problem = path_problem_text(entry.path_problem()); !problem.isEmpty()) {
             return problem;
         }
         if (!entry.write(&why)) {
@@ -85,15 +86,11 @@ QAction* add_start_at_login_item(QMenu* menu, const AutostartEntry& entry,
         item->setStatusTip(problem);
         menu->setToolTipsVisible(true);
     }
-    QAction* before = nullptr;
     const QList<QAction*> actions = menu->actions();
-    for (auto at = actions.rbegin(); at != actions.rend(); ++at) {
-        if ((*at)->isSeparator()) {
-            before = *at;
-            break;
-        }
-    }
-    menu->insertAction(before, item);
+    const auto separator =
+        std::find_if(actions.rbegin(), actions.rend(),
+                     [](const QAction* action) { return action->isSeparator(); });
+    menu->insertAction(separator != actions.rend() ? *separator : nullptr, item);
     QObject::connect(menu, &QMenu::aboutToShow, item,
                      [item, entry] { item->setChecked(entry.starts_program()); });
     QObject::connect(item, &QAction::triggered, item, [item, entry, boxes](bool on) {

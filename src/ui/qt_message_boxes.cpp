@@ -69,11 +69,11 @@ void QtMessageBoxes::error(const QString& title, const QString& text) {
 void QtMessageBoxes::close_all() {
     // Newest first, as the user would answer them.
     const auto boxes = open_;
-    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
-        if (*it) {
-            (*it)->done(QMessageBox::Ok);
+    std::for_each(boxes.rbegin(), boxes.rend(), [](const QPointer<QMessageBox>& box) {
+        if (box) {
+            box->done(QMessageBox::Ok);
         }
-    }
+    });
 }
 
 void QtMessageBoxes::show_without_waiting(BoxKind kind, const QString& title, const QString& text,
