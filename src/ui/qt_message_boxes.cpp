@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -88,8 +89,10 @@ void QtMessageBoxes::show_without_waiting(BoxKind kind, const QString& title, co
             closed();
         }
     });
-    // The main window takes its boxes with it when it goes.
-    connect(box, &QObject::destroyed, this, [this, box] { forget(box); });
+    // The main window takes its boxes with it when it goes; once its end is through, the
+    // pointers to it have cleared.
+    connect(box, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, [this] { forget(nullptr); }); });
     present(*box, title);
 }
 

@@ -298,6 +298,12 @@ class TestSecondStart : public QObject {
     void a_flood_of_silent_connections_does_not_stop_the_hand_over() {
         QFETCH(int, spare_files);
         QFETCH(int, connections);
+#ifdef QUILLMERE_ADDRESS_SANITIZER
+        // The sanitizers' own files and checks leave the program no room at this limit.
+        if (spare_files > 0) {
+            QSKIP("too few spare files for a sanitized program");
+        }
+#endif
         ProgramCopy copy;
         QVERIFY(copy.make());
         QProcess first;
@@ -479,7 +485,9 @@ class TestSecondStart : public QObject {
         QVERIFY(process.waitForStarted(10000));
     }
 
-    qint64 lock_owner(const ProgramCopy& copy) const { return lock_owner(copy.settings_file()); }
+    qint64 lock_owner(const ProgramCopy& copy) const {
+        return lock_owner(copy.settings_file());
+    }
     static qint64 lock_owner(const QString& settings_file) {
         QLockFile lock(instance_names(settings_file, claim_folder()).lock_file);
         qint64 pid = 0;

@@ -123,6 +123,8 @@ class TestQtMessageBoxes : public QObject {
             QVERIFY(open_box() != nullptr);
         }
         QVERIFY(open_box() == nullptr);
+        // The next click comes through the event loop, as a user's would.
+        QCoreApplication::processEvents();
         QPushButton other(QStringLiteral("Other"));
         other.show();
         int clicks = 0;
