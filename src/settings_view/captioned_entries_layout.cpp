@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <ranges>
 
 namespace quillmere {
 namespace {
@@ -25,7 +26,7 @@ CaptionedEntriesLayout::~CaptionedEntriesLayout() {
 void CaptionedEntriesLayout::add_pair(QLabel* caption, QWidget* entry, int entry_width) {
     addChildWidget(caption);
     addChildWidget(entry);
-    pairs_.append({new QWidgetItem(caption), new QWidgetItem(entry), entry_width});
+    pairs_.append({new QWidgetItem(caption), new QWidgetItem(entry), entry_width, std::nullopt});
     invalidate();
 }
 
@@ -63,13 +64,19 @@ int CaptionedEntriesLayout::caption_one_line(const Pair& pair) const {
 }
 
 int CaptionedEntriesLayout::caption_two_lines(const Pair& pair) const {
-    const auto* label = static_cast<const QLabel*>(pair.caption->widget());
-    const int two_lines = 2 * label->fontMetrics().height();
-    int width = std::min(label->minimumSizeHint().width(), caption_one_line(pair));
-    while (width < caption_one_line(pair) && label->heightForWidth(width) > two_lines) {
-        ++width;
+    if (!pair.two_lines_width) {
+        const auto* label = static_cast<const QLabel*>(pair.caption->widget());
+        const int two_lines = 2 * label->fontMetrics().height();
+        const int one_line = caption_one_line(pair);
+        // A wrapped text never takes more lines in a wider box, so the narrowest width that
+        // holds it in two lines can be halved towards.
+        const auto widths =
+            std::views::iota(std::min(label->minimumSizeHint().width(), one_line), one_line);
+        const auto narrowest = std::ranges::partition_point(
+            widths, [&](int width) { return label->heightForWidth(width) > two_lines; });
+        pair.two_lines_width = narrowest == widths.end() ? one_line : *narrowest;
     }
-    return width;
+    return *pair.two_lines_width;
 }
 
 int CaptionedEntriesLayout::caption_height(const Pair& pair, int width) const {
@@ -184,6 +191,13 @@ QSize CaptionedEntriesLayout::minimumSize() const {
 int CaptionedEntriesLayout::heightForWidth(int width) const {
     const QMargins margins = contentsMargins();
     return arrange(QRect(0, 0, inner_width(width), 0), false) + margins.top() + margins.bottom();
+}
+
+void CaptionedEntriesLayout::invalidate() {
+    for (const Pair& pair : pairs_) {
+        pair.two_lines_width.reset();
+    }
+    QLayout::invalidate();
 }
 
 void CaptionedEntriesLayout::setGeometry(const QRect& rect) {

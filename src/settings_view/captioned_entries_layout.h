@@ -3,6 +3,8 @@
 #include <QLayout>
 #include <QList>
 
+#include <optional>
+
 class QLabel;
 
 namespace quillmere {
@@ -33,12 +35,16 @@ class CaptionedEntriesLayout : public QLayout {
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     void setGeometry(const QRect& rect) override;
+    void invalidate() override;
 
   private:
     struct Pair {
         QLayoutItem* caption;
         QLayoutItem* entry;
         int entry_width;
+        // Laying a caption out is dear and it is asked for many times per pass; a change of its
+        // text or font invalidates the layout, which forgets this.
+        mutable std::optional<int> two_lines_width;
     };
     struct Line {
         int top;
