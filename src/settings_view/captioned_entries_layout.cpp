@@ -4,7 +4,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <ranges>
 
 namespace quillmere {
 namespace {
@@ -70,11 +69,17 @@ int CaptionedEntriesLayout::caption_two_lines(const Pair& pair) const {
         const int one_line = caption_one_line(pair);
         // A wrapped text never takes more lines in a wider box, so the narrowest width that
         // holds it in two lines can be halved towards.
-        const auto widths =
-            std::views::iota(std::min(label->minimumSizeHint().width(), one_line), one_line);
-        const auto narrowest = std::ranges::partition_point(
-            widths, [&](int width) { return label->heightForWidth(width) > two_lines; });
-        pair.two_lines_width = narrowest == widths.end() ? one_line : *narrowest;
+        int low = std::min(label->minimumSizeHint().width(), one_line);
+        int high = one_line;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (label->heightForWidth(middle) > two_lines) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        pair.two_lines_width = low;
     }
     return *pair.two_lines_width;
 }

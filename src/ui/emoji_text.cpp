@@ -5,9 +5,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quillmere {
 namespace {
@@ -84,6 +89,76 @@ void EmojiLabel::set_text(const QString& plain) {
         setTextFormat(Qt::PlainText);
         setText(plain);
     }
+}
+
+bool EmojiLabel::measures_itself() const {
+    return has_emoji_ && margin() == 0 && indent() < 0 && frameWidth() == 0;
+}
+
+QSize EmojiLabel::laid_out_size(int text_width) const {
+    if (measured_ == nullptr || measured_font_ != font() || measured_html_ != text()) {
+        delete measured_;
+        // Everything is set before the first layout, which size() below makes.
+        measured_ = new QTextDocument(const_cast<EmojiLabel*>(this));
+        measured_->setUndoRedoEnabled(false);
+        measured_->setDefaultFont(font());
+        measured_->setHtml(text());
+        QTextOption option = measured_->defaultTextOption();
+        option.setAlignment(alignment());
+        option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        measured_->setDefaultTextOption(option);
+        QTextFrameFormat frame = measured_->rootFrame()->frameFormat();
+        frame.setMargin(0);
+        measured_->rootFrame()->setFrameFormat(frame);
+        measured_font_ = font();
+        measured_html_ = text();
+        measured_sizes_.clear();
+    }
+    const auto known = measured_sizes_.constFind(text_width);
+    if (known != measured_sizes_.constEnd()) {
+        return *known;
+    }
+    measured_->setTextWidth(text_width);
+    const QSizeF size = measured_->size();
+    const QSize whole(int(std::ceil(size.width())), int(std::ceil(size.height())));
+    measured_sizes_.insert(text_width, whole);
+    return whole;
+}
+
+QSize EmojiLabel::with_margins(QSize text) const {
+    const QMargins margins = contentsMargins();
+    return (text + QSize(margins.left() + margins.right(), margins.top() + margins.bottom()))
+        .expandedTo(minimumSize());
+}
+
+QSize EmojiLabel::sizeHint() const {
+    // The style sheet may set the font.
+    ensurePolished();
+    if (!measures_itself() || wordWrap()) {
+        return QLabel::sizeHint();
+    }
+    return with_margins(laid_out_size(-1));
+}
+
+QSize EmojiLabel::minimumSizeHint() const {
+    ensurePolished();
+    if (!measures_itself() || wordWrap()) {
+        return QLabel::minimumSizeHint();
+    }
+    // A line that does not wrap is as narrow as it is wide.
+    return sizeHint();
+}
+
+int EmojiLabel::heightForWidth(int width) const {
+    ensurePolished();
+    // No width: QLabel picks one of its own.
+    if (!measures_itself() || !wordWrap() || width < 0) {
+        return QLabel::heightForWidth(width);
+    }
+    const QMargins margins = contentsMargins();
+    const int text_width =
+        std::max(std::max(width, minimumWidth()) - margins.left() - margins.right(), 0);
+    return with_margins(laid_out_size(text_width)).height();
 }
 
 void EmojiLabel::paintEvent(QPaintEvent* event) {

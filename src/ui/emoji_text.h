@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -20,12 +21,19 @@ QString emoji_html(const QString& plain);
 // A text with emoji, once painted, is drawn into a pixmap and copied from it at every paint
 // after, also when the label goes blank and comes back with the same text (the flashing alert
 // dot): drawing a colour emoji decodes its bitmap.
+// Laying such a text out decodes its bitmaps too, and QLabel lays its text out six times for one
+// size hint and twice for each height it is asked for. The label measures a text with emoji
+// itself instead, as QLabel would, in one layout a size and kept until the text or font changes.
 class EmojiLabel : public QLabel {
     Q_OBJECT
   public:
     explicit EmojiLabel(const QString& plain = {}, QWidget* parent = nullptr);
     void set_text(const QString& plain);
     const QString& plain_text() const { return plain_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,9 +44,20 @@ class EmojiLabel : public QLabel {
   private:
     bool copy_is_current() const;
     void make_copy();
+    // Whether the label measures its text itself: a text with emoji and none of the margins,
+    // indent or frame that QLabel adds in ways of its own.
+    bool measures_itself() const;
+    // The text laid out at this width of its document (-1: unbounded), as QLabel's would be.
+    QSize laid_out_size(int text_width) const;
+    QSize with_margins(QSize text) const;
 
     QString plain_;
     bool has_emoji_ = false;
+    // The text's layout for measuring, made again when the text or the font changes.
+    mutable QTextDocument* measured_ = nullptr;
+    mutable QFont measured_font_;
+    mutable QString measured_html_;
+    mutable QHash<int, QSize> measured_sizes_;
     QPixmap drawn_;
     QString drawn_text_;
     bool drawing_ = false;

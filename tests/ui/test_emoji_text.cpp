@@ -81,6 +81,77 @@ class TestEmojiText : public QObject {
         QCOMPARE(label.textFormat(), Qt::PlainText);
         QCOMPARE(label.text(), QStringLiteral("<b>"));
     }
+    // The label measures a text with emoji itself; layouts must get from it exactly what QLabel
+    // would tell them, before and after its text or font changes.
+    void measures_as_a_plain_label_would_data() {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QString>("style_sheet");
+        const QString note = QStringLiteral(
+            "💡 Scroll the mouse wheel over the dashboard to adjust transparency (35-100%).");
+        QTest::newRow("dot") << QStringLiteral("🔴") << 14 << false << QString();
+        QTest::newRow("verified") << QStringLiteral("✅ Verified") << 12 << false << QString();
+        QTest::newRow("verified, Chinese")
+            << QStringLiteral("✅ 已验证") << 12 << false << QString();
+        QTest::newRow("alert") << QStringLiteral("🚨 Budget limit reached") << 13 << false
+                               << QString();
+        QTest::newRow("wrapped note") << note << 10 << true << QString();
+        QTest::newRow("wrapped note, Chinese")
+            << QStringLiteral("💡 在仪表盘上滚动鼠标滚轮可调整透明度（35-100%）。") << 10 << true
+            << QString();
+        QTest::newRow("style sheet font and padding")
+            << QStringLiteral("✅ Verified") << 12 << false
+            << QStringLiteral("QLabel { font: bold 15px; padding: 2px 5px; }");
+        QTest::newRow("style sheet, wrapped")
+            << note << 10 << true << QStringLiteral("QLabel { font-size: 13px; }");
+        QTest::newRow("no emoji") << QStringLiteral("Verified") << 12 << false << QString();
+    }
+    void measures_as_a_plain_label_would() {
+        QFETCH(QString, plain);
+        QFETCH(int, pixels);
+        QFETCH(bool, wrap);
+        QFETCH(QString, style_sheet);
+        QWidget window;
+        window.setStyleSheet(style_sheet);
+        auto* label = new EmojiLabel(plain, &window);
+        auto* twin = new QLabel(&window);
+        twin->setTextFormat(label->textFormat());
+        twin->setText(label->text());
+        for (QLabel* each : {static_cast<QLabel*>(label), twin}) {
+            each->setFont(ui_font(pixels));
+            each->setWordWrap(wrap);
+        }
+        const auto same_measures = [&](const char* when) {
+            QCOMPARE(label->sizeHint(), twin->sizeHint());
+            QCOMPARE(label->minimumSizeHint(), twin->minimumSizeHint());
+            for (const int width : {-1, 0, 1, 40, 97, 150, 151, 233, 300, 420, 1000}) {
+                QVERIFY2(label->heightForWidth(width) == twin->heightForWidth(width),
+                         qPrintable(QStringLiteral("%1, at %2 px: %3 against %4")
+                                        .arg(QLatin1String(when))
+                                        .arg(width)
+                                        .arg(label->heightForWidth(width))
+                                        .arg(twin->heightForWidth(width))));
+            }
+        };
+        same_measures("first");
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        label->set_text(plain + QStringLiteral(" ⚠️ and more words"));
+        twin->setTextFormat(label->textFormat());
+        twin->setText(label->text());
+        same_measures("new text");
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        for (QLabel* each : {static_cast<QLabel*>(label), twin}) {
+            each->setFont(ui_font(pixels + 5, true));
+            each->setContentsMargins(3, 1, 4, 2);
+        }
+        same_measures("new font and margins");
+    }
+
     // The alert dot flashes every 900 ms for as long as the alert lasts: its emoji is drawn
     // (on screen, then into the copy) once and copied after; only a change of what it looks like
     // draws it afresh.
