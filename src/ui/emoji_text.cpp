@@ -91,6 +91,14 @@ void EmojiLabel::set_text(const QString& plain) {
     }
 }
 
+namespace {
+
+// A width for the measured document that stands for QTextDocument::adjustSize(): wrapped text
+// set to a pleasing width of its own, as QLabel sizes it without a width to fit.
+constexpr int ADJUSTED = -2;
+
+}  // namespace
+
 bool EmojiLabel::measures_itself() const {
     return has_emoji_ && margin() == 0 && indent() < 0 && frameWidth() == 0;
 }
@@ -118,47 +126,54 @@ QSize EmojiLabel::laid_out_size(int text_width) const {
     if (known != measured_sizes_.constEnd()) {
         return *known;
     }
-    measured_->setTextWidth(text_width);
+    if (text_width == ADJUSTED) {
+        measured_->adjustSize();
+    } else {
+        measured_->setTextWidth(text_width);
+    }
     const QSizeF size = measured_->size();
     const QSize whole(int(std::ceil(size.width())), int(std::ceil(size.height())));
     measured_sizes_.insert(text_width, whole);
     return whole;
 }
 
-QSize EmojiLabel::with_margins(QSize text) const {
+QSize EmojiLabel::size_for_width(int width) const {
+    if (minimumWidth() > 0) {
+        width = std::max(width, minimumWidth());
+    }
     const QMargins margins = contentsMargins();
-    return (text + QSize(margins.left() + margins.right(), margins.top() + margins.bottom()))
-        .expandedTo(minimumSize());
+    const QSize margin_room(margins.left() + margins.right(), margins.top() + margins.bottom());
+    QSize text;
+    if (!wordWrap()) {
+        text = laid_out_size(-1);
+    } else if (width >= 0) {
+        text = laid_out_size(std::max(width - margin_room.width(), 0));
+    } else {
+        text = laid_out_size(ADJUSTED);
+    }
+    return (text + margin_room).expandedTo(minimumSize());
 }
 
 QSize EmojiLabel::sizeHint() const {
     // The style sheet may set the font.
     ensurePolished();
-    if (!measures_itself() || wordWrap()) {
-        return QLabel::sizeHint();
-    }
-    return with_margins(laid_out_size(-1));
+    return measures_itself() ? size_for_width(-1) : QLabel::sizeHint();
 }
 
 QSize EmojiLabel::minimumSizeHint() const {
     ensurePolished();
-    if (!measures_itself() || wordWrap()) {
+    if (!measures_itself()) {
         return QLabel::minimumSizeHint();
     }
-    // A line that does not wrap is as narrow as it is wide.
-    return sizeHint();
+    // As narrow as its widest word, as low as one line, and never above its size hint.
+    const QSize hint = size_for_width(-1);
+    return {size_for_width(0).width(),
+            std::min(size_for_width(QWIDGETSIZE_MAX).height(), hint.height())};
 }
 
 int EmojiLabel::heightForWidth(int width) const {
     ensurePolished();
-    // No width: QLabel picks one of its own.
-    if (!measures_itself() || !wordWrap() || width < 0) {
-        return QLabel::heightForWidth(width);
-    }
-    const QMargins margins = contentsMargins();
-    const int text_width =
-        std::max(std::max(width, minimumWidth()) - margins.left() - margins.right(), 0);
-    return with_margins(laid_out_size(text_width)).height();
+    return measures_itself() ? size_for_width(width).height() : QLabel::heightForWidth(width);
 }
 
 void EmojiLabel::paintEvent(QPaintEvent* event) {

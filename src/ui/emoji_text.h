@@ -49,7 +49,8 @@ class EmojiLabel : public QLabel {
     bool measures_itself() const;
     // The text laid out at this width of its document (-1: unbounded), as QLabel's would be.
     QSize laid_out_size(int text_width) const;
-    QSize with_margins(QSize text) const;
+    // What QLabel would ask for at this width of the label (-1: none given).
+    QSize size_for_width(int width) const;
 
     QString plain_;
     bool has_emoji_ = false;

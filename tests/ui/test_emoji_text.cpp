@@ -148,6 +148,7 @@ class TestEmojiText : public QObject {
         for (QLabel* each : {static_cast<QLabel*>(label), twin}) {
             each->setFont(ui_font(pixels + 5, true));
             each->setContentsMargins(3, 1, 4, 2);
+            each->setMinimumWidth(120);
         }
         same_measures("new font and margins");
     }
