@@ -96,6 +96,8 @@ namespace {
 // A width for the measured document that stands for QTextDocument::adjustSize(): wrapped text
 // set to a pleasing width of its own, as QLabel sizes it without a width to fit.
 constexpr int ADJUSTED = -2;
+// Sizes kept for one text: a window dragged wider and narrower asks for a new width at each step.
+constexpr qsizetype MEASURES_KEPT = 64;
 
 }  // namespace
 
@@ -104,20 +106,8 @@ bool EmojiLabel::measures_itself() const {
 }
 
 QSize EmojiLabel::laid_out_size(int text_width) const {
-    if (measured_ == nullptr || measured_font_ != font() || measured_html_ != text()) {
-        delete measured_;
-        // Everything is set before the first layout, which size() below makes.
-        measured_ = new QTextDocument(const_cast<EmojiLabel*>(this));
-        measured_->setUndoRedoEnabled(false);
-        measured_->setDefaultFont(font());
-        measured_->setHtml(text());
-        QTextOption option = measured_->defaultTextOption();
-        option.setAlignment(alignment());
-        option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
-        measured_->setDefaultTextOption(option);
-        QTextFrameFormat frame = measured_->rootFrame()->frameFormat();
-        frame.setMargin(0);
-        measured_->rootFrame()->setFrameFormat(frame);
+    if (measured_font_ != font() || measured_html_ != text() ||
+        measured_sizes_.size() >= MEASURES_KEPT) {
         measured_font_ = font();
         measured_html_ = text();
         measured_sizes_.clear();
@@ -126,12 +116,24 @@ QSize EmojiLabel::laid_out_size(int text_width) const {
     if (known != measured_sizes_.constEnd()) {
         return *known;
     }
+    // Everything is set before the first layout, which size() below makes.
+    QTextDocument document;
+    document.setUndoRedoEnabled(false);
+    document.setDefaultFont(font());
+    document.setHtml(text());
+    QTextOption option = document.defaultTextOption();
+    option.setAlignment(alignment());
+    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    document.setDefaultTextOption(option);
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    frame.setMargin(0);
+    document.rootFrame()->setFrameFormat(frame);
     if (text_width == ADJUSTED) {
-        measured_->adjustSize();
+        document.adjustSize();
     } else {
-        measured_->setTextWidth(text_width);
+        document.setTextWidth(text_width);
     }
-    const QSizeF size = measured_->size();
+    const QSizeF size = document.size();
     const QSize whole(int(std::ceil(size.width())), int(std::ceil(size.height())));
     measured_sizes_.insert(text_width, whole);
     return whole;

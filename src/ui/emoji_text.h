@@ -54,8 +54,7 @@ class EmojiLabel : public QLabel {
 
     QString plain_;
     bool has_emoji_ = false;
-    // The text's layout for measuring, made again when the text or the font changes.
-    mutable QTextDocument* measured_ = nullptr;
+    // The sizes measured for this text in this font, by width of the text.
     mutable QFont measured_font_;
     mutable QString measured_html_;
     mutable QHash<int, QSize> measured_sizes_;
