@@ -6,7 +6,6 @@
 #include "instance/single_instance.h"
 #include "net/service_client.h"
 #include "refresh/refresh_workers.h"
-#include "ui/first_frame_heap_release.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -31,7 +30,6 @@ int run_main_window(CrashLog& crash_log, const WindowSeams& seams, SingleInstanc
     crash_log.set_secret_source(
         [alive]() -> std::string { return alive ? alive->token() : std::string(); });
     window->show();
-    new FirstFrameHeapRelease(*window->windowHandle());
     if (instance != nullptr) {
         Quillmere* shown = window.get();
         QObject::connect(instance, &SingleInstance::activation_requested, shown,

@@ -107,9 +107,12 @@ bool EmojiLabel::measures_itself() const {
 
 QSize EmojiLabel::laid_out_size(int text_width) const {
     if (measured_font_ != font() || measured_html_ != text() ||
+        measured_alignment_ != alignment() || measured_wrap_ != wordWrap() ||
         measured_sizes_.size() >= MEASURES_KEPT) {
         measured_font_ = font();
         measured_html_ = text();
+        measured_alignment_ = alignment();
+        measured_wrap_ = wordWrap();
         measured_sizes_.clear();
     }
     const auto known = measured_sizes_.constFind(text_width);

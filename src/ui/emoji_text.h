@@ -54,9 +54,11 @@ class EmojiLabel : public QLabel {
 
     QString plain_;
     bool has_emoji_ = false;
-    // The sizes measured for this text in this font, by width of the text.
+    // The sizes measured for this text in this font and layout, by width of the text.
     mutable QFont measured_font_;
     mutable QString measured_html_;
+    mutable Qt::Alignment measured_alignment_;
+    mutable bool measured_wrap_ = false;
     mutable QHash<int, QSize> measured_sizes_;
     QPixmap drawn_;
     QString drawn_text_;

@@ -151,6 +151,20 @@ class TestEmojiText : public QObject {
             each->setMinimumWidth(120);
         }
         same_measures("new font and margins");
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        for (QLabel* each : {static_cast<QLabel*>(label), twin}) {
+            each->setWordWrap(!wrap);
+        }
+        same_measures("the other wrap");
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        for (QLabel* each : {static_cast<QLabel*>(label), twin}) {
+            each->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+        }
+        same_measures("another alignment");
     }
 
     // The alert dot flashes every 900 ms for as long as the alert lasts: its emoji is drawn
