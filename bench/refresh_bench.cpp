@@ -8,6 +8,7 @@
 #include "net/deepseek_api.h"
 #include "net/local_certificate_authority.h"
 #include "net/loopback_http_server.h"
+#include "plain_curl_refresh.h"
 
 #include <curl/curl.h>
 #include <unistd.h>
@@ -26,35 +27,6 @@ namespace {
 using namespace quillmere;
 using namespace quillmere::testing;
 using Clock = std::chrono::steady_clock;
-
-size_t keep_body(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-// The floor: what libcurl itself costs for the two requests on one handle.
-bool plain_curl_refresh(const std::string& base, const std::string& ca_file) {
-    CURL* handle = curl_easy_init();
-    curl_slist* headers = curl_slist_append(nullptr, "Authorization: Bearer sk-bench");
-    headers = curl_slist_append(headers, "Accept: application/json");
-    std::string body;
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(handle, CURLOPT_CAINFO, ca_file.c_str());
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, keep_body);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
-    long status = 0;
-    curl_easy_setopt(handle, CURLOPT_URL, (base + "/v1/models").c_str());
-    bool ok = curl_easy_perform(handle) == CURLE_OK;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    ok = ok && status == 200;
-    body.clear();
-    curl_easy_setopt(handle, CURLOPT_URL, (base + "/user/balance").c_str());
-    ok = ok && curl_easy_perform(handle) == CURLE_OK;
-    curl_easy_cleanup(handle);
-    curl_slist_free_all(headers);
-    return ok && !body.empty();
-}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
