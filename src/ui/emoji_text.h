@@ -23,7 +23,8 @@ QString emoji_html(const QString& plain);
 // dot): drawing a colour emoji decodes its bitmap.
 // Laying such a text out decodes its bitmaps too, and QLabel lays its text out six times for one
 // size hint and twice for each height it is asked for. The label measures a text with emoji
-// itself instead, as QLabel would, in one layout a size and kept until the text or font changes.
+// itself instead, as QLabel would, in one layout a size, kept until the text, font, alignment or
+// wrapping changes.
 class EmojiLabel : public QLabel {
     Q_OBJECT
   public:

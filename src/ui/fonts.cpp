@@ -6,8 +6,8 @@
 namespace quillmere {
 namespace {
 
-// Looked up in the database's list of families: hasFamily() would also run fontconfig's whole
-// set of substitution rules for each name, a tenth of a start's work before its first frame.
+// Looked up in the database's list of families, read once: hasFamily() would also run
+// fontconfig's whole set of substitution rules for each name, before the first frame.
 bool installed(const QString& family) {
     static const QStringList families = QFontDatabase::families();
     return families.contains(family, Qt::CaseInsensitive);
