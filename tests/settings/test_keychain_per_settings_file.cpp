@@ -3,6 +3,7 @@
 // share goes to the first copy that was set up, once. The stores are made as the program makes
 // its own, under a service of this run's own.
 
+#include "crash/core_dump_guard.h"
 #include "settings/keychain_credential_store.h"
 #include "settings/keychain_settings_store.h"
 #include "settings/settings_map.h"
@@ -89,6 +90,8 @@ class TestKeychainPerSettingsFile : public QObject {
 };
 
 void TestKeychainPerSettingsFile::initTestCase() {
+    // As the program is when it asks the store.
+    quillmere::keep_out_of_core_dumps();
     if (entry(std::string(quillmere::SHARED_TOKEN_KEY)).write_token("") != Status::ok) {
         QFAIL(
             "no unlocked secret service on the session bus; run the tests through "
