@@ -34,6 +34,16 @@ fs::path std_path(const QString& path) {
     return fs::path(QFile::encodeName(path).toStdString());
 }
 
+struct stat status_of(const QString& path) {
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+mode_t mode_of(const QString& path) {
+    return status_of(path).st_mode & 07777;
+}
+
 }  // namespace
 
 class TestWholeFile : public QObject {
@@ -101,7 +111,9 @@ class TestWholeFile : public QObject {
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(contents(target), QByteArray("followed"));
 
-        QVERIFY(replace_whole_file(std_path(link), "replaced", nullptr, false));
+        ReplaceOptions replace_a_link;
+        replace_a_link.follow_link = false;
+        QVERIFY(replace_whole_file(std_path(link), "replaced", nullptr, replace_a_link));
         QVERIFY(!QFileInfo(link).isSymLink());
         QCOMPARE(contents(link), QByteArray("replaced"));
         QCOMPARE(contents(target), QByteArray("followed"));
@@ -157,6 +169,21 @@ class TestWholeFile : public QObject {
         QCOMPARE(contents(path), QByteArray("xxx"));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList{QStringLiteral("settings.json")});
+    }
+
+    void a_replaced_file_keeps_its_mode_and_a_new_one_is_the_users_alone() {
+        const QString path = dir_->filePath(QStringLiteral("settings.json"));
+        // Nothing masked: the modes are the replacement's own doing.
+        const mode_t umask_before = ::umask(0);
+        QVERIFY(replace_whole_file(std_path(path), "new"));
+        const mode_t made = mode_of(path);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        QVERIFY(replace_whole_file(std_path(path), "changed"));
+        const mode_t kept = mode_of(path);
+        ::umask(umask_before);
+        QCOMPARE(made, mode_t{0600});
+        QCOMPARE(kept, mode_t{0640});
+        QCOMPARE(contents(path), QByteArray("changed"));
     }
 
   private:

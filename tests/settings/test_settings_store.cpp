@@ -1,3 +1,4 @@
+#include "support/permission_checks_for_root.h"
 #include "support/settings_folder.h"
 
 #include <QTest>
@@ -15,6 +16,7 @@
 
 using quillmere::SettingsMap;
 using quillmere::SettingsStore;
+using quillmere::testing::PermissionChecksForRoot;
 using quillmere::testing::read_file;
 using quillmere::testing::settings_in;
 using quillmere::testing::SettingsFolder;
@@ -364,18 +366,22 @@ void TestSettingsStore::read_only_folder_falls_back_to_writing_in_place() {
     SettingsStore store = make_store();
     SettingsMap settings = store.load_settings();
     settings["username"] = "new";
-    fs::permissions(file(), fs::perms::all);
-    fs::permissions(folder(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-    if (geteuid() != 0) {
-        fs::permissions(folder(), fs::perms::owner_write, fs::perm_options::remove);
-    }
-
-    QVERIFY(run_unprivileged([&] {
+    const fs::perms mode = fs::status(file()).permissions();
+    struct stat before {};
+    QCOMPARE(::stat(file().c_str(), &before), 0);
+    fs::permissions(folder(),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    {
+        const PermissionChecksForRoot checks;
         store.save_settings(settings);
         store.wait_for_writes();
-    }));
+    }
     QCOMPARE(file_map()["username"].get<std::string>(), std::string("new"));
+    struct stat after {};
+    QCOMPARE(::stat(file().c_str(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(fs::status(file()).permissions(), mode);
 }
 
 void TestSettingsStore::unwritable_file_stays_as_it_was() {
