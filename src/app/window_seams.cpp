@@ -26,6 +26,7 @@ WindowSeams real_seams() {
     const std::filesystem::path folder = settings_dir();
     seams.store = std::make_shared<SettingsStore>(folder, credentials);
     seams.store->read_first_from(first_read_settings_dir(folder));
+    seams.store->keep_in_place_copies_in(user_settings_dir());
     seams.workers = std::make_shared<RefreshWorkers>();
     return seams;
 }

@@ -92,6 +92,28 @@ bool failed_with(std::string* why, int error) {
     return false;
 }
 
+// For a folder that takes no new file. The copy is whole before the file is touched, so a rewrite
+// cut short leaves the bytes there for the reader to find; the file itself is truncated first, so
+// that a cut one holds a part of the new text, never a mix of two that could read as whole.
+bool rewrite_in_place(const WriteTarget& target, const std::string& bytes,
+                      const std::filesystem::path& copy, std::string* why) {
+    std::error_code ignored;
+    std::filesystem::create_directories(copy.parent_path(), ignored);
+    if (!replace_whole_file(copy, bytes, why)) {
+        return false;
+    }
+    const int file = target.open_for_rewriting();
+    if (file < 0) {
+        return failed_with(why, errno);
+    }
+    const int error = closed(file, ::ftruncate(file, 0) == 0 ? write_through(file, bytes) : errno);
+    if (error != 0) {
+        return failed_with(why, error);  // the copy stays, holding what the file was cut from
+    }
+    std::filesystem::remove(copy, ignored);
+    return true;
+}
+
 // The six random letters or digits that end a temporary file's name.
 bool is_random_part(QStringView part) {
     if (part.size() != RANDOM_PART) {
@@ -172,19 +194,11 @@ bool replace_whole_file(const std::filesystem::path& path, const std::string& by
     std::string temporary;
     const int file = make_temporary(target, temporary);
     if (file < 0) {
-        // No file can be made in the folder; a file there that may be written is rewritten in
-        // place.
         const int create_error = errno;
-        if (!target.may_write_into()) {
+        if (options.in_place_copy.empty() || !target.may_write_into()) {
             return failed_with(why, create_error);
         }
-        const int in_place = target.open_for_rewriting();
-        if (in_place < 0) {
-            return failed_with(why, errno);
-        }
-        const int error = closed(
-            in_place, ::ftruncate(in_place, 0) == 0 ? write_through(in_place, bytes) : errno);
-        return error == 0 || failed_with(why, error);
+        return rewrite_in_place(target, bytes, options.in_place_copy, why);
     }
     if (target.exists() && S_ISREG(target.existing().st_mode)) {
         ::fchmod(file, target.existing().st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));

@@ -86,10 +86,12 @@ std::filesystem::path first_read_settings_dir(const std::filesystem::path& chose
     return first_read_settings_dir(app_dir(), chosen, installed_program_folders());
 }
 
+std::filesystem::path user_settings_dir() {
+    return std_path(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
 std::filesystem::path settings_dir() {
-    return settings_dir(
-        app_dir(), std_path(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)),
-        installed_program_folders());
+    return settings_dir(app_dir(), user_settings_dir(), installed_program_folders());
 }
 
 }  // namespace quillmere

@@ -31,8 +31,11 @@ std::filesystem::path first_read_settings_dir(
     const std::filesystem::path& program_folder, const std::filesystem::path& chosen,
     const std::vector<std::filesystem::path>& installed_folders = {});
 
-// settings_dir() for the running program, with the platform's per-user configuration folder
-// (~/.config/Quillmere on Linux). Needs the QCoreApplication and its application name.
+// The platform's per-user configuration folder (~/.config/Quillmere on Linux); also where the
+// copies of saves rewritten in place are kept. Needs the QCoreApplication and its application name.
+std::filesystem::path user_settings_dir();
+
+// settings_dir() for the running program, with user_settings_dir().
 std::filesystem::path settings_dir();
 // first_read_settings_dir() for the running program and its settings_dir().
 std::filesystem::path first_read_settings_dir(const std::filesystem::path& chosen);
