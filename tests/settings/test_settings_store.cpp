@@ -141,6 +141,21 @@ void TestSettingsStore::file_contents_data() {
     QTest::newRow("username beyond ASCII")
         << QByteArray(R"({"username": "J\u00fcrgen \ud83d\ude00"})")
         << QByteArray(R"({"username": "Jürgen 😀"})");
+    // One string that cannot be read as it stands costs only what it cannot say.
+    QTest::newRow("byte that is not UTF-8")
+        << QByteArray("{\"username\": \"J\xfcrgen\", \"currency\": \"CNY\"}")
+        << QByteArray(R"({"username": "J\ufffdrgen", "currency": "CNY"})");
+    QTest::newRow("lone surrogate") << QByteArray(R"({"username": "\ud800", "currency": "CNY"})")
+                                    << QByteArray(R"({"username": "\ufffd", "currency": "CNY"})");
+    QTest::newRow("text after the object")
+        << QByteArray(R"({"username": "ana", "currency": "CNY"} and a note)")
+        << QByteArray(R"({"username": "ana", "currency": "CNY"})");
+    const QString saved_as_utf16 = QStringLiteral(R"({"username": "Zoë", "currency": "CNY"})");
+    QTest::newRow("UTF-16 with a byte-order mark")
+        << QByteArray("\xff\xfe") +
+               QByteArray(reinterpret_cast<const char*>(saved_as_utf16.utf16()),
+                          saved_as_utf16.size() * 2)
+        << QByteArray(R"({"username": "Zoë", "currency": "CNY"})");
 }
 
 void TestSettingsStore::file_contents() {
