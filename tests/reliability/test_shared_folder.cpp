@@ -179,7 +179,9 @@ class TestSharedFolder : public QObject {
                                                          {"history", Written::history},
                                                          {"crash log", Written::crash_log},
                                                          {"login entry", Written::login_entry}};
-        for (const auto& [file_name, file] : files) {
+        for (const auto& named : files) {
+            const char* file_name = named.first;
+            const Written file = named.second;
             const bool replaces = file == Written::settings || file == Written::login_entry;
             const auto row = [&](const char* what, Planted planted, bool sticky) {
                 QTest::addRow("%s: %s, %s", file_name, what,
