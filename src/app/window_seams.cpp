@@ -24,6 +24,7 @@ WindowSeams real_seams() {
     const std::filesystem::path folder = settings_dir();
     seams.store = keychain_settings_store(folder);
     seams.store->read_first_from(first_read_settings_dir(folder));
+    seams.store->keep_in_place_copies_in(user_settings_dir());
     seams.workers = std::make_shared<RefreshWorkers>();
     return seams;
 }
