@@ -29,6 +29,9 @@ PACKAGES=(
     libglib2.0-bin
     # Debian's checker of the package, run by the packaging test.
     lintian
+    # The accessibility tests: the accessibility bus, Orca (with its Python AT-SPI bindings)
+    # beside the real window, and xdotool to press keys there as a user does.
+    at-spi2-core orca python3-pyatspi xdotool
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include "dashboard/usage_meter.h"
 #include "model/pricing.h"
 #include "model/usage.h"
+#include "ui/container_roles.h"
 #include "ui/emoji_text.h"
 #include "ui/fonts.h"
 #include "ui/make_label.h"
@@ -78,6 +79,7 @@ QWidget* legend_cell(std::size_t zone, double lower, QWidget* legend) {
 DashboardPanel::DashboardPanel(const SettingsMap& settings, const std::shared_ptr<UiTimers>& timers,
                                std::shared_ptr<WallClock> clock, QWidget* parent)
     : QFrame(parent), settings_(settings), clock_(std::move(clock)) {
+    use_container_roles();
     setObjectName(QStringLiteral("dash"));
     setAccessibleName(QCoreApplication::translate("Window", "Dashboard"));
     // Widgets join the focus chain in the order they are made: the steps keep that order.
@@ -147,7 +149,10 @@ void DashboardPanel::add_meter_legend() {
 
 void DashboardPanel::build_alert_banner() {
     // The banner is built now but enters the grid only while the alert shows it.
-    auto* alert_frame = new QFrame();
+    // Made inside the panel, not as a window of its own, so that it is never read as one.
+    auto* alert_frame = new QFrame(this);
+    // A screen reader speaks a notification, title and text, as it comes on screen.
+    set_container_role(alert_frame, QAccessible::Notification);
     alert_frame->setObjectName(QStringLiteral("alert_frame"));
     alert_frame->setAccessibleName(QCoreApplication::translate("Dashboard", "Budget alert"));
     auto* banner = new QVBoxLayout(alert_frame);

@@ -14,6 +14,11 @@ class FormEntry : public QLineEdit {
     virtual void cut_selection();
     virtual void copy_selection();
 
+    // The text as assistive technology reads it, one UTF-16 unit for each of the text's.
+    virtual QString readable_text() const;
+    // Where the character at `offset` of that text is drawn, in the entry's coordinates.
+    QRect character_rect(int offset) const;
+
   signals:
     void key_released();
 

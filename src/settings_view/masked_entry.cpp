@@ -1,5 +1,7 @@
 #include "settings_view/masked_entry.h"
 
+#include "settings_view/masked_entry_events.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -7,7 +9,12 @@
 namespace quillmere {
 
 MaskedEntry::MaskedEntry(QChar mask, QWidget* parent) : FormEntry(parent), mask_(mask) {
+    mask_entry_text_events();
     setEchoMode(QLineEdit::Password);
+}
+
+QString MaskedEntry::readable_text() const {
+    return QString(text().size(), mask_);
 }
 
 void MaskedEntry::copy_selection() {

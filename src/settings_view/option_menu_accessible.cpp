@@ -4,6 +4,8 @@
 
 #include <QAbstractItemView>
 
+#include <algorithm>
+
 namespace quillmere {
 
 OptionMenuAccessible::OptionMenuAccessible(OptionMenu* menu)
@@ -11,6 +13,13 @@ OptionMenuAccessible::OptionMenuAccessible(OptionMenu* menu)
 
 OptionMenu* OptionMenuAccessible::menu() const {
     return static_cast<OptionMenu*>(widget());
+}
+
+void* OptionMenuAccessible::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::TextInterface) {
+        return static_cast<QAccessibleTextInterface*>(this);
+    }
+    return QAccessibleWidget::interface_cast(type);
 }
 
 QString OptionMenuAccessible::text(QAccessible::Text kind) const {
@@ -43,6 +52,67 @@ void OptionMenuAccessible::doAction(const QString& action_name) {
         return;
     }
     QAccessibleWidget::doAction(action_name);
+}
+
+void OptionMenuAccessible::selection(int /*selection_index*/, int* start_offset,
+                                     int* end_offset) const {
+    *start_offset = 0;
+    *end_offset = 0;
+}
+
+int OptionMenuAccessible::selectionCount() const {
+    return 0;
+}
+
+void OptionMenuAccessible::addSelection(int /*start_offset*/, int /*end_offset*/) {}
+
+void OptionMenuAccessible::removeSelection(int /*selection_index*/) {}
+
+void OptionMenuAccessible::setSelection(int /*selection_index*/, int /*start_offset*/,
+                                        int /*end_offset*/) {}
+
+int OptionMenuAccessible::cursorPosition() const {
+    return 0;
+}
+
+void OptionMenuAccessible::setCursorPosition(int /*position*/) {}
+
+QString OptionMenuAccessible::text(int start_offset, int end_offset) const {
+    const QString value = menu()->value();
+    const auto size = static_cast<int>(value.size());
+    const int end = end_offset < 0 ? size : std::min(end_offset, size);
+    const int start = std::clamp(start_offset, 0, end);
+    return value.mid(start, end - start);
+}
+
+int OptionMenuAccessible::characterCount() const {
+    return static_cast<int>(menu()->value().size());
+}
+
+QRect OptionMenuAccessible::characterRect(int offset) const {
+    const QString value = menu()->value();
+    if (offset < 0 || offset >= value.size()) {
+        return {};
+    }
+    // Where the menu draws its value; a cut-short value keeps its first characters in place.
+    const QRect field = menu()->text_field();
+    const QFontMetrics metrics = menu()->fontMetrics();
+    const QRect character(field.left() + metrics.horizontalAdvance(value.left(offset)), field.top(),
+                          metrics.horizontalAdvance(value.mid(offset, 1)), field.height());
+    return {menu()->mapToGlobal(character.topLeft()), character.size()};
+}
+
+int OptionMenuAccessible::offsetAtPoint(const QPoint& /*point*/) const {
+    return -1;
+}
+
+void OptionMenuAccessible::scrollToSubstring(int /*start_index*/, int /*end_index*/) {}
+
+QString OptionMenuAccessible::attributes(int /*offset*/, int* start_offset, int* end_offset) const {
+    // One run over the whole value: a reader that splits the text by runs reads it whole.
+    *start_offset = 0;
+    *end_offset = characterCount();
+    return {};
 }
 
 }  // namespace quillmere

@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
     CrashLog crash_log{folder};
     QuillmereApplication app(argc, argv, crash_log);
     std::setlocale(LC_NUMERIC, "C");
+    // As the program names itself: the name assistive technology gives its windows too.
+    QApplication::setApplicationName(QStringLiteral("Quillmere"));
 
     SingleInstance instance(QFile::decodeName((folder / SETTINGS_FILE).c_str()), claim_folder());
     if (const std::optional<int> status = settle_start_claim(instance, activation_token)) {
