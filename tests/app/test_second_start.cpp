@@ -243,6 +243,39 @@ class TestSecondStart : public QObject {
         stop(next);
     }
 
+    // A copy that crashed left its lock file behind, and its process id has gone to a living
+    // process of the same name (another copy, here): the next start runs all the same.
+    void a_lock_naming_a_living_copy_does_not_block_the_next_start() {
+        ProgramCopy living_copy;
+        ProgramCopy crashed_copy;
+        QVERIFY(living_copy.make());
+        QVERIFY(crashed_copy.make());
+        QProcess living;
+        start(living, living_copy, QStringLiteral("offscreen"));
+        QTRY_COMPARE_WITH_TIMEOUT(lock_owner(living_copy), living.processId(), 20000);
+        QProcess crashed;
+        start(crashed, crashed_copy, QStringLiteral("offscreen"));
+        QTRY_COMPARE_WITH_TIMEOUT(lock_owner(crashed_copy), crashed.processId(), 20000);
+        ::kill(static_cast<pid_t>(crashed.processId()), SIGKILL);
+        QVERIFY(crashed.waitForFinished(10000));
+        const QString left_behind = lock_file(crashed_copy.settings_file());
+        const QByteArray naming_the_living = read_file(lock_file(living_copy.settings_file()));
+        QFile rewritten(left_behind);
+        QVERIFY(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(rewritten.write(naming_the_living), naming_the_living.size());
+        rewritten.close();
+        QCOMPARE(lock_owner(crashed_copy), living.processId());
+
+        QProcess next;
+        start(next, crashed_copy, QStringLiteral("offscreen"));
+        QTRY_COMPARE_WITH_TIMEOUT(lock_owner(crashed_copy), next.processId(), 20000);
+        const QString errors = QString::fromLocal8Bit(next.readAllStandardError());
+        QVERIFY2(next.state() == QProcess::Running, qPrintable(errors));
+        QCOMPARE(living.state(), QProcess::Running);
+        stop(next);
+        stop(living);
+    }
+
     void copies_in_two_folders_run_side_by_side() {
         ProgramCopy one;
         ProgramCopy two;
@@ -488,8 +521,11 @@ class TestSecondStart : public QObject {
     qint64 lock_owner(const ProgramCopy& copy) const {
         return lock_owner(copy.settings_file());
     }
+    static QString lock_file(const QString& settings_file) {
+        return instance_names(settings_file, claim_folder()).lock_file;
+    }
     static qint64 lock_owner(const QString& settings_file) {
-        QLockFile lock(instance_names(settings_file, claim_folder()).lock_file);
+        QLockFile lock(lock_file(settings_file));
         qint64 pid = 0;
         return lock.getLockInfo(&pid, nullptr, nullptr) ? pid : 0;
     }

@@ -16,8 +16,10 @@
 
 #include <chrono>
 #include <future>
+#include <latch>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace quillmere;
 using namespace std::chrono_literals;
@@ -269,6 +271,8 @@ class TestSingleInstance : public QObject {
         QTest::newRow("folder") << QStringLiteral("folder");
         QTest::newRow("folder with files") << QStringLiteral("folder with files");
         QTest::newRow("another machine") << QStringLiteral("another machine");
+        QTest::newRow("a living process that holds nothing") << QStringLiteral("a living process");
+        QTest::newRow("pipe") << QStringLiteral("pipe");
     }
     void a_lock_naming_nobody_is_taken_over() {
         QFETCH(QString, kind);
@@ -278,6 +282,47 @@ class TestSingleInstance : public QObject {
         QCOMPARE(start.claim({}, ANSWER_BOUND), SingleInstance::Claim::first);
         QVERIFY2(start.failure().isEmpty(), qPrintable(start.failure()));
         QCOMPARE(claim_beside("after"), SingleInstance::Claim::handed_over);
+    }
+
+    // Starts that race for one settings file, whatever stands in the lock's place: exactly one
+    // runs, and every other hands over to it.
+    void racing_starts_make_one_first_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("no lock") << QString();
+        QTest::newRow("empty") << QStringLiteral("empty");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("dangling link") << QStringLiteral("dangling link");
+        QTest::newRow("a living process that holds nothing") << QStringLiteral("a living process");
+    }
+    void racing_starts_make_one_first() {
+        QFETCH(QString, kind);
+        if (!kind.isEmpty()) {
+            make_stray_lock(kind, instance_names(file_, runtime_).lock_file);
+        }
+        constexpr int STARTS = 8;
+        // Every start keeps its claim until all have theirs, so that none ends the first's.
+        std::latch all_claimed(STARTS);
+        std::latch go(1);
+        std::vector<std::future<SingleInstance::Claim>> starts;
+        for (int i = 0; i < STARTS; ++i) {
+            starts.push_back(std::async(std::launch::async, [this, &all_claimed, &go] {
+                SingleInstance start(file_, runtime_);
+                go.wait();
+                const SingleInstance::Claim claim = start.claim({}, ANSWER_BOUND);
+                all_claimed.arrive_and_wait();
+                return claim;
+            }));
+        }
+        go.count_down();
+        int first = 0;
+        int handed_over = 0;
+        for (auto& start : starts) {
+            const SingleInstance::Claim claim = start.get();
+            first += claim == SingleInstance::Claim::first ? 1 : 0;
+            handed_over += claim == SingleInstance::Claim::handed_over ? 1 : 0;
+        }
+        QCOMPARE(first, 1);
+        QCOMPARE(handed_over, STARTS - 1);
     }
 
     // A lock held by a living copy that does not listen is not taken, however it reads.
@@ -369,6 +414,27 @@ class TestSingleInstance : public QObject {
     }
 
     static void make_stray_lock(const QString& kind, const QString& path) {
+        if (kind == QLatin1String("a living process")) {
+            // What Qt writes in a lock file, naming this very process, which holds nothing: a
+            // crashed copy's file whose process id went to another program.
+            QByteArray written;
+            {
+                QLockFile held(path);
+                QVERIFY(held.tryLock(0));
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                written = file.readAll();
+            }
+            QVERIFY(written.startsWith(QByteArray::number(QCoreApplication::applicationPid())));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(written), written.size());
+            return;
+        }
+        if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            return;
+        }
         if (kind == QLatin1String("dangling link")) {
             QVERIFY(QFile::link(path + QStringLiteral(".gone"), path));
             return;
