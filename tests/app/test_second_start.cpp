@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
@@ -27,8 +28,10 @@
 #include <optional>
 #include <string>
 
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <cerrno>
@@ -93,6 +96,12 @@ void stop(QProcess& process) {
         process.kill();
         process.waitForFinished(10000);
     }
+}
+
+// The home folder as the user's account names it, whatever HOME says.
+QString account_home() {
+    const passwd* account = ::getpwuid(::geteuid());
+    return account != nullptr ? QFile::decodeName(account->pw_dir) : QString();
 }
 
 int open_files(qint64 pid) {
@@ -291,6 +300,87 @@ class TestSecondStart : public QObject {
         QCOMPARE(second.state(), QProcess::Running);
         stop(first);
         stop(second);
+    }
+
+    // Where the login session has no runtime folder, another local user who made
+    // /tmp/quillmere-UID first (where claims once lived), as a folder, a file or a link, leaves
+    // no start unguarded: a second start on the same settings file still hands over.
+    void a_name_another_user_took_in_tmp_leaves_no_start_unguarded_data() {
+        QTest::addColumn<QString>("plant");
+        QTest::newRow("folder") << QStringLiteral("mkdir \"$5\"");
+        QTest::newRow("file") << QStringLiteral("touch \"$5\"");
+        QTest::newRow("link") << QStringLiteral("ln -s /etc \"$5\"");
+    }
+    void a_name_another_user_took_in_tmp_leaves_no_start_unguarded() {
+        QFETCH(QString, plant);
+        if (::geteuid() != 0) {
+            QSKIP("needs root, for a mount namespace and a file of another user's");
+        }
+        // The namespace's own /tmp, /run/user and home folder, so that nothing real is touched.
+        QTemporaryDir world;
+        QVERIFY(world.isValid());
+        const QString tmp = world.filePath(QStringLiteral("tmp"));
+        const QString run_user = world.filePath(QStringLiteral("run-user"));
+        const QString home = world.filePath(QStringLiteral("home"));
+        for (const QString& folder : {tmp, run_user, home}) {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        QCOMPARE(::chmod(QFile::encodeName(tmp).constData(), 01777), 0);
+        QCOMPARE(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+        QVERIFY(QDir().mkpath(tmp + QStringLiteral("/program")));
+        QVERIFY(QFile::copy(QStringLiteral(QUILLMERE_BINARY), tmp + QStringLiteral("/program/q")));
+        const QString taken = QStringLiteral("/tmp/quillmere-%1").arg(::geteuid());
+
+        QProcess inside;
+        inside.start(QStringLiteral("unshare"),
+                     {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                      QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                      QStringLiteral("set -e; "
+                                     "if [ -d /run/user ]; then mount --bind \"$2\" /run/user; fi; "
+                                     "mount --bind \"$3\" \"$4\"; mount --bind \"$1\" /tmp; "
+                                     "%1; chown -h nobody \"$5\"; echo ready; exec sleep 600")
+                          .arg(plant),
+                      QStringLiteral("sh"), tmp, run_user, home, account_home(), taken});
+        QVERIFY(inside.waitForReadyRead(10000));
+        QCOMPARE(inside.readAllStandardOutput(), QByteArray("ready\n"));
+        const auto start_inside = [&inside](QProcess& process) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/tmp/config"));
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                               QStringLiteral("unix:path=/nonexistent"));
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+            environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+            process.setProcessEnvironment(environment);
+            process.start(QStringLiteral("nsenter"),
+                          {QStringLiteral("--target"), QString::number(inside.processId()),
+                           QStringLiteral("--mount"), QStringLiteral("--"),
+                           QStringLiteral("/tmp/program/q")});
+            return process.waitForStarted(10000);
+        };
+        QProcess first;
+        QVERIFY(start_inside(first));
+        // Its claim, in the home folder as the namespace shows it.
+        const QString lock = instance_names(QStringLiteral("/tmp/program/deepseek_settings.json"),
+                                            home + QStringLiteral("/.cache/Quillmere/claims"))
+                                 .lock_file;
+        QByteArray first_errors;
+        // Claimed, or saying why it runs without a claim.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo::exists(lock) || !(first_errors += first.readAllStandardError()).isEmpty(),
+            20000);
+        QProcess second;
+        QVERIFY(start_inside(second));
+        const bool ended = second.waitForFinished(30000);
+        const QString errors = QString::fromLocal8Bit(second.readAllStandardError());
+        stop(second);
+        QVERIFY2(ended, first_errors.constData());
+        QVERIFY2(second.exitCode() == 0, qPrintable(errors));
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(QFileInfo::exists(lock));
+        stop(first);
+        stop(inside);
     }
 
     // Whoever holds the file and accepts the connection but never answers: the start gives up,

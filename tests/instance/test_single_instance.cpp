@@ -29,6 +29,8 @@ namespace {
 // Long enough for a loaded machine; the cases that wait it out are the ones nobody answers.
 constexpr auto ANSWER_BOUND = 5s;
 constexpr auto SHORT_BOUND = 300ms;
+// The account that stands for another user where the tests run as root.
+constexpr uid_t NOBODY = 65534;
 
 }  // namespace
 
@@ -342,52 +344,110 @@ class TestSingleInstance : public QObject {
     }
 
     // The claims' folder comes from the user id alone, and only a folder of the user's own
-    // serves.
+    // serves: the session's runtime folder, else one in the home folder's cache folder, made
+    // private.
     void the_claim_folder_is_the_users_own_data() {
         QTest::addColumn<QString>("session");
-        QTest::addColumn<QString>("fallback_kind");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<bool>("root_only");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("session folder") << "session"
-                                        << "absent"
-                                        << "session";
-        QTest::newRow("no session folder: made") << ""
-                                                 << "absent"
-                                                 << "fallback";
-        QTest::newRow("open session folder") << "open session"
-                                             << "absent"
-                                             << "fallback";
-        QTest::newRow("fallback of others' reach") << ""
-                                                   << "open"
-                                                   << "";
-        QTest::newRow("fallback is a link") << ""
-                                            << "link"
-                                            << "";
+        QTest::newRow("session folder") << "private"
+                                        << "empty" << false << "session";
+        QTest::newRow("no session folder: made in the home") << ""
+                                                             << "empty" << false << "home";
+        QTest::newRow("open session folder") << "open"
+                                             << "empty" << false << "home";
+        QTest::newRow("cache folder linked to one of the user's")
+            << ""
+            << "cache linked" << false << "home";
+        QTest::newRow("claims made before") << ""
+                                            << "claims made" << false << "home";
+        QTest::newRow("cache folder open to others") << ""
+                                                     << "cache open" << false << "";
+        QTest::newRow("claims folder open to others") << ""
+                                                      << "claims open" << false << "";
+        QTest::newRow("claims folder is a link") << ""
+                                                 << "claims linked" << false << "";
+        QTest::newRow("cache folder of another user") << ""
+                                                      << "cache theirs" << true << "";
+        QTest::newRow("home of another user") << ""
+                                              << "home theirs" << true << "";
+        QTest::newRow("no home") << ""
+                                 << "missing" << false << "";
     }
     void the_claim_folder_is_the_users_own() {
         QFETCH(QString, session);
-        QFETCH(QString, fallback_kind);
+        QFETCH(QString, home);
+        QFETCH(bool, root_only);
         QFETCH(QString, chosen);
+        if (root_only && ::geteuid() != 0) {
+            QSKIP("only root can make a folder of another user's");
+        }
         const QString session_folder = dir_->filePath(QStringLiteral("session"));
-        const QString fallback = dir_->filePath(QStringLiteral("fallback"));
         if (!session.isEmpty()) {
             QVERIFY(QDir().mkpath(session_folder));
             QCOMPARE(::chmod(QFile::encodeName(session_folder).constData(),
-                             session == QLatin1String("open session") ? 0755 : 0700),
+                             session == QLatin1String("open") ? 0755 : 0700),
                      0);
         }
-        if (fallback_kind == QLatin1String("open")) {
-            QVERIFY(QDir().mkpath(fallback));
-            QCOMPARE(::chmod(QFile::encodeName(fallback).constData(), 0777), 0);
-        } else if (fallback_kind == QLatin1String("link")) {
-            QVERIFY(QFile::link(runtime_, fallback));
+        const QString home_folder = dir_->filePath(QStringLiteral("home"));
+        const QString cache = home_folder + QStringLiteral("/.cache");
+        const QString claims = cache + QStringLiteral("/Quillmere/claims");
+        const QString elsewhere = dir_->filePath(QStringLiteral("elsewhere"));
+        if (home != QLatin1String("missing")) {
+            QVERIFY(QDir().mkpath(home_folder));
         }
-        const QString expected = chosen == QLatin1String("session")    ? session_folder
-                                 : chosen == QLatin1String("fallback") ? fallback
-                                                                       : QString();
-        QCOMPARE(claim_folder(session_folder, fallback), expected);
+        if (home == QLatin1String("cache linked")) {
+            QVERIFY(QDir().mkpath(elsewhere));
+            QVERIFY(QFile::link(elsewhere, cache));
+        } else if (home == QLatin1String("claims made")) {
+            QVERIFY(QDir().mkpath(claims));
+            QCOMPARE(::chmod(QFile::encodeName(claims).constData(), 0700), 0);
+        } else if (home == QLatin1String("cache open")) {
+            QVERIFY(QDir().mkpath(cache));
+            QCOMPARE(::chmod(QFile::encodeName(cache).constData(), 0777), 0);
+        } else if (home == QLatin1String("claims open")) {
+            QVERIFY(QDir().mkpath(claims));
+            QCOMPARE(::chmod(QFile::encodeName(claims).constData(), 0755), 0);
+        } else if (home == QLatin1String("claims linked")) {
+            QVERIFY(QDir().mkpath(cache + QStringLiteral("/Quillmere")));
+            QVERIFY(QDir().mkpath(elsewhere));
+            QCOMPARE(::chmod(QFile::encodeName(elsewhere).constData(), 0700), 0);
+            QVERIFY(QFile::link(elsewhere, claims));
+        } else if (home == QLatin1String("cache theirs")) {
+            QVERIFY(QDir().mkpath(cache));
+            QCOMPARE(::chown(QFile::encodeName(cache).constData(), NOBODY, NOBODY), 0);
+        } else if (home == QLatin1String("home theirs")) {
+            QCOMPARE(::chown(QFile::encodeName(home_folder).constData(), NOBODY, NOBODY), 0);
+        }
+        const QString made_in_home =
+            home == QLatin1String("cache linked")
+                ? QFileInfo(elsewhere).canonicalFilePath() + QStringLiteral("/Quillmere/claims")
+                : QFileInfo(home_folder).canonicalFilePath() +
+                      QStringLiteral("/.cache/Quillmere/claims");
+        const QString expected = chosen == QLatin1String("session") ? session_folder
+                                 : chosen == QLatin1String("home")  ? made_in_home
+                                                                    : QString();
+        QCOMPARE(claim_folder(session_folder, home_folder), expected);
         if (!expected.isEmpty()) {
             QVERIFY(private_folder(expected));
         }
+    }
+
+    // A folder too deep for a local socket's path still keeps a second copy from running,
+    // though it cannot be handed the start.
+    void a_folder_too_deep_for_the_socket_still_guards() {
+        QString deep = runtime_;
+        while (instance_names(file_, deep).server.toUtf8().size() <= 108) {
+            deep += QStringLiteral("/deeper");
+        }
+        QVERIFY(QDir().mkpath(deep));
+        SingleInstance first(file_, deep);
+        QCOMPARE(first.claim({}, ANSWER_BOUND), SingleInstance::Claim::first);
+        QVERIFY2(first.failure().contains(QStringLiteral("cannot listen")),
+                 qPrintable(first.failure()));
+        SingleInstance second(file_, deep);
+        QCOMPARE(second.claim({}, SHORT_BOUND), SingleInstance::Claim::unanswered);
     }
 
     void without_a_runtime_folder_the_start_runs_unguarded_data() {
