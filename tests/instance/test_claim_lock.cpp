@@ -62,6 +62,7 @@ class TestClaimLock : public QObject {
         std::atomic<int> taken{0};
         std::atomic<int> failures{0};
         std::vector<std::thread> threads;
+        threads.reserve(THREADS);
         for (int t = 0; t < THREADS; ++t) {
             threads.emplace_back([&] {
                 ClaimLock lock(path);

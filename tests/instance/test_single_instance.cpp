@@ -306,6 +306,7 @@ class TestSingleInstance : public QObject {
         std::latch all_claimed(STARTS);
         std::latch go(1);
         std::vector<std::future<SingleInstance::Claim>> starts;
+        starts.reserve(STARTS);
         for (int i = 0; i < STARTS; ++i) {
             starts.push_back(std::async(std::launch::async, [this, &all_claimed, &go] {
                 SingleInstance start(file_, runtime_);
