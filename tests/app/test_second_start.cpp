@@ -285,6 +285,27 @@ class TestSecondStart : public QObject {
         stop(living);
     }
 
+    // A session manager restores the program with -session ID: the start comes up, and a
+    // second one so started hands over to it.
+    void a_start_from_a_restored_session_comes_up() {
+        ProgramCopy copy;
+        QVERIFY(copy.make());
+        const QStringList restored{QStringLiteral("-session"),
+                                   QStringLiteral("10d4f2a6b7c8e9000000000001_17420")};
+        QProcess first;
+        start(first, copy, QStringLiteral("offscreen"), {}, QStringLiteral("run"), restored);
+        QTRY_COMPARE_WITH_TIMEOUT(lock_owner(copy), first.processId(), 20000);
+        QVERIFY2(first.state() == QProcess::Running, first.readAllStandardError().constData());
+        QProcess second;
+        start(second, copy, QStringLiteral("offscreen"), {}, QStringLiteral("run"), restored);
+        const bool ended = second.waitForFinished(30000);
+        stop(second);
+        QVERIFY2(ended, "a second window runs on the same settings file");
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(first.state() == QProcess::Running, first.readAllStandardError().constData());
+        stop(first);
+    }
+
     void copies_in_two_folders_run_side_by_side() {
         ProgramCopy one;
         ProgramCopy two;
@@ -568,7 +589,7 @@ class TestSecondStart : public QObject {
   private:
     void start(QProcess& process, const ProgramCopy& copy, const QString& platform,
                const QList<QPair<const char*, QByteArray>>& extra = {},
-               const QString& runtime = QStringLiteral("run")) {
+               const QString& runtime = QStringLiteral("run"), const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), x_server_.display());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
@@ -585,7 +606,7 @@ class TestSecondStart : public QObject {
             environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
         }
         process.setProcessEnvironment(environment);
-        process.start(copy.program, {});
+        process.start(copy.program, arguments);
         QVERIFY(process.waitForStarted(10000));
     }
 
