@@ -38,10 +38,24 @@ QString replaced_file(const QString& name) {
     return target.isEmpty() ? info.symLinkTarget() : target;
 }
 
+// QFile keeps no reason for a write that stopped part of the way (a disk that filled up during
+// it), so what is left is written once more: that write is refused with the system's reason.
 bool write_all(QFile& file, const std::string& bytes) {
-    return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-               static_cast<qint64>(bytes.size()) &&
-           file.flush();
+    for (std::size_t done = 0; done < bytes.size();) {
+        const qint64 written =
+            file.write(bytes.data() + done, static_cast<qint64>(bytes.size() - done));
+        if (written <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    while (file.bytesToWrite() > 0) {
+        const qint64 left = file.bytesToWrite();
+        if (!file.flush() && file.bytesToWrite() == left) {
+            return false;
+        }
+    }
+    return file.flush();
 }
 
 // On disk before the rename, so that a power cut never leaves the new name on missing content.
