@@ -3,6 +3,7 @@
 #include "app/quillmere_application.h"
 #include "app/start_claim.h"
 #include "app/window_activation.h"
+#include "crash/core_dump_guard.h"
 #include "crash/crash_log.h"
 #include "instance/claim_folder.h"
 #include "instance/single_instance.h"
@@ -37,6 +38,8 @@ QIcon app_icon() {
 
 int main(int argc, char** argv) {
     using namespace quillmere;
+    // Before anything else, so that no dump of the process can hold the token.
+    keep_out_of_core_dumps();
 
     const CommandLine command = parse_command_line(argc, argv);
     // Answered before anything else, so that --help and --version need no display.

@@ -3,10 +3,10 @@
 // the raw return addresses.
 
 #include "crash/crash_log.h"
+#include "crash/log_file.h"
 #include "crash/terminate_handler.h"
 #include "crash/throw_trace.h"
 
-#include <fcntl.h>
 #include <link.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction and stack_t are POSIX
 #include <unistd.h>
@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -41,29 +40,6 @@ struct SignalContext {
 };
 
 SignalContext signal_context;
-
-void write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
-
-void append_to_file(const char* path, const char* data, std::size_t size) {
-    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return;
-    }
-    write_all(fd, data, size);
-    ::close(fd);
-}
 
 class FixedBuffer {
   public:
@@ -180,7 +156,7 @@ void on_fatal_signal(int sig) {
     const std::size_t trace_end = record.size();
     record.add("\n");
 
-    append_to_file(signal_context.path, record.data(), record.size());
+    append_to_log(signal_context.path, record.data(), record.size());
     write_all(STDERR_FILENO, record.data() + trace_start, trace_end - trace_start);
 
     ::signal(sig, SIG_DFL);

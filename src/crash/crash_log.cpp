@@ -1,6 +1,7 @@
 #include "crash/crash_log.h"
 
 #include "crash/demangled_name.h"
+#include "crash/log_file.h"
 
 #if __has_include(<cxxabi.h>)
 #include <cxxabi.h>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <iostream>
 #include <typeinfo>
 
@@ -124,9 +124,7 @@ void CrashLog::write_record(std::string trace_text) const {
     trace_text = masked(std::move(trace_text));
     const std::string record = time_stamp(local_time(std::time(nullptr))) + trace_text + "\n";
     // A folder that cannot be written leaves the file unopened: the record still reaches stderr.
-    std::ofstream file(path(), std::ios::binary | std::ios::app);
-    file.write(record.data(), static_cast<std::streamsize>(record.size()));
-    file.close();
+    append_to_log(path().c_str(), record.data(), record.size());
     std::cerr.write(trace_text.data(), static_cast<std::streamsize>(trace_text.size()));
     std::cerr.flush();
 }

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -162,11 +161,13 @@ bool AutostartEntry::write(QString* why) const {
     remove_unfinished_replacements(file);
     std::string cause;
     // An entry linked to elsewhere (the installed one, say) is replaced, never written through.
+    ReplaceOptions replace_a_link;
+    replace_a_link.follow_link = false;
     if (!replace_whole_file(
             file,
             entry_text(installed_text, program_, program_is_installed(installed_text))
                 .toStdString(),
-            &cause, false)) {
+            &cause, replace_a_link)) {
         return failed(QString::fromStdString(cause));
     }
     return true;

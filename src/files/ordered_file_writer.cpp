@@ -9,8 +9,9 @@
 namespace quillmere {
 
 OrderedFileWriter::OrderedFileWriter()
-    : OrderedFileWriter([](const std::filesystem::path& path, const std::string& bytes) {
-          replace_whole_file(path, bytes);
+    : OrderedFileWriter([](const std::filesystem::path& path, const std::string& bytes,
+                           const ReplaceOptions& options) {
+          replace_whole_file(path, bytes, nullptr, options);
       }) {}
 
 OrderedFileWriter::OrderedFileWriter(WriteFile write_file) : write_file_(std::move(write_file)) {}
@@ -26,12 +27,13 @@ OrderedFileWriter::~OrderedFileWriter() {
     }
 }
 
-void OrderedFileWriter::write(std::filesystem::path path, std::string bytes) {
-    enqueue(Job{std::move(path), std::move(bytes), 0, {}});
+void OrderedFileWriter::write(std::filesystem::path path, std::string bytes,
+                              ReplaceOptions options) {
+    enqueue(Job{std::move(path), std::move(bytes), std::move(options), 0, {}});
 }
 
 void OrderedFileWriter::run(std::function<void()> task) {
-    enqueue(Job{{}, {}, 0, std::move(task)});
+    enqueue(Job{{}, {}, {}, 0, std::move(task)});
 }
 
 void OrderedFileWriter::enqueue(Job job) {
@@ -46,6 +48,7 @@ void OrderedFileWriter::enqueue(Job job) {
         if (same_file != waiting_.end()) {
             // The older content will never be written; the file keeps its place in the order.
             same_file->bytes = std::move(job.bytes);
+            same_file->options = std::move(job.options);
         } else {
             waiting_.push_back(std::move(job));
         }
@@ -83,7 +86,7 @@ void OrderedFileWriter::write_silently(const Job& job) {
         if (job.task) {
             job.task();
         } else {
-            write_file_(job.path, job.bytes);
+            write_file_(job.path, job.bytes, job.options);
         }
     } catch (...) {
         // A failed write is as silent as any other failure of a save.

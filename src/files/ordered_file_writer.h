@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/whole_file.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -21,8 +23,10 @@ namespace quillmere {
 // writing everything still waiting.
 class OrderedFileWriter {
   public:
-    // Makes the file at the path hold the bytes; called on the writer's thread, must not throw.
-    using WriteFile = std::function<void(const std::filesystem::path&, const std::string&)>;
+    // Makes the file at the path hold the bytes, as the options say; called on the writer's
+    // thread, must not throw.
+    using WriteFile = std::function<void(const std::filesystem::path&, const std::string&,
+                                         const ReplaceOptions&)>;
 
     // Writes with replace_whole_file (all or nothing).
     OrderedFileWriter();
@@ -32,7 +36,7 @@ class OrderedFileWriter {
     OrderedFileWriter& operator=(const OrderedFileWriter&) = delete;
 
     // Returns at once; the file is written later, on the writer's thread.
-    void write(std::filesystem::path path, std::string bytes);
+    void write(std::filesystem::path path, std::string bytes, ReplaceOptions options = {});
 
     // Returns at once; the task runs later on the writer's thread, after everything handed in
     // before it and never merged with anything else (for files that grow line by line). It must
@@ -46,6 +50,7 @@ class OrderedFileWriter {
     struct Job {
         std::filesystem::path path;
         std::string bytes;
+        ReplaceOptions options;
         std::uint64_t queued_as = 0;  // number of the write that put the file in the queue
         std::function<void()> task;   // set for a task, which has no path
     };

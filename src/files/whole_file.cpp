@@ -1,83 +1,120 @@
 #include "files/whole_file.h"
 
+#include "files/write_target.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <string_view>
 #include <system_error>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace quillmere {
 namespace {
 
 constexpr char SAVING_MARK[] = ".saving-";
-constexpr qsizetype RANDOM_PART = 6;  // QTemporaryFile's XXXXXX
+constexpr qsizetype RANDOM_PART = 6;  // as QTemporaryFile's XXXXXX, which earlier versions used
+constexpr int NAME_TRIES = 100;
 
 QString qt_path(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.native()));
 }
 
-std::filesystem::path std_path(const QString& path) {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+std::string words_for(int error) {
+    return std::generic_category().message(error);
 }
 
-// A symbolic link stays a link: the file it names is the one replaced.
-QString replaced_file(const QString& name) {
-    const QFileInfo info(name);
-    if (!info.isSymLink()) {
-        return name;
+std::string random_part() {
+    static constexpr std::string_view CHARACTERS =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string part;
+    for (qsizetype i = 0; i < RANDOM_PART; ++i) {
+        part += CHARACTERS[QRandomGenerator::global()->bounded(
+            static_cast<quint32>(CHARACTERS.size()))];
     }
-    const QString target = info.canonicalFilePath();
-    return target.isEmpty() ? info.symLinkTarget() : target;
+    return part;
 }
 
-// QFile keeps no reason for a write that stopped part of the way (a disk that filled up during
-// it), so what is left is written once more: that write is refused with the system's reason.
-bool write_all(QFile& file, const std::string& bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const qint64 written =
-            file.write(bytes.data() + done, static_cast<qint64>(bytes.size() - done));
+// Writes the bytes and syncs them, so that a power cut never leaves the new name on missing
+// content; returns the error met, or 0.
+int write_through(int file, const std::string& bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(file, data, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
         if (written <= 0) {
-            return false;
+            return written < 0 ? errno : EIO;
         }
-        done += static_cast<std::size_t>(written);
+        data += written;
+        left -= static_cast<std::size_t>(written);
     }
-    while (file.bytesToWrite() > 0) {
-        const qint64 left = file.bytesToWrite();
-        if (!file.flush() && file.bytesToWrite() == left) {
-            return false;
+    return ::fsync(file) == 0 ? 0 : errno;
+}
+
+// Closes the file; returns `error`, or the close's own error when there was none before.
+int closed(int file, int error) {
+    if (::close(file) != 0 && error == 0) {
+        return errno;
+    }
+    return error;
+}
+
+// A new file beside the target, under a name of its own; -1 with errno set when none can be made.
+int make_temporary(const WriteTarget& target, std::string& name) {
+    for (int tries = 0; tries < NAME_TRIES; ++tries) {
+        name = target.name() + SAVING_MARK + random_part();
+        const int file =
+            ::openat(target.folder(), name.c_str(),
+                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (file >= 0 || errno != EEXIST) {
+            return file;
         }
     }
-    return file.flush();
+    return -1;
 }
 
-// On disk before the rename, so that a power cut never leaves the new name on missing content.
-// Returns the error met, or an empty text.
-QString sync_to_disk(QFile& file) {
-#ifdef Q_OS_UNIX
-    if (::fsync(file.handle()) != 0) {
-        return QString::fromStdString(std::generic_category().message(errno));
+// Gives `why` the words for `error`; false.
+bool failed_with(std::string* why, int error) {
+    if (why != nullptr) {
+        *why = words_for(error);
     }
-#endif
-    return {};
+    return false;
 }
 
-// Writes the bytes and syncs them; returns the error met, or an empty text.
-QString write_through(QFile& file, const std::string& bytes) {
-    if (!write_all(file, bytes)) {
-        return file.errorString();
+// For a folder that takes no new file. The copy is whole before the file is touched, so a rewrite
+// cut short leaves the bytes there for the reader to find; the file itself is truncated first, so
+// that a cut one holds a part of the new text, never a mix of two that could read as whole.
+bool rewrite_in_place(const WriteTarget& target, const std::string& bytes,
+                      const std::filesystem::path& copy, std::string* why) {
+    std::error_code ignored;
+    std::filesystem::create_directories(copy.parent_path(), ignored);
+    if (!replace_whole_file(copy, bytes, why)) {
+        return false;
     }
-    return sync_to_disk(file);
+    const int file = target.open_for_rewriting();
+    if (file < 0) {
+        return failed_with(why, errno);
+    }
+    const int error = closed(file, ::ftruncate(file, 0) == 0 ? write_through(file, bytes) : errno);
+    if (error != 0) {
+        return failed_with(why, error);  // the copy stays, holding what the file was cut from
+    }
+    std::filesystem::remove(copy, ignored);
+    return true;
 }
 
-// The six characters QTemporaryFile puts in place of XXXXXX: letters and digits.
+// The six random letters or digits that end a temporary file's name.
 bool is_random_part(QStringView part) {
     if (part.size() != RANDOM_PART) {
         return false;
@@ -138,13 +175,7 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
 }
 
 bool replace_whole_file(const std::filesystem::path& path, const std::string& bytes,
-                        std::string* why, bool follow_link) {
-    const auto failed = [why](const QString& cause) {
-        if (why != nullptr) {
-            *why = cause.toStdString();
-        }
-        return false;
-    };
+                        std::string* why, const ReplaceOptions& options) {
     // Most saves repeat what the file holds (a refresh that finds the balance unchanged), and a
     // rewrite costs a flush to disk; the size tells most changes apart without reading.
     std::error_code size_error;
@@ -152,45 +183,46 @@ bool replace_whole_file(const std::filesystem::path& path, const std::string& by
     if (!size_error && size == bytes.size() && read_whole_file(path) == bytes) {
         return true;
     }
-    const QString target = follow_link ? replaced_file(qt_path(path)) : qt_path(path);
-    const QFileInfo existing(target);
-    if (existing.isDir() && !existing.isSymLink()) {
-        return failed(QStringLiteral("Is a directory"));
-    }
-    QTemporaryFile temporary(target + QLatin1String(SAVING_MARK) + QStringLiteral("XXXXXX"));
-    if (temporary.open()) {
-        if (existing.exists() && !existing.isSymLink()) {
-            temporary.setPermissions(existing.permissions());
+    const WriteTarget target(
+        path, options.follow_link ? WriteTarget::Links::follow_own : WriteTarget::Links::replace);
+    if (!target.usable()) {
+        if (why != nullptr) {
+            *why = target.refusal();
         }
-        if (const QString error = write_through(temporary, bytes); !error.isEmpty()) {
-            return failed(error);  // the temporary file goes with its object
+        return false;
+    }
+    std::string temporary;
+    const int file = make_temporary(target, temporary);
+    if (file < 0) {
+        const int create_error = errno;
+        if (options.in_place_copy.empty() || !target.may_write_into()) {
+            return failed_with(why, create_error);
         }
-        temporary.close();
-        std::error_code rename_error;
-        std::filesystem::rename(std_path(temporary.fileName()), std_path(target), rename_error);
-        if (rename_error) {
-            return failed(QString::fromStdString(rename_error.message()));
-        }
-        temporary.setAutoRemove(false);
-        return true;
+        return rewrite_in_place(target, bytes, options.in_place_copy, why);
     }
-    // No file can be made in the folder; a file there that may be written is rewritten in place.
-    if (!existing.isFile() || (!follow_link && existing.isSymLink())) {
-        return failed(temporary.errorString());
+    if (target.exists() && S_ISREG(target.existing().st_mode)) {
+        ::fchmod(file, target.existing().st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
     }
-    QFile in_place(target);
-    if (!in_place.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return failed(in_place.errorString());
+    int error = closed(file, write_through(file, bytes));
+    if (error == 0 && ::renameat(target.folder(), temporary.c_str(), target.folder(),
+                                 target.name().c_str()) != 0) {
+        error = errno;
     }
-    const QString error = write_through(in_place, bytes);
-    return error.isEmpty() || failed(error);
+    if (error != 0) {
+        ::unlinkat(target.folder(), temporary.c_str(), 0);
+        return failed_with(why, error);
+    }
+    return true;
 }
 
 void remove_unfinished_replacements(const std::filesystem::path& path) {
-    const QFileInfo file(replaced_file(qt_path(path)));
-    const QString name = file.fileName();
+    const WriteTarget target(path, WriteTarget::Links::follow_own);
+    if (!target.usable()) {
+        return;  // nothing of ours is written there
+    }
+    const QString name = QFile::decodeName(QByteArray::fromStdString(target.name()));
     const QString saving = name + QLatin1String(SAVING_MARK);
-    const QDir folder = file.absoluteDir();
+    const QDir folder(qt_path(target.folder_path()));
     const QStringList candidates =
         folder.entryList({name + QStringLiteral(".*")},
                          QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
@@ -198,8 +230,9 @@ void remove_unfinished_replacements(const std::filesystem::path& path) {
         const QStringView rest = QStringView(candidate).mid(name.size() + 1);
         const bool ours = candidate.startsWith(saving) &&
                           is_random_part(QStringView(candidate).mid(saving.size()));
-        if (ours || is_earlier_temporary(rest)) {
-            QFile::remove(folder.filePath(candidate));
+        const QString file = folder.filePath(candidate);
+        if ((ours || is_earlier_temporary(rest)) && QFileInfo(file).ownerId() == ::geteuid()) {
+            QFile::remove(file);
         }
     }
 }

@@ -1,11 +1,14 @@
 #include "history/spend_history.h"
 
 #include "files/ordered_file_writer.h"
+#include "files/whole_file.h"
+#include "files/write_target.h"
 #include "numbers/decimal_number.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -129,15 +132,19 @@ void move_aside(const std::filesystem::path& file) {
     }
 }
 
-// Adds the line at the file's end, after the header when the file is new. A line torn by a crash
-// first gets its line end, so that ours starts on a line of its own; on a full disk no half line
-// of ours stays behind.
+// Adds the line at the file's end, after the header when the file is new (made 0600, as the
+// settings file is), never through a link or into a file that someone else put there. A line torn
+// by a crash first gets its line end, so that ours starts on a line of its own; on a full disk no
+// half line of ours stays behind.
 void append_line(const std::filesystem::path& file, const std::string& entry_line) {
-    if (is_there_but_no_file(file)) {
+    const int handle = WriteTarget(file, WriteTarget::Links::follow_own).open_for_appending();
+    if (handle < 0) {
         return;
     }
-    QFile out(qpath(file));
-    if (!out.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
+    QFile out;
+    if (!out.open(handle, QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered,
+                  QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
         return;
     }
     const qint64 size_before = out.size();
@@ -259,18 +266,8 @@ void SpendHistory::rewrite() {
     for (const HistoryEntry& entry : entries_) {
         text += line_of(entry);
     }
-    QSaveFile out(qpath(file_));
-    // Unbuffered, so that a short write (a full disk) shows in write()'s count: an error met
-    // while a buffer is flushed at commit() is not reported, and the cut file would replace the
-    // whole one. No writing in place where the folder is read-only: the file stays as it is.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return;
-    }
-    if (out.write(text.data(), static_cast<qint64>(text.size())) !=
-        static_cast<qint64>(text.size())) {
-        out.cancelWriting();
-    }
-    out.commit();
+    // No writing in place where the folder is read-only: the file stays as it is.
+    replace_whole_file(file_, text);
 }
 
 }  // namespace quillmere

@@ -1,5 +1,6 @@
 #include "settings/app_dir.h"
 
+#include "files/write_target.h"
 #include "settings/settings_map.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -28,10 +31,17 @@ bool can_make_files_in(const std::filesystem::path& folder) {
     return probe.open();
 }
 
-// Opened for appending, which neither truncates nor touches the file.
+// Opened for appending, which neither truncates nor touches the file. Only a file that saves may
+// write into counts: one of another user's, made writable for all, is not the user's to keep
+// settings in.
 bool can_rewrite_existing(const std::filesystem::path& file) {
-    QFile existing(qt_path(file));
-    return existing.exists() && existing.open(QIODevice::WriteOnly | QIODevice::Append);
+    const WriteTarget target(file, WriteTarget::Links::follow_own);
+    const int handle = target.may_write_into() ? target.open_for_appending() : -1;
+    if (handle < 0) {
+        return false;
+    }
+    ::close(handle);
+    return true;
 }
 
 }  // namespace
@@ -76,10 +86,12 @@ std::filesystem::path first_read_settings_dir(const std::filesystem::path& chose
     return first_read_settings_dir(app_dir(), chosen, installed_program_folders());
 }
 
+std::filesystem::path user_settings_dir() {
+    return std_path(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
 std::filesystem::path settings_dir() {
-    return settings_dir(
-        app_dir(), std_path(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)),
-        installed_program_folders());
+    return settings_dir(app_dir(), user_settings_dir(), installed_program_folders());
 }
 
 }  // namespace quillmere

@@ -3,6 +3,12 @@
 #include "numbers/decimal_number.h"
 #include "settings/settings_tree_builder.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -120,6 +126,114 @@ std::string widen_plain_doubles(std::string_view text) {
     });
 }
 
+// A file saved as UTF-16 or UTF-32 (an editor's "Unicode"), told by its byte-order mark or by its
+// opening brace, as UTF-8; anything else as it is.
+std::string as_utf8(std::string_view text) {
+    const QByteArrayView bytes(text.data(), static_cast<qsizetype>(text.size()));
+    const auto encoding = QStringConverter::encodingForData(bytes, u'{');
+    if (!encoding || *encoding == QStringConverter::Utf8) {
+        return std::string(text);
+    }
+    QStringDecoder decode(*encoding);
+    // The encoder, unlike toUtf8(), writes a lone surrogate as U+FFFD rather than "?".
+    QStringEncoder encode(QStringConverter::Utf8);
+    const QByteArray utf8 = encode(QString(decode(bytes)));
+    return utf8.toStdString();
+}
+
+// Bytes that are not UTF-8 become U+FFFD, as the writer makes them: nlohmann's reader refuses
+// them, and with them the whole text.
+std::string as_valid_utf8(std::string text) {
+    const QByteArrayView bytes(text.data(), static_cast<qsizetype>(text.size()));
+    if (bytes.isValidUtf8()) {
+        return text;
+    }
+    return QString::fromUtf8(bytes).toUtf8().toStdString();
+}
+
+std::optional<unsigned> four_hex_digits(std::string_view text, std::size_t at) {
+    unsigned value = 0;
+    if (at + 4 > text.size() ||
+        std::from_chars(text.data() + at, text.data() + at + 4, value, 16).ptr !=
+            text.data() + at + 4) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool is_high_surrogate(unsigned unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool is_low_surrogate(unsigned unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+constexpr std::string_view REPLACEMENT_ESCAPE = "\\ufffd";
+
+// Inside strings, what nlohmann's reader refuses, and would cost the whole text for, made
+// readable: a control character is escaped as it stands, and an escape that gives no character
+// (a lone surrogate such as \ud800, an unknown letter, too few digits) becomes U+FFFD. Everything
+// outside strings, and every string that reads as it is, stays byte for byte.
+std::string mend_strings(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool in_string = false;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char c = text[pos];
+        if (!in_string || c == '"') {
+            in_string = !in_string && c == '"';
+            out += c;
+            ++pos;
+            continue;
+        }
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+            ++pos;
+            continue;
+        }
+        if (c != '\\' || pos + 1 == text.size()) {
+            out += c;
+            ++pos;
+            continue;
+        }
+        const char kind = text[pos + 1];
+        if (kind != 'u') {
+            if (std::string_view("\"\\/bfnrt").find(kind) != std::string_view::npos) {
+                out.append(text.substr(pos, 2));
+                pos += 2;
+            } else {
+                out += REPLACEMENT_ESCAPE;  // the backslash; what follows it stays as text
+                ++pos;
+            }
+            continue;
+        }
+        const auto unit = four_hex_digits(text, pos + 2);
+        if (!unit) {
+            out += REPLACEMENT_ESCAPE;
+            pos += 2;
+            continue;
+        }
+        if (is_high_surrogate(*unit) && text.substr(pos + 6, 2) == "\\u") {
+            if (const auto low = four_hex_digits(text, pos + 8); low && is_low_surrogate(*low)) {
+                out.append(text.substr(pos, 12));
+                pos += 12;
+                continue;
+            }
+        }
+        if (is_high_surrogate(*unit) || is_low_surrogate(*unit)) {
+            out += REPLACEMENT_ESCAPE;
+        } else {
+            out.append(text.substr(pos, 6));
+        }
+        pos += 6;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string format_double(double value) {
@@ -176,9 +290,12 @@ std::string serialise_settings(const SettingsMap& value) {
 
 std::optional<SettingsMap> parse_settings_text(std::string_view text) {
     std::vector<OverflowingNumber> overflowing;
-    const std::string parsable = replace_overflowing_numbers(text, overflowing);
+    const std::string parsable =
+        replace_overflowing_numbers(as_valid_utf8(mend_strings(as_utf8(text))), overflowing);
     SettingsTreeBuilder builder(MAX_SETTINGS_DEPTH, std::move(overflowing));
-    if (!SettingsMap::sax_parse(parsable, &builder)) {
+    // Not strict: what follows the first whole value (a second copy pasted after it, say) is
+    // left unread rather than costing the value.
+    if (!SettingsMap::sax_parse(parsable, &builder, nlohmann::json::input_format_t::json, false)) {
         return std::nullopt;
     }
     return builder.take_result();

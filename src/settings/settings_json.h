@@ -25,8 +25,12 @@ std::string format_double(double value);
 // Containers nested deeper than this are not read (see parse_settings_text).
 inline constexpr std::size_t MAX_SETTINGS_DEPTH = 64;
 
-// Parses the file's text; nothing when it is not JSON. A number too large for a double reads as
-// infinity with its sign, which every number rule treats as not a number. A member of the
+// Parses the file's text; nothing when it is not JSON. What would otherwise cost the whole text
+// for one value is read as far as it can be: a number too large for a double reads as infinity
+// with its sign, which every number rule treats as not a number; inside a string, bytes that are
+// not UTF-8 and escapes that give no character (a lone surrogate) read as U+FFFD, and a control
+// character as itself; a text saved as UTF-16 or UTF-32 (with a byte-order mark, or starting with
+// its brace) is read as such; what follows the first whole value is left unread. A member of the
 // outermost value that holds containers nested beyond MAX_SETTINGS_DEPTH levels (the outermost
 // value counting as one) is left out, so one absurd value cannot cost the others.
 std::optional<SettingsMap> parse_settings_text(std::string_view text);

@@ -5,6 +5,9 @@
 #include "settings/credential_store.h"
 #include "settings/settings_json.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
 #include <system_error>
 #include <utility>
 
@@ -28,6 +31,15 @@ SettingsMap in_file_order(const SettingsMap& settings) {
     return ordered;
 }
 
+std::optional<SettingsMap> object_in(const std::filesystem::path& file) {
+    if (const auto text = read_whole_file(file)) {
+        if (auto parsed = parse_settings_text(*text); parsed && parsed->is_object()) {
+            return parsed;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path directory,
@@ -47,9 +59,57 @@ void SettingsStore::read_first_from(std::filesystem::path folder) {
     first_read_folder_ = std::move(folder);
 }
 
+void SettingsStore::take_over_shared_entry(std::shared_ptr<CredentialStore> shared) {
+    shared_entry_ = std::move(shared);
+}
+
+void SettingsStore::keep_in_place_copies_in(std::filesystem::path folder) {
+    copies_folder_ = std::move(folder);
+}
+
+std::filesystem::path SettingsStore::in_place_copy() const {
+    if (copies_folder_.empty()) {
+        return {};
+    }
+    // One name per settings file, so that copies of the program in other folders keep apart.
+    std::error_code absolute_error;
+    const std::filesystem::path file = std::filesystem::absolute(file_path(), absolute_error);
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(file.lexically_normal().native()),
+                                 QCryptographicHash::Sha256)
+            .toHex()
+            .left(16);
+    return copies_folder_ / ("in-place-" + digest.toStdString() + ".json");
+}
+
+std::optional<SettingsMap> SettingsStore::read_file_or_copy(
+    const std::filesystem::path& read_from) const {
+    std::optional<SettingsMap> found = object_in(read_from);
+    const std::filesystem::path copy =
+        read_from == file_path() ? in_place_copy() : std::filesystem::path();
+    if (copy.empty()) {
+        return found;
+    }
+    // Only a file that is there yet does not read whole may have been cut short by an in-place
+    // save; one that reads, or that is gone (removed on purpose), needs no copy.
+    std::error_code status_error;
+    if (!found && std::filesystem::symlink_status(read_from, status_error).type() !=
+                      std::filesystem::file_type::not_found) {
+        if (auto from_copy = object_in(copy)) {
+            return from_copy;
+        }
+    }
+    std::error_code remove_error;
+    std::filesystem::remove(copy, remove_error);
+    return found;
+}
+
 SettingsMap SettingsStore::load_settings() {
     // Only this copy saves to the file (one copy runs per settings file), and it has not yet.
     remove_unfinished_replacements(file_path());
+    if (const std::filesystem::path copy = in_place_copy(); !copy.empty()) {
+        remove_unfinished_replacements(copy);
+    }
     std::filesystem::path read_from = file_path();
     std::error_code status_error;
     if (!first_read_folder_.empty() &&
@@ -57,12 +117,7 @@ SettingsMap SettingsStore::load_settings() {
             std::filesystem::file_type::not_found) {
         read_from = first_read_folder_ / SETTINGS_FILE;
     }
-    SettingsMap found = SettingsMap::object();
-    if (const auto text = read_whole_file(read_from)) {
-        if (auto parsed = parse_settings_text(*text); parsed && parsed->is_object()) {
-            found = std::move(*parsed);
-        }
-    }
+    const SettingsMap found = read_file_or_copy(read_from).value_or(SettingsMap::object());
 
     SettingsMap settings = DEFAULTS();
     for (auto& [key, value] : settings.items()) {
@@ -75,8 +130,12 @@ SettingsMap SettingsStore::load_settings() {
     }
 
     file_token_ = text_setting(found, "token");
-    const CredentialStore::ReadResult stored =
+    CredentialStore::ReadResult stored =
         credentials_ ? credentials_->read_token() : CredentialStore::ReadResult{};
+    if (stored.status == CredentialStore::Status::not_found && shared_entry_ &&
+        file_token_.empty() && !text_setting(found, "username").empty()) {
+        stored = take_shared_token();
+    }
     store_answers_ = stored.status != CredentialStore::Status::unavailable;
     if (stored.status == CredentialStore::Status::ok) {
         stored_token_ = stored.token;
@@ -95,7 +154,9 @@ void SettingsStore::save_settings(const SettingsMap& settings) {
     }
     SettingsMap written = in_file_order(settings);
     written["token"] = place_token(text_setting(settings, "token"));
-    writer_->write(file_path(), serialise_settings(written));
+    ReplaceOptions options;
+    options.in_place_copy = in_place_copy();
+    writer_->write(file_path(), serialise_settings(written), std::move(options));
 }
 
 void SettingsStore::wait_for_writes() {
@@ -128,6 +189,24 @@ std::string SettingsStore::place_token(const std::string& token) {
         notice_pending_ = true;
     }
     return {};
+}
+
+CredentialStore::ReadResult SettingsStore::take_shared_token() {
+    CredentialStore::ReadResult shared = shared_entry_->read_token();
+    if (shared.status != CredentialStore::Status::ok || shared.token.empty()) {
+        const bool silent = shared.status == CredentialStore::Status::unavailable;
+        return {silent ? CredentialStore::Status::unavailable : CredentialStore::Status::not_found,
+                {}};
+    }
+    // Left in the shared entry, a token that could not be made this file's own stays unused, as
+    // any token is while no store answers.
+    if (credentials_->write_token(shared.token) != CredentialStore::Status::ok) {
+        return {CredentialStore::Status::unavailable, {}};
+    }
+    // A removal that fails leaves a copy of the token there; this file's entry holds it all the
+    // same, and this copy never reads the shared entry again.
+    shared_entry_->write_token({});
+    return shared;
 }
 
 bool SettingsStore::take_token_not_remembered_notice() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/credential_store.h"
 #include "settings/settings_map.h"
 #include "words/wording.h"
 
@@ -11,7 +12,6 @@
 
 namespace quillmere {
 
-class CredentialStore;
 class OrderedFileWriter;
 
 // The settings file in one directory, with the API token kept in a credential store.
@@ -33,12 +33,27 @@ class SettingsStore {
     // `folder` (beside a program whose folder cannot be written); saves still go to the directory.
     void read_first_from(std::filesystem::path folder);
 
+    // The entry that every copy of the program shared before each settings file had one of its
+    // own. A load whose store answers that it holds no token for this file, while the file names
+    // a user and holds no token itself (a copy set up before entries were per file), moves the
+    // token from `shared` into this file's entry and removes `shared`, so that no other copy can
+    // take the same token later. A copy that was never set up leaves `shared` alone.
+    void take_over_shared_entry(std::shared_ptr<CredentialStore> shared);
+
+    // Where the file can only be rewritten in place (its folder takes no new file), each save
+    // first puts a whole copy of its text into `folder`, under a name of this file's own, and
+    // takes it away once the file holds the text; a file that such a save left cut short is read
+    // from the copy. Without a folder for copies such a file is not written, its old text kept.
+    void keep_in_place_copies_in(std::filesystem::path folder);
+
     // The complete mapping of all sixteen keys; never fails (a bad file reads as defaults). Also
-    // removes what saves cut short by a kill left behind.
+    // removes what saves cut short by a kill left behind, and a copy that a file read whole no
+    // longer needs.
     SettingsMap load_settings();
 
     // Writes the mapping; failures are silent and leave the mapping as it was. The file is
-    // replaced whole (a temporary file renamed over it), so a failed save leaves the old file.
+    // replaced whole (a temporary file renamed over it, or rewritten in place behind a copy, see
+    // above), so a failed save leaves the old file.
     // The token is placed before this returns; the file is written after, on the writer's thread,
     // and a save that another one follows before its turn comes is never written.
     void save_settings(const SettingsMap& settings);
@@ -60,13 +75,23 @@ class SettingsStore {
     // True while the current token lives in memory only (see above).
     bool token_in_memory_only() const { return token_in_memory_only_; }
 
+    // Where the copy of an in-place rewrite of this file goes; empty without a folder for copies.
+    std::filesystem::path in_place_copy() const;
+
   private:
+    // The settings file's text, or a cut file's copy; nothing when neither reads as an object.
+    std::optional<SettingsMap> read_file_or_copy(const std::filesystem::path& read_from) const;
     // Puts the token where it belongs and returns what the file's `token` key should hold.
     std::string place_token(const std::string& token);
+    // The token of the shared entry, moved into this file's own; not_found when there is none,
+    // unavailable when the store stopped answering on the way.
+    CredentialStore::ReadResult take_shared_token();
 
     std::filesystem::path directory_;
     std::filesystem::path first_read_folder_;
+    std::filesystem::path copies_folder_;
     std::shared_ptr<CredentialStore> credentials_;
+    std::shared_ptr<CredentialStore> shared_entry_;
     std::shared_ptr<OrderedFileWriter> writer_;
     bool store_answers_ = false;
     std::optional<std::string> stored_token_;  // what the store holds; unknown while it is silent

@@ -307,11 +307,12 @@ class TestMainWindow : public QObject {
     void closing_returns_with_its_own_save_on_disk() {
         WindowFixture fixture;
         // A slow disk, so that earlier saves still wait for it when closing comes.
-        fixture.writer = std::make_shared<OrderedFileWriter>(
-            [](const std::filesystem::path& path, const std::string& bytes) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
-                replace_whole_file(path, bytes);
-            });
+        fixture.writer = std::make_shared<OrderedFileWriter>([](const std::filesystem::path& path,
+                                                                const std::string& bytes,
+                                                                const ReplaceOptions& options) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            replace_whole_file(path, bytes, nullptr, options);
+        });
         fixture.write_settings_file(CONFIGURED);
         // Every refresh saves the balance it brings: the start-up one, then three more.
         fixture.service->set_balance({true, "Valid", 11.0, "USD"});

@@ -2,6 +2,7 @@
 #include "crash/crash_log.h"
 #include "crash/throw_trace.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -213,6 +214,45 @@ class TestCrashLog : public QObject {
                      QStringLiteral(R"(\n  at 0x[0-9a-f]+ \(test_crash_log \+0x[0-9a-f]+\)\n)"))),
                  qPrintable(text));
         QCOMPARE(text.count(ANY_RECORD_START), 1);
+    }
+
+    // In a folder others can read or write, the log is the user's alone: made 0600 whatever the
+    // umask lets through, and never written through a link that may have been put in its place.
+    void log_is_for_the_user_alone_data() {
+        QTest::addColumn<bool>("fatal_signal");
+        QTest::newRow("exception") << false;
+        QTest::newRow("fatal signal") << true;
+    }
+    void log_is_for_the_user_alone() {
+        QFETCH(bool, fatal_signal);
+        // True when the crash ended as it should.
+        const auto log_a_crash = [fatal_signal](const QString& in) {
+            if (fatal_signal) {
+                return WIFSIGNALED(run_child(in, [] { std::raise(SIGSEGV); }));
+            }
+            CrashLog(in.toStdString())._crash_log("Kind", "message", {});
+            return true;
+        };
+        const mode_t umask_before = ::umask(022);
+        QTemporaryDir dir;
+        const bool logged = log_a_crash(dir.path());
+        QTemporaryDir linked;
+        QTemporaryDir elsewhere;
+        const std::filesystem::path notes = elsewhere.path().toStdString() + "/notes.txt";
+        std::ofstream(notes) << "the user's own notes\n";
+        std::filesystem::create_symlink(notes, linked.path().toStdString() + "/crash.log");
+        const bool logged_beside_the_link = log_a_crash(linked.path());
+        ::umask(umask_before);
+        QVERIFY(logged && logged_beside_the_link);
+
+        struct stat info {};
+        QCOMPARE(::stat((dir.path().toStdString() + "/crash.log").c_str(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t{0600});
+        QVERIFY(QString::fromStdString(read_file(dir.path().toStdString() + "/crash.log"))
+                    .endsWith(fatal_signal ? QStringLiteral("(segmentation fault)\n\n")
+                                           : QStringLiteral("Kind: message\n\n")));
+        QCOMPARE(read_file(notes), std::string("the user's own notes\n"));
+        QVERIFY(std::filesystem::is_symlink(linked.path().toStdString() + "/crash.log"));
     }
 
     void signal_record_carries_local_time() {

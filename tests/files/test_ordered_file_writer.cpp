@@ -18,6 +18,7 @@
 #include <vector>
 
 using quillmere::OrderedFileWriter;
+using quillmere::ReplaceOptions;
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,7 +28,7 @@ namespace {
 class HeldDisk {
   public:
     OrderedFileWriter::WriteFile write_file() {
-        return [this](const fs::path& path, const std::string& bytes) {
+        return [this](const fs::path& path, const std::string& bytes, const ReplaceOptions&) {
             std::unique_lock lock(mutex_);
             ++arrived_;
             changed_.notify_all();

@@ -1,6 +1,7 @@
 // Reading and replacing whole files: what is not a readable file reads as nothing (never a throw
 // or a hang), a replacement is all or nothing, and what a killed replacement left is cleared.
 #include "files/whole_file.h"
+#include "support/permission_checks_for_root.h"
 #include "support/small_tmpfs.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <memory>
 
 using namespace quillmere;
+using quillmere::testing::PermissionChecksForRoot;
 using quillmere::testing::SmallTmpfs;
 namespace fs = std::filesystem;
 
@@ -32,6 +34,16 @@ QByteArray contents(const QString& path) {
 
 fs::path std_path(const QString& path) {
     return fs::path(QFile::encodeName(path).toStdString());
+}
+
+struct stat status_of(const QString& path) {
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+mode_t mode_of(const QString& path) {
+    return status_of(path).st_mode & 07777;
 }
 
 }  // namespace
@@ -101,7 +113,9 @@ class TestWholeFile : public QObject {
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(contents(target), QByteArray("followed"));
 
-        QVERIFY(replace_whole_file(std_path(link), "replaced", nullptr, false));
+        ReplaceOptions replace_a_link;
+        replace_a_link.follow_link = false;
+        QVERIFY(replace_whole_file(std_path(link), "replaced", nullptr, replace_a_link));
         QVERIFY(!QFileInfo(link).isSymLink());
         QCOMPARE(contents(link), QByteArray("replaced"));
         QCOMPARE(contents(target), QByteArray("followed"));
@@ -172,6 +186,77 @@ class TestWholeFile : public QObject {
         QCOMPARE(contents(path), QByteArray("xxx"));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList{QStringLiteral("settings.json")});
+    }
+
+    void a_replaced_file_keeps_its_mode_and_a_new_one_is_the_users_alone() {
+        const QString path = dir_->filePath(QStringLiteral("settings.json"));
+        // Nothing masked: the modes are the replacement's own doing.
+        const mode_t umask_before = ::umask(0);
+        QVERIFY(replace_whole_file(std_path(path), "new"));
+        const mode_t made = mode_of(path);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        QVERIFY(replace_whole_file(std_path(path), "changed"));
+        const mode_t kept = mode_of(path);
+        ::umask(umask_before);
+        QCOMPARE(made, mode_t{0600});
+        QCOMPARE(kept, mode_t{0640});
+        QCOMPARE(contents(path), QByteArray("changed"));
+    }
+
+    // A folder that takes no new file, holding a file that may be written.
+    void rewrite_in_place_data() {
+        QTest::addColumn<QString>("copy");       // where the copy goes
+        QTest::addColumn<bool>("second_name");   // the file has another name in the folder
+        QTest::addColumn<bool>("others_write");  // others may write the folder, its owner not
+        QTest::addColumn<bool>("lands");
+        QTest::newRow("copy kept elsewhere") << "elsewhere" << false << false << true;
+        QTest::newRow("no copy") << "" << false << false << false;
+        QTest::newRow("copy cannot be kept") << "read-only" << false << false << false;
+        // Both names are the user's, in a folder of the user's alone.
+        QTest::newRow("another name, folder of the user's alone")
+            << "elsewhere" << true << false << true;
+        // There another user may have made the second name, for a file of the user's elsewhere.
+        QTest::newRow("another name, folder others may write")
+            << "elsewhere" << true << true << false;
+    }
+    void rewrite_in_place() {
+        QFETCH(QString, copy);
+        QFETCH(bool, second_name);
+        QFETCH(bool, others_write);
+        QFETCH(bool, lands);
+        const QString folder = dir_->filePath(QStringLiteral("program"));
+        const QString read_only = dir_->filePath(QStringLiteral("read-only"));
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(read_only));
+        const QString path = folder + QStringLiteral("/settings.json");
+        QVERIFY(put(path, "old"));
+        if (second_name) {
+            QCOMPARE(::link(QFile::encodeName(path).constData(),
+                            QFile::encodeName(folder + QStringLiteral("/other name")).constData()),
+                     0);
+        }
+        const ino_t inode = status_of(path).st_ino;
+        ReplaceOptions options;
+        if (!copy.isEmpty()) {
+            options.in_place_copy = std_path(dir_->filePath(copy) + QStringLiteral("/copy.json"));
+        }
+        QVERIFY(QDir().mkpath(dir_->filePath(QStringLiteral("elsewhere"))));
+        QCOMPARE(::chmod(QFile::encodeName(read_only).constData(), 0555), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), others_write ? 0577 : 0555), 0);
+        bool replaced = false;
+        {
+            const PermissionChecksForRoot checks;
+            replaced = replace_whole_file(std_path(path), "new", nullptr, options);
+        }
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        ::chmod(QFile::encodeName(read_only).constData(), 0755);
+
+        QCOMPARE(replaced, lands);
+        QCOMPARE(contents(path), lands ? QByteArray("new") : QByteArray("old"));
+        QCOMPARE(status_of(path).st_ino, inode);
+        // The copy is gone once the file holds the bytes, and was never there otherwise.
+        QVERIFY(options.in_place_copy.empty() || !fs::exists(options.in_place_copy));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+                 second_name ? 2 : 1);
     }
 
   private:

@@ -1,7 +1,7 @@
 // The settings file: any bytes load as the complete mapping, and writing it, loading that and
-// writing again gives the same text twice. The text is the save's own (serialise_settings of
-// the loaded mapping, already in file order); the save's synced replace of the file is left
-// out, as it would cost most of each run.
+// writing again gives the same text twice; whatever follows a whole file changes nothing read. The
+// text is the save's own (serialise_settings of the loaded mapping, already in file order); the
+// save's synced replace of the file is left out, as it would cost most of each run.
 #include "fuzz_support.h"
 #include "settings/settings_json.h"
 #include "settings/settings_store.h"
@@ -54,5 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_text(file, first);
     const std::string second = load_and_save(folder);
     require(second == first, "the second save writes what the first wrote");
+    write_text(file, first + std::string(quillmere::fuzz::input_text(data, size)));
+    require(load_and_save(folder) == first, "text after the whole file is left unread");
     return 0;
 }

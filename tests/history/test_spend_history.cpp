@@ -266,7 +266,8 @@ class TestSpendHistory : public QObject {
         std::promise<void> door;
         std::shared_future<void> opened = door.get_future().share();
         auto writer = std::make_shared<OrderedFileWriter>(
-            [opened](const std::filesystem::path& path, const std::string& bytes) {
+            [opened](const std::filesystem::path& path, const std::string& bytes,
+                     const ReplaceOptions&) {
                 opened.wait();
                 write_file(path, bytes);
             });

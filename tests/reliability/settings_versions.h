@@ -2,17 +2,18 @@
 
 #include "settings/settings_map.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace quillmere::testing {
 
 // Settings that differ in content and in length, so that a file torn between two of them, or cut
-// short, matches none.
-inline std::vector<SettingsMap> settings_versions() {
+// short, matches none; the longest holds a username of `longest` letters.
+inline std::vector<SettingsMap> settings_versions(std::size_t longest = 4000) {
     std::vector<SettingsMap> versions;
-    const std::vector<std::string> names = {"ada", std::string(700, 'b'), "cyd-tan",
-                                            std::string(4000, 'd')};
+    const std::vector<std::string> names = {"ada", std::string(longest / 6, 'b'), "cyd-tan",
+                                            std::string(longest, 'd')};
     for (std::size_t i = 0; i < names.size(); ++i) {
         SettingsMap settings = DEFAULTS();
         settings["username"] = names[i];
@@ -22,5 +23,8 @@ inline std::vector<SettingsMap> settings_versions() {
     }
     return versions;
 }
+
+// Saves rewritten in place are long ones, so that kills fall inside their writes.
+inline constexpr std::size_t IN_PLACE_LONGEST = std::size_t{4} * 1024 * 1024;
 
 }  // namespace quillmere::testing

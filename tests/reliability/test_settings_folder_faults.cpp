@@ -6,6 +6,7 @@
 #include "refresh/refresh_test_settings.h"
 #include "support/companion_probe.h"
 #include "support/file_size_limit.h"
+#include "support/permission_checks_for_root.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
 
@@ -15,10 +16,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -28,33 +26,6 @@ using namespace quillmere;
 using namespace quillmere::testing;
 
 namespace {
-
-// Root passes every permission check. Taking CAP_DAC_OVERRIDE out of this thread's effective set
-// (it stays permitted, so it can come back) makes a read-only folder read-only for it too, and
-// for the threads it starts from then on, the settings file's writer among them.
-class PermissionChecksForRoot {
-  public:
-    PermissionChecksForRoot() {
-        if (geteuid() != 0 || syscall(SYS_capget, &header_, saved_) != 0) {
-            return;
-        }
-        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-        reduced[0].effective &= ~(1U << CAP_DAC_OVERRIDE);
-        active_ = syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    ~PermissionChecksForRoot() {
-        if (active_) {
-            syscall(SYS_capset, &header_, saved_);
-        }
-    }
-    PermissionChecksForRoot(const PermissionChecksForRoot&) = delete;
-    PermissionChecksForRoot& operator=(const PermissionChecksForRoot&) = delete;
-
-  private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-    bool active_ = false;
-};
 
 // The fault of one row, from construction to destruction.
 class SaveFault {

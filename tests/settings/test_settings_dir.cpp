@@ -22,7 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class SettingsFile { none, writable, read_only };
+constexpr uid_t NOBODY = 65534;
+
+// A writable file is the user's own; one of another user's, made writable for all, is not.
+enum class SettingsFile { none, writable, others_writable, read_only };
 
 constexpr auto READ_ONLY = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
@@ -54,7 +57,7 @@ std::optional<fs::path> choice_without_privileges(const fs::path& program, const
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        if (setgid(65534) != 0 || setuid(65534) != 0) {
+        if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) {
             _exit(2);
         }
         const std::string chosen = quillmere::settings_dir(program, user).native();
@@ -128,6 +131,9 @@ void TestSettingsDir::placement_data() {
     // Saves rewrite such a file in place, as they always have.
     QTest::newRow("read-only program folder, writable file")
         << false << SettingsFile::writable << true;
+    // Not the user's to keep settings in: they go to the per-user folder, read from it first.
+    QTest::newRow("read-only program folder, another user's file writable for all")
+        << false << SettingsFile::others_writable << false;
     QTest::newRow("read-only program folder, read-only file")
         << false << SettingsFile::read_only << false;
 }
@@ -142,11 +148,18 @@ void TestSettingsDir::placement() {
     if (settings_file != SettingsFile::none) {
         std::ofstream(file, std::ios::binary) << old_text;
         fs::permissions(
-            file, settings_file == SettingsFile::writable
-                      ? fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+            file, settings_file == SettingsFile::read_only
+                      ? fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read
+                      : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                             fs::perms::group_write | fs::perms::others_read |
-                            fs::perms::others_write
-                      : fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+                            fs::perms::others_write);
+    }
+    // Under root the choice is made as "nobody", whose own file is one given to them.
+    if (settings_file == SettingsFile::writable && geteuid() == 0) {
+        QCOMPARE(chown(file.c_str(), NOBODY, NOBODY), 0);
+    }
+    if (settings_file == SettingsFile::others_writable && geteuid() != 0) {
+        QSKIP("only root can give a file to another user");
     }
     fs::permissions(program_, folder_writable ? fs::perms::all : READ_ONLY);
     const std::set<fs::path> before = listing(program_);

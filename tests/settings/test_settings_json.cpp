@@ -1,6 +1,7 @@
 #include "settings/settings_json.h"
 #include "settings/settings_map.h"
 
+#include <QString>
 #include <QTest>
 
 #include <cmath>
@@ -23,6 +24,8 @@ class TestSettingsJson : public QObject {
     void nested_values_and_empty_containers();
     void round_trip_keeps_values_and_kinds();
     void parse_refuses_what_is_not_json();
+    void damage_costs_only_what_it_touches_data();
+    void damage_costs_only_what_it_touches();
     void number_reading_data();
     void number_reading();
     void text_reading();
@@ -48,6 +51,24 @@ void collect_numbers(const SettingsMap& value, std::vector<double>& out) {
 
 std::string nested_arrays(std::size_t depth, const std::string& inside = {}) {
     return std::string(depth, '[') + inside + std::string(depth, ']');
+}
+
+// The text as an editor saves it in UTF-16.
+std::string utf16(const QString& text, bool big_endian, bool mark) {
+    std::string bytes;
+    const auto add = [&](char16_t unit) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xff);
+        bytes += big_endian ? high : low;
+        bytes += big_endian ? low : high;
+    };
+    if (mark) {
+        add(u'\xfeff');
+    }
+    for (const QChar c : text) {
+        add(c.unicode());
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -174,7 +195,62 @@ void TestSettingsJson::parse_refuses_what_is_not_json() {
     QVERIFY(!quillmere::parse_settings_text("").has_value());
     QVERIFY(!quillmere::parse_settings_text("{\"a\": 1").has_value());
     QVERIFY(!quillmere::parse_settings_text("{\"a\": NaN}").has_value());
-    QVERIFY(!quillmere::parse_settings_text("{} trailing").has_value());
+}
+
+void TestSettingsJson::damage_costs_only_what_it_touches_data() {
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<std::string>("expected");  // as JSON, read by nlohmann itself
+    const auto row = [](const char* name, const std::string& text, const std::string& expected) {
+        QTest::newRow(name) << text << expected;
+    };
+    // A string that cannot be read as it stands reads as U+FFFD where it cannot.
+    row("byte that is not UTF-8", "{\"username\": \"J\xfcrgen\", \"currency\": \"CNY\"}",
+        R"({"username": "J\ufffdrgen", "currency": "CNY"})");
+    row("bytes not UTF-8 in a key", "{\"na\xffme\": 1, \"currency\": \"CNY\"}",
+        R"({"na\ufffdme": 1, "currency": "CNY"})");
+    // Byte by byte, as Qt's decoder replaces them.
+    row("cut UTF-8 sequence", "{\"username\": \"ab\xe2\x82\", \"currency\": \"CNY\"}",
+        R"({"username": "ab\ufffd\ufffd", "currency": "CNY"})");
+    row("lone high surrogate", R"({"username": "\ud800", "currency": "CNY"})",
+        R"({"username": "\ufffd", "currency": "CNY"})");
+    row("lone low surrogate", R"({"username": "a\udc00b"})", R"({"username": "a\ufffdb"})");
+    row("high surrogate before a letter", R"({"username": "\ud83dx"})",
+        R"({"username": "\ufffdx"})");
+    row("two high surrogates, then a low one", R"({"username": "\ud83d\ud83d\ude00"})",
+        R"({"username": "\ufffd\ud83d\ude00"})");
+    row("unknown escape", R"({"username": "a\qb"})", R"({"username": "a\ufffdqb"})");
+    row("escape with too few digits", R"({"username": "\u12"})", R"({"username": "\ufffd12"})");
+    row("control characters as they stand", "{\"username\": \"a\tb\nc\"}",
+        R"({"username": "a\tb\nc"})");
+    // The strings' ends are found past escaped quotes and backslashes.
+    row("escaped quote and backslash before damage",
+        "{\"username\": \"say \\\"hi\\\\\xff\\\"\", \"currency\": \"CNY\"}",
+        R"({"username": "say \"hi\\\ufffd\"", "currency": "CNY"})");
+    row("text after the object", R"({"username": "ana"} and a note)", R"({"username": "ana"})");
+    row("second object after the first", R"({"username": "ana"}{"username": "bob"})",
+        R"({"username": "ana"})");
+    const QString saved = QStringLiteral(R"({"username": "Zoë 😀", "currency": "CNY"})");
+    const std::string read = R"({"username": "Zo\u00eb \ud83d\ude00", "currency": "CNY"})";
+    row("UTF-16 little-endian with a byte-order mark", utf16(saved, false, true), read);
+    row("UTF-16 big-endian with a byte-order mark", utf16(saved, true, true), read);
+    row("UTF-16 without a byte-order mark", utf16(saved, false, false), read);
+    row("UTF-8 with a byte-order mark", "\xef\xbb\xbf" + saved.toStdString(), read);
+    row("UTF-16 with a lone surrogate",
+        utf16(QStringLiteral(R"({"username": "a)") + QChar(0xd800) + QStringLiteral(R"("})"), false,
+              true),
+        R"({"username": "a\ufffd"})");
+}
+
+void TestSettingsJson::damage_costs_only_what_it_touches() {
+    QFETCH(std::string, text);
+    QFETCH(std::string, expected);
+    const auto value = quillmere::parse_settings_text(text);
+    QVERIFY(value.has_value());
+    QCOMPARE(QString::fromStdString(value->dump()),
+             QString::fromStdString(SettingsMap::parse(expected).dump()));
+    // What was read is written so that it reads back the same.
+    QCOMPARE(quillmere::parse_settings_text(quillmere::serialise_settings(*value))->dump(),
+             value->dump());
 }
 
 void TestSettingsJson::number_reading_data() {

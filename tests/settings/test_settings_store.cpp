@@ -1,3 +1,4 @@
+#include "support/permission_checks_for_root.h"
 #include "support/settings_folder.h"
 
 #include <QTest>
@@ -15,6 +16,7 @@
 
 using quillmere::SettingsMap;
 using quillmere::SettingsStore;
+using quillmere::testing::PermissionChecksForRoot;
 using quillmere::testing::read_file;
 using quillmere::testing::settings_in;
 using quillmere::testing::SettingsFolder;
@@ -68,6 +70,9 @@ class TestSettingsStore : public QObject {
 
     void save_replaces_the_file_rather_than_rewriting_it();
     void read_only_folder_falls_back_to_writing_in_place();
+    void without_a_folder_for_copies_no_save_is_made_in_place();
+    void file_cut_short_in_place_reads_from_its_copy_data();
+    void file_cut_short_in_place_reads_from_its_copy();
     void unwritable_file_stays_as_it_was();
     void missing_folder_is_silent();
 
@@ -136,6 +141,21 @@ void TestSettingsStore::file_contents_data() {
     QTest::newRow("username beyond ASCII")
         << QByteArray(R"({"username": "J\u00fcrgen \ud83d\ude00"})")
         << QByteArray(R"({"username": "Jürgen 😀"})");
+    // One string that cannot be read as it stands costs only what it cannot say.
+    QTest::newRow("byte that is not UTF-8")
+        << QByteArray("{\"username\": \"J\xfcrgen\", \"currency\": \"CNY\"}")
+        << QByteArray(R"({"username": "J\ufffdrgen", "currency": "CNY"})");
+    QTest::newRow("lone surrogate") << QByteArray(R"({"username": "\ud800", "currency": "CNY"})")
+                                    << QByteArray(R"({"username": "\ufffd", "currency": "CNY"})");
+    QTest::newRow("text after the object")
+        << QByteArray(R"({"username": "ana", "currency": "CNY"} and a note)")
+        << QByteArray(R"({"username": "ana", "currency": "CNY"})");
+    const QString saved_as_utf16 = QStringLiteral(R"({"username": "Zoë", "currency": "CNY"})");
+    QTest::newRow("UTF-16 with a byte-order mark")
+        << QByteArray("\xff\xfe") +
+               QByteArray(reinterpret_cast<const char*>(saved_as_utf16.utf16()),
+                          saved_as_utf16.size() * 2)
+        << QByteArray(R"({"username": "Zoë", "currency": "CNY"})");
 }
 
 void TestSettingsStore::file_contents() {
@@ -364,18 +384,75 @@ void TestSettingsStore::read_only_folder_falls_back_to_writing_in_place() {
     SettingsStore store = make_store();
     SettingsMap settings = store.load_settings();
     settings["username"] = "new";
-    fs::permissions(file(), fs::perms::all);
-    fs::permissions(folder(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-    if (geteuid() != 0) {
-        fs::permissions(folder(), fs::perms::owner_write, fs::perm_options::remove);
-    }
-
-    QVERIFY(run_unprivileged([&] {
+    const fs::perms mode = fs::status(file()).permissions();
+    struct stat before {};
+    QCOMPARE(::stat(file().c_str(), &before), 0);
+    fs::permissions(folder(),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    {
+        const PermissionChecksForRoot checks;
         store.save_settings(settings);
         store.wait_for_writes();
-    }));
+    }
     QCOMPARE(file_map()["username"].get<std::string>(), std::string("new"));
+    struct stat after {};
+    QCOMPARE(::stat(file().c_str(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(fs::status(file()).permissions(), mode);
+    // The copy goes once the file holds the text.
+    QVERIFY(fs::is_empty(settings_folder_->copies()));
+}
+
+void TestSettingsStore::without_a_folder_for_copies_no_save_is_made_in_place() {
+    const std::string old_text = R"({"username": "old"})";
+    write_file(file(), old_text);
+    SettingsStore store(folder(), settings_folder_->credentials);
+    SettingsMap settings = store.load_settings();
+    settings["username"] = "new";
+    fs::permissions(folder(), fs::perms::owner_write, fs::perm_options::remove);
+    {
+        const PermissionChecksForRoot checks;
+        store.save_settings(settings);
+        store.wait_for_writes();
+    }
+    QCOMPARE(read_file(file()), old_text);
+}
+
+void TestSettingsStore::file_cut_short_in_place_reads_from_its_copy_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("file_there");
+    QTest::addColumn<QString>("read");  // the username read
+    QTest::addColumn<bool>("copy_kept");
+    const QByteArray whole = R"({"username": "new", "currency": "CNY"})";
+    QTest::newRow("cut short") << whole.left(20) << true << "copy" << true;
+    QTest::newRow("emptied") << QByteArray() << true << "copy" << true;
+    // A save killed before it touched the file, or after it was done.
+    QTest::newRow("whole") << whole << true << "new" << false;
+    QTest::newRow("removed since") << QByteArray() << false << "" << false;
+}
+
+void TestSettingsStore::file_cut_short_in_place_reads_from_its_copy() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, file_there);
+    QFETCH(QString, read);
+    QFETCH(bool, copy_kept);
+    if (file_there) {
+        write_file(this->file(), file.toStdString());
+    }
+    SettingsStore store = make_store();
+    const fs::path copy = store.in_place_copy();
+    QCOMPARE(copy.parent_path(), settings_folder_->copies());
+    write_file(copy, R"({"username": "copy", "currency": "CNY"})");
+
+    const SettingsMap settings = store.load_settings();
+    QCOMPARE(QString::fromStdString(settings["username"].get<std::string>()), read);
+    QCOMPARE(fs::exists(copy), copy_kept);
+    // The file itself is left for the next save to rewrite.
+    QCOMPARE(fs::exists(this->file()), file_there);
+    if (file_there) {
+        QCOMPARE(QByteArray::fromStdString(read_file(this->file())), file);
+    }
 }
 
 void TestSettingsStore::unwritable_file_stays_as_it_was() {

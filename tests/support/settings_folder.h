@@ -23,10 +23,16 @@ inline SettingsMap settings_in(const std::filesystem::path& file) {
 // in memory.
 class SettingsFolder {
   public:
-    bool is_valid() const { return dir_.isValid(); }
+    bool is_valid() const { return dir_.isValid() && copies_.isValid(); }
     std::filesystem::path path() const { return dir_.path().toStdString(); }
     std::filesystem::path file() const { return path() / SETTINGS_FILE; }
-    SettingsStore make_store() const { return SettingsStore(path(), credentials); }
+    // Where the stores' saves that rewrite the file in place keep their copy.
+    std::filesystem::path copies() const { return copies_.path().toStdString(); }
+    SettingsStore make_store() const {
+        SettingsStore store(path(), credentials);
+        store.keep_in_place_copies_in(copies());
+        return store;
+    }
 
     SettingsMap settings_on_disk() const { return settings_in(file()); }
 
@@ -34,6 +40,7 @@ class SettingsFolder {
 
   private:
     QTemporaryDir dir_;
+    QTemporaryDir copies_;
 };
 
 }  // namespace quillmere::testing

@@ -57,6 +57,7 @@ Quillmere& WindowFixture::start() {
         writer = std::make_shared<OrderedFileWriter>();
     }
     seams.store = std::make_shared<SettingsStore>(dir.path().toStdString(), credentials, writer);
+    seams.store->keep_in_place_copies_in(copies.path().toStdString());
     seams.workers = workers;
     seams.notifier = notifier;
     seams.tray = tray;

@@ -56,6 +56,9 @@ class WindowFixture {
     // when the test gives none.
     std::shared_ptr<OrderedFileWriter> writer;
     QTemporaryDir dir;
+    // Where saves that rewrite the settings file in place keep their copy, as the per-user folder
+    // does for the program.
+    QTemporaryDir copies;
 
   private:
     std::unique_ptr<Quillmere> window_;
