@@ -13,8 +13,9 @@ namespace quillmere {
 namespace {
 
 // A folder (through links, which only its owner could have made in a folder that is theirs)
-// that belongs to this user and that no other user may write into, so that nobody else can
-// move or replace what is in it.
+// that belongs to this user and that everyone may not write into, so that no stranger can move
+// or replace what is in it. Its group may: where each user has a group of their own, home
+// folders often let it.
 QString folder_kept_by_user(const QString& folder) {
     const QString resolved = QFileInfo(folder).canonicalFilePath();
     struct stat status {};

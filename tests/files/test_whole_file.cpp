@@ -123,14 +123,13 @@ class TestWholeFile : public QObject {
                  QStringList({QStringLiteral("link"), QStringLiteral("target")}));
     }
 
-    // Also when the disk fills up part of the way through the new content, whose write then
-    // stops short without a reason of its own.
+    // Also when the disk fills up part of the way through the new content: the write that
+    // stops short has no reason of its own, the one after it does.
     void a_full_disk_keeps_the_old_file_and_says_why_data() {
         QTest::addColumn<int>("room");  // bytes left free on the disk
         QTest::addColumn<int>("size");
         QTest::newRow("full") << 0 << 10000;
         QTest::newRow("fills up during the write") << 4096 << 10000;
-        // Past the size QFile buffers, written straight through.
         QTest::newRow("fills up during a long write") << 8192 << 40000;
     }
     void a_full_disk_keeps_the_old_file_and_says_why() {
