@@ -25,8 +25,9 @@ PACKAGES=(
     # The icon's renders, the Debian package's dependencies (dpkg-shlibdeps), and the
     # validators of the desktop entry and the metainfo.
     librsvg2-bin dpkg-dev desktop-file-utils appstream
-    # gio, whose launcher runs the login entry in the autostart test as a desktop session would.
-    libglib2.0-bin
+    # gio, whose launcher runs the login entry in the autostart test as a desktop session would;
+    # GLib's key-file reader, which reads the login entry as the session does.
+    libglib2.0-bin libglib2.0-dev
     # Debian's checker of the package, run by the packaging test.
     lintian
     # The accessibility tests: the accessibility bus, Orca (with its Python AT-SPI bindings)

@@ -2,11 +2,43 @@
 
 #include "app/version.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
 
 namespace quillmere {
+namespace {
+
+// The options Qt's application objects read themselves (a session manager restarts a program
+// with -session ID, say), which Qt takes with two dashes too.
+constexpr std::string_view TOOLKIT_OPTIONS_WITH_VALUE[] = {
+    "-display",       "-geometry", "-platform",        "-platformpluginpath",
+    "-platformtheme", "-plugin",   "-qwindowgeometry", "-qwindowicon",
+    "-qwindowtitle",  "-session",  "-style",           "-stylesheet"};
+constexpr std::string_view TOOLKIT_FLAGS[] = {"-reverse", "-widgetcount"};
+constexpr std::string_view TOOLKIT_OPTIONS_JOINED[] = {
+    "-qmljsdebugger=", "-style=", "-stylesheet="};
+
+// How many arguments a toolkit option takes, itself and its value; 0 for any other argument.
+int toolkit_option_length(std::string_view argument) {
+    if (argument.starts_with("--")) {
+        argument.remove_prefix(1);
+    }
+    const auto is = [argument](std::string_view option) { return argument == option; };
+    if (std::ranges::any_of(TOOLKIT_OPTIONS_WITH_VALUE, is)) {
+        return 2;
+    }
+    const auto starts = [argument](std::string_view prefix) {
+        return argument.starts_with(prefix);
+    };
+    return std::ranges::any_of(TOOLKIT_FLAGS, is) ||
+                   std::ranges::any_of(TOOLKIT_OPTIONS_JOINED, starts)
+               ? 1
+               : 0;
+}
+
+}  // namespace
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
     CommandLine line;
@@ -15,6 +47,18 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         if (argument == "--help" || argument == "-h") {
             // Help wins over whatever else is there, as people expect.
             return {CommandLine::Action::show_help, {}};
+        }
+        // Left for Qt, which reads them once the application is made.
+        if (const int length = toolkit_option_length(argument); length > 0) {
+            if (i + length <= argc) {
+                i += length - 1;
+                continue;
+            }
+            if (line.action != CommandLine::Action::refuse) {
+                line.action = CommandLine::Action::refuse;
+                line.complaint = "quillmere: option '" + std::string(argument) + "' needs a value";
+            }
+            continue;
         }
         if (argument == "--version" && line.action == CommandLine::Action::run) {
             line.action = CommandLine::Action::show_version;

@@ -1,6 +1,7 @@
 #include "desktop/autostart_entry.h"
 
 #include "desktop/app_id.h"
+#include "desktop/login_entry.h"
 #include "files/whole_file.h"
 
 #include <QCoreApplication>
@@ -23,8 +24,9 @@ QString entry_file_name() {
     return QString::fromLatin1(APP_ID) + QStringLiteral(".desktop");
 }
 
+// GLib's reader skips the blanks a line starts with, whatever the line is.
 bool is_group_header(const QString& line) {
-    return line.startsWith(QLatin1Char('['));
+    return line.trimmed().startsWith(QLatin1Char('['));
 }
 
 QString key_of(const QString& line) {
@@ -34,49 +36,6 @@ QString key_of(const QString& line) {
 
 std::filesystem::path std_path(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-// A value with the escapes every desktop entry value may hold undone.
-QString unescaped(const QString& value) {
-    QString plain;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] != QLatin1Char('\\') || i + 1 == value.size()) {
-            plain += value[i];
-            continue;
-        }
-        const QChar next = value[++i];
-        if (next == QLatin1Char('s')) {
-            plain += QLatin1Char(' ');
-        } else if (next == QLatin1Char('n')) {
-            plain += QLatin1Char('\n');
-        } else if (next == QLatin1Char('t')) {
-            plain += QLatin1Char('\t');
-        } else if (next == QLatin1Char('r')) {
-            plain += QLatin1Char('\r');
-        } else {
-            plain += next;
-        }
-    }
-    return plain;
-}
-
-// The program an Exec value (unescaped) starts: its first word, unquoted.
-QString exec_program(const QString& exec) {
-    const QString value = exec.trimmed();
-    if (value.startsWith(QLatin1Char('"'))) {
-        QString program;
-        for (qsizetype i = 1; i < value.size(); ++i) {
-            if (value[i] == QLatin1Char('\\') && i + 1 < value.size()) {
-                program += value[++i];
-            } else if (value[i] == QLatin1Char('"')) {
-                break;
-            } else {
-                program += value[i];
-            }
-        }
-        return program;
-    }
-    return value.section(QLatin1Char(' '), 0, 0);
 }
 
 // The file a command names, found on the PATH when it has no folder; empty when there is none.
@@ -105,36 +64,31 @@ bool same_program(const QString& started, const QString& program) {
            QDir::cleanPath(QFileInfo(program).absoluteFilePath());
 }
 
-std::optional<QString> main_group_value(const QString& text, const QString& key) {
-    bool in_main = false;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (is_group_header(line)) {
-            in_main = line.trimmed() == QLatin1String("[Desktop Entry]");
-        } else if (in_main && key_of(line) == key) {
-            return unescaped(line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed());
-        }
-    }
-    return std::nullopt;
+QByteArray file_bytes(const QString& path) {
+    const auto bytes = read_whole_file(std_path(path));
+    return bytes ? QByteArray::fromStdString(*bytes) : QByteArray();
 }
 
 QString file_text(const QString& path) {
-    const auto bytes = read_whole_file(std_path(path));
-    return bytes ? QString::fromStdString(*bytes) : QString();
+    return QString::fromUtf8(file_bytes(path));
 }
 
 }  // namespace
 
-AutostartEntry::AutostartEntry(QString autostart_folder, QString installed_entry, QString program)
+AutostartEntry::AutostartEntry(QString autostart_folder, QString installed_entry, QString program,
+                               QStringList desktops)
     : folder_(std::move(autostart_folder)),
       installed_entry_(std::move(installed_entry)),
-      program_(std::move(program)) {}
+      program_(std::move(program)),
+      desktops_(std::move(desktops)) {}
 
 AutostartEntry AutostartEntry::for_running_program() {
     return AutostartEntry(
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
             QStringLiteral("/autostart"),
         QStandardPaths::locate(QStandardPaths::ApplicationsLocation, entry_file_name()),
-        QCoreApplication::applicationFilePath());
+        QCoreApplication::applicationFilePath(),
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts));
 }
 
 QString AutostartEntry::path() const {
@@ -151,25 +105,22 @@ bool AutostartEntry::program_is_installed(const QString& installed_text) const {
 }
 
 QString AutostartEntry::started_program(const QString& entry_text) {
-    return exec_program(main_group_value(entry_text, QStringLiteral("Exec")).value_or(QString()));
+    const auto entry = LoginEntry::read(entry_text.toUtf8());
+    return entry ? entry->program() : QString();
 }
 
 bool AutostartEntry::starts_program() const {
     if (!QFileInfo(path()).isFile()) {
         return false;
     }
-    const QString text = file_text(path());
-    // The session skips an entry so marked, and one whose TryExec program is missing.
-    if (main_group_value(text, QStringLiteral("Hidden")) == QLatin1String("true") ||
-        main_group_value(text, QStringLiteral("X-GNOME-Autostart-enabled")) ==
-            QLatin1String("false")) {
+    const auto entry = LoginEntry::read(file_bytes(path()));
+    // The session also skips an entry whose TryExec program is missing.
+    if (!entry || entry->skipped_on(desktops_) ||
+        (!entry->try_exec().isEmpty() &&
+         !QFileInfo(program_file(entry->try_exec())).isExecutable())) {
         return false;
     }
-    if (const auto try_exec = main_group_value(text, QStringLiteral("TryExec"));
-        try_exec && !QFileInfo(program_file(*try_exec)).isExecutable()) {
-        return false;
-    }
-    return same_program(started_program(text), program_);
+    return same_program(entry->program(), program_);
 }
 
 AutostartEntry::PathProblem AutostartEntry::path_problem(const QString& program) {

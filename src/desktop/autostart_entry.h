@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace quillmere {
 
@@ -18,17 +19,22 @@ class AutostartEntry {
         not_unicode,        // bytes that are not UTF-8: the entry could not name the file
     };
 
-    // `autostart_folder` receives the entry; `installed_entry` may be empty or missing.
-    AutostartEntry(QString autostart_folder, QString installed_entry, QString program);
+    // `autostart_folder` receives the entry; `installed_entry` may be empty or missing;
+    // `desktops` names the session's desktop, as XDG_CURRENT_DESKTOP lists them.
+    AutostartEntry(QString autostart_folder, QString installed_entry, QString program,
+                   QStringList desktops = {});
 
     // For the running program: the user's autostart folder, the desktop entry found among the
-    // installed applications, the running executable. Needs the QCoreApplication.
+    // installed applications, the running executable and the session's desktop. Needs the
+    // QCoreApplication.
     static AutostartEntry for_running_program();
 
     QString path() const;
     bool exists() const;
-    // The next login starts this program through the entry: it is there, neither hidden nor
-    // switched off, and its command is this program (not a copy elsewhere, not one that moved).
+    // The next login starts this program through the entry, read as the session reads it
+    // (LoginEntry): it is there, the session does not pass it over (hidden, switched off, meant
+    // for other desktops, TryExec missing), and its command is this program (not a copy
+    // elsewhere, not one that moved).
     bool starts_program() const;
 
     // What keeps an entry from starting this program; write() writes nothing unless none.
@@ -48,7 +54,7 @@ class AutostartEntry {
     // `program` as the one argument of a desktop entry's Exec key, quoted and escaped.
     static QString exec_value(const QString& program);
     // The program an entry's text starts: its Exec key's first word, unescaped and unquoted;
-    // empty when the text has no Exec key in its main group.
+    // empty when the text has no Exec key in its main group or is no entry a session loads.
     static QString started_program(const QString& entry_text);
 
   private:
@@ -57,6 +63,7 @@ class AutostartEntry {
     QString folder_;
     QString installed_entry_;
     QString program_;
+    QStringList desktops_;
 };
 
 }  // namespace quillmere

@@ -13,14 +13,13 @@
 namespace quillmere {
 namespace {
 
-// A client that has not sent its one line by then is cut off, so that it cannot hold a slot.
-constexpr std::chrono::milliseconds REQUEST_PATIENCE{2000};
 // How soon a server that Qt closed listens again; a second start keeps trying for longer.
 constexpr std::chrono::milliseconds LISTEN_CHECK{500};
 
 }  // namespace
 
-HandoverServer::HandoverServer(QString name) : name_(std::move(name)) {}
+HandoverServer::HandoverServer(QString name, std::chrono::milliseconds patience)
+    : name_(std::move(name)), patience_(patience) {}
 
 bool HandoverServer::start() {
     server_ = new QLocalServer(this);
@@ -78,7 +77,7 @@ void HandoverServer::take_connections() {
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read_request(socket); });
-        QTimer::singleShot(REQUEST_PATIENCE, socket, [this, socket] { drop(socket); });
+        QTimer::singleShot(patience_, socket, [this, socket] { drop(socket); });
         read_request(socket);
     }
     keep_listening();

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <deque>
 
 class QLocalServer;
@@ -19,7 +20,11 @@ namespace quillmere {
 class HandoverServer : public QObject {
     Q_OBJECT
   public:
-    explicit HandoverServer(QString name);
+    // A client that has not sent its one line within `patience` is cut off, so that it cannot
+    // hold a slot.
+    static constexpr std::chrono::milliseconds REQUEST_PATIENCE{2000};
+
+    explicit HandoverServer(QString name, std::chrono::milliseconds patience = REQUEST_PATIENCE);
 
     // Listens; false with error() set when that fails.
     bool start();
@@ -43,6 +48,7 @@ class HandoverServer : public QObject {
     void drop(QLocalSocket* socket);
 
     QString name_;
+    std::chrono::milliseconds patience_;
     QString error_;
     QLocalServer* server_ = nullptr;
     QTimer* listen_watch_ = nullptr;

@@ -6,51 +6,23 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QLocalSocket>
 #include <QMetaMethod>
-#include <QSysInfo>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
 
 namespace quillmere {
 namespace {
 
 // Between a copy taking the lock and listening, or between it ending and unlocking.
 constexpr std::chrono::milliseconds RETRY_PAUSE{20};
-// Nobody can be taking over an unknown lock for longer.
-constexpr std::chrono::milliseconds TAKE_OVER_STALE{5000};
+
+std::chrono::milliseconds remaining(const QDeadlineTimer& deadline) {
+    return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+}
 
 int remaining_ms(const QDeadlineTimer& deadline) {
-    return static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
-}
-
-// True when some process holds a lock on the file: QLockFile keeps one on its file for as long
-// as it is locked, so a file nobody holds is left over, whatever it says.
-bool held_by_someone(const QString& path) {
-    const int file =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0) {
-        return false;
-    }
-    const bool held = ::flock(file, LOCK_SH | LOCK_NB) != 0;
-    ::close(file);
-    return held;
-}
-
-bool remove_entry(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat status {};
-    if (::lstat(native.constData(), &status) != 0) {
-        return errno == ENOENT;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        return QDir(path).removeRecursively();
-    }
-    return ::unlink(native.constData()) == 0 || errno == ENOENT;
+    return static_cast<int>(remaining(deadline).count());
 }
 
 }  // namespace
@@ -60,11 +32,7 @@ SingleInstance::SingleInstance(const QString& settings_file, const QString& runt
     : QObject(parent),
       names_(instance_names(settings_file, runtime_folder)),
       runtime_folder_(runtime_folder),
-      lock_(names_.lock_file) {
-    // The lock is held for as long as the program runs, so its age says nothing: only a dead
-    // owner makes it stale, or one that cannot be named (see take_over_unknown_lock).
-    lock_.setStaleLockTime(0);
-}
+      lock_(names_.lock_file) {}
 
 SingleInstance::~SingleInstance() {
     release();
@@ -78,60 +46,53 @@ SingleInstance::Claim SingleInstance::claim(const QByteArray& activation_token,
         return Claim::unguarded;
     }
     const QDeadlineTimer deadline(bound);
-    bool unknown_before = false;
     for (;;) {
-        if (lock_.tryLock(0)) {
-            listen();
-            return Claim::first;
-        }
-        if (lock_.error() != QLockFile::LockFailedError) {
-            failure_ = QStringLiteral(
-                           "cannot make the lock file %1, so a second start is not "
-                           "noticed")
-                           .arg(names_.lock_file);
-            return Claim::unguarded;
-        }
-        switch (hand_over(activation_token, std::chrono::milliseconds(remaining_ms(deadline)))) {
-            case Answer::taken:
-                return Claim::handed_over;
-            case Answer::refused:
+        switch (lock_.take()) {
+            case ClaimLock::State::taken:
+                listen();
+                return Claim::first;
+            case ClaimLock::State::failed:
                 failure_ = QStringLiteral(
-                    "another Quillmere runs on this settings file but refused the hand-over");
-                return Claim::unanswered;
-            case Answer::late: {
-                const auto seconds =
-                    std::chrono::duration_cast<std::chrono::duration<double>>(bound);
-                failure_ = QStringLiteral(
-                               "another Quillmere runs on this settings file but did not "
-                               "answer within %1 s")
-                               .arg(seconds.count(), 0, 'g', 2);
-                return Claim::unanswered;
-            }
-            case Answer::nobody:
+                               "cannot make the lock file %1 (%2), so a second start is not "
+                               "noticed")
+                               .arg(names_.lock_file, lock_.error());
+                return Claim::unguarded;
+            case ClaimLock::State::held_elsewhere:
                 break;
         }
-        // Nobody listens: the holder is starting or ending, or the lock is a leftover that
-        // names nobody. That one is taken over when it still looks so a moment later, since a
-        // new holder writes its name just after making the file.
-        const bool unknown = owner_unknown();
-        if (unknown && unknown_before && take_over_unknown_lock()) {
-            unknown_before = false;
-            continue;
+        if (const Answer answer = hand_over(activation_token, remaining(deadline));
+            answer != Answer::nobody) {
+            return answered(answer, bound);
         }
-        unknown_before = unknown;
+        // Nobody listens: the holder is starting or ending.
         if (deadline.hasExpired()) {
-            break;
+            failure_ =
+                QStringLiteral("another Quillmere holds %1 but does not listen for a second start")
+                    .arg(names_.lock_file);
+            return Claim::unanswered;
         }
         QThread::msleep(static_cast<unsigned long>(RETRY_PAUSE.count()));
     }
-    failure_ = owner_unknown() ? QStringLiteral(
-                                     "cannot take over the lock file %1, which names no "
-                                     "running Quillmere")
-                                     .arg(names_.lock_file)
-                               : QStringLiteral(
-                                     "another Quillmere holds %1 but does not listen for a "
-                                     "second start")
-                                     .arg(names_.lock_file);
+}
+
+SingleInstance::Claim SingleInstance::answered(Answer answer, std::chrono::milliseconds bound) {
+    switch (answer) {
+        case Answer::taken:
+            return Claim::handed_over;
+        case Answer::refused:
+            failure_ = QStringLiteral(
+                "another Quillmere runs on this settings file but refused the hand-over");
+            break;
+        case Answer::late:
+        case Answer::nobody: {
+            const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(bound);
+            failure_ = QStringLiteral(
+                           "another Quillmere runs on this settings file but did not answer "
+                           "within %1 s")
+                           .arg(seconds.count(), 0, 'g', 2);
+            break;
+        }
+    }
     return Claim::unanswered;
 }
 
@@ -159,35 +120,6 @@ SingleInstance::Answer SingleInstance::hand_over(const QByteArray& activation_to
     }
     // Cut off without a word: a copy that is ending, or one busy with a flood of clients.
     return socket.state() == QLocalSocket::ConnectedState ? Answer::late : Answer::nobody;
-}
-
-bool SingleInstance::nobody_listens() {
-    QLocalSocket socket;
-    socket.connectToServer(names_.server);
-    return !socket.waitForConnected(static_cast<int>(RETRY_PAUSE.count()));
-}
-
-bool SingleInstance::owner_unknown() {
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (!lock_.getLockInfo(&pid, &host, &application)) {
-        return true;
-    }
-    // The runtime folder is this machine's own, so a lock naming another one is a stray.
-    return !host.isEmpty() && host != QSysInfo::machineHostName();
-}
-
-bool SingleInstance::take_over_unknown_lock() {
-    // Two starts that both find the stray must not both remove it: the second would remove the
-    // first one's fresh lock.
-    QLockFile taking_over(names_.lock_file + QStringLiteral(".takeover"));
-    taking_over.setStaleLockTime(static_cast<int>(TAKE_OVER_STALE.count()));
-    if (!taking_over.tryLock(0)) {
-        return false;
-    }
-    return owner_unknown() && !held_by_someone(names_.lock_file) && nobody_listens() &&
-           remove_entry(names_.lock_file);
 }
 
 void SingleInstance::listen() {
@@ -260,9 +192,7 @@ bool SingleInstance::eventFilter(QObject* watched, QEvent* event) {
 void SingleInstance::release() {
     stop_answering();
     // The socket went first, so whoever takes the lock next finds no listener of ours.
-    if (lock_.isLocked()) {
-        lock_.unlock();
-    }
+    lock_.release();
 }
 
 }  // namespace quillmere

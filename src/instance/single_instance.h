@@ -1,9 +1,9 @@
 #pragma once
 
+#include "instance/claim_lock.h"
 #include "instance/instance_names.h"
 
 #include <QByteArray>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -17,8 +17,8 @@ class HandoverServer;
 
 // One running copy per settings file. The first start holds a lock file for as long as it runs
 // and listens on a local socket beside it; a later start on the same file sends its activation
-// token there and ends. A lock whose owner has died, or that names no owner at all, is taken
-// over once nobody answers on the socket. No widgets.
+// token there and ends. The lock is the kernel's (see ClaimLock), so one whose holder has died
+// is free at once, whatever its file says. No widgets.
 class SingleInstance : public QObject {
     Q_OBJECT
   public:
@@ -66,15 +66,12 @@ class SingleInstance : public QObject {
     void listen();
     void deliver(const QByteArray& token);
     Answer hand_over(const QByteArray& activation_token, std::chrono::milliseconds bound);
-    bool nobody_listens();
-    // True when the lock names no owner of this machine.
-    bool owner_unknown();
-    // Removes a lock that names no owner, nobody holds and nobody answers for.
-    bool take_over_unknown_lock();
+    // What the holder's answer makes of this start; failure() says why it does not run.
+    Claim answered(Answer answer, std::chrono::milliseconds bound);
 
     InstanceNames names_;
     QString runtime_folder_;
-    QLockFile lock_;
+    ClaimLock lock_;
     QThread server_thread_;
     HandoverServer* server_ = nullptr;
     bool answering_ = false;

@@ -9,6 +9,9 @@
 
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 using namespace quillmere;
 
 class TestCommandLine : public QObject {
@@ -33,9 +36,13 @@ class TestCommandLine : public QObject {
         QTest::newRow("unknown option after version")
             << QStringList{QStringLiteral("--version"), QStringLiteral("-x")} << USAGE_STATUS
             << QString() << QStringLiteral("quillmere: unknown option '-x'\n") + usage;
-        QTest::newRow("toolkit option")
-            << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")} << USAGE_STATUS
-            << QString() << QStringLiteral("quillmere: unknown option '-platform'\n") + usage;
+        QTest::newRow("toolkit option without its value")
+            << QStringList{QStringLiteral("-session")} << USAGE_STATUS << QString()
+            << QStringLiteral("quillmere: option '-session' needs a value\n") + usage;
+        QTest::newRow("version with a toolkit option")
+            << QStringList{QStringLiteral("-session"), QStringLiteral("10d4_2"),
+                           QStringLiteral("--version")}
+            << 0 << QStringLiteral("Quillmere 1.0.0\n") << QString();
         QTest::newRow("argument")
             << QStringList{QStringLiteral("file.json")} << USAGE_STATUS << QString()
             << QStringLiteral("quillmere: unexpected argument 'file.json'\n") + usage;
@@ -79,6 +86,52 @@ class TestCommandLine : public QObject {
         QCOMPARE(
             QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList());
+    }
+
+    // The options Qt reads itself are left to it: a session manager restores a program with
+    // -session ID, and Qt takes its options with two dashes too.
+    void toolkit_options_are_left_to_qt_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("complaint");
+        const int run = static_cast<int>(CommandLine::Action::run);
+        const int refuse = static_cast<int>(CommandLine::Action::refuse);
+        QTest::newRow("restored session") << QStringList{"-session", "10d4f2a_1"} << run << "";
+        QTest::newRow("two dashes") << QStringList{"--session", "10d4f2a_1"} << run << "";
+        QTest::newRow("several, with values and without")
+            << QStringList{"-platform",      "xcb",      "-display", ":1",
+                           "-style=Fusion",  "-reverse", "-plugin",  "evdevtouch",
+                           "--qwindowtitle", "Q"}
+            << run << "";
+        QTest::newRow("a value that looks like an option")
+            << QStringList{"-qwindowtitle", "--bogus"} << run << "";
+        QTest::newRow("help after one") << QStringList{"-session", "1", "-h"}
+                                        << static_cast<int>(CommandLine::Action::show_help) << "";
+        QTest::newRow("value missing")
+            << QStringList{"-display"} << refuse << "quillmere: option '-display' needs a value";
+        QTest::newRow("unknown option after one")
+            << QStringList{"-session", "1", "-sessionx"} << refuse
+            << "quillmere: unknown option '-sessionx'";
+        QTest::newRow("argument after one")
+            << QStringList{"-platform", "xcb", "file.json"} << refuse
+            << "quillmere: unexpected argument 'file.json'";
+    }
+    void toolkit_options_are_left_to_qt() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, action);
+        QFETCH(QString, complaint);
+        std::vector<std::string> owned{"quillmere"};
+        for (const QString& argument : arguments) {
+            owned.push_back(argument.toStdString());
+        }
+        std::vector<const char*> argv;
+        argv.reserve(owned.size());
+        for (const std::string& argument : owned) {
+            argv.push_back(argument.c_str());
+        }
+        const CommandLine line = parse_command_line(static_cast<int>(argv.size()), argv.data());
+        QCOMPARE(static_cast<int>(line.action), action);
+        QCOMPARE(QString::fromStdString(line.complaint), complaint);
     }
 
     // A script must not take an answer that never arrived for one given.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
@@ -27,8 +28,10 @@
 #include <optional>
 #include <string>
 
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <cerrno>
@@ -93,6 +96,12 @@ void stop(QProcess& process) {
         process.kill();
         process.waitForFinished(10000);
     }
+}
+
+// The home folder as the user's account names it, whatever HOME says.
+QString account_home() {
+    const passwd* account = ::getpwuid(::geteuid());
+    return account != nullptr ? QFile::decodeName(account->pw_dir) : QString();
 }
 
 int open_files(qint64 pid) {
@@ -243,6 +252,60 @@ class TestSecondStart : public QObject {
         stop(next);
     }
 
+    // A copy that crashed left its lock file behind, and its process id has gone to a living
+    // process of the same name (another copy, here): the next start runs all the same.
+    void a_lock_naming_a_living_copy_does_not_block_the_next_start() {
+        ProgramCopy living_copy;
+        ProgramCopy crashed_copy;
+        QVERIFY(living_copy.make());
+        QVERIFY(crashed_copy.make());
+        QProcess living;
+        start(living, living_copy, QStringLiteral("offscreen"));
+        QTRY_COMPARE_WITH_TIMEOUT(lock_owner(living_copy), living.processId(), 20000);
+        QProcess crashed;
+        start(crashed, crashed_copy, QStringLiteral("offscreen"));
+        QTRY_COMPARE_WITH_TIMEOUT(lock_owner(crashed_copy), crashed.processId(), 20000);
+        ::kill(static_cast<pid_t>(crashed.processId()), SIGKILL);
+        QVERIFY(crashed.waitForFinished(10000));
+        const QString left_behind = lock_file(crashed_copy.settings_file());
+        const QByteArray naming_the_living = read_file(lock_file(living_copy.settings_file()));
+        QFile rewritten(left_behind);
+        QVERIFY(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(rewritten.write(naming_the_living), naming_the_living.size());
+        rewritten.close();
+        QCOMPARE(lock_owner(crashed_copy), living.processId());
+
+        QProcess next;
+        start(next, crashed_copy, QStringLiteral("offscreen"));
+        QTRY_COMPARE_WITH_TIMEOUT(lock_owner(crashed_copy), next.processId(), 20000);
+        const QString errors = QString::fromLocal8Bit(next.readAllStandardError());
+        QVERIFY2(next.state() == QProcess::Running, qPrintable(errors));
+        QCOMPARE(living.state(), QProcess::Running);
+        stop(next);
+        stop(living);
+    }
+
+    // A session manager restores the program with -session ID: the start comes up, and a
+    // second one so started hands over to it.
+    void a_start_from_a_restored_session_comes_up() {
+        ProgramCopy copy;
+        QVERIFY(copy.make());
+        const QStringList restored{QStringLiteral("-session"),
+                                   QStringLiteral("10d4f2a6b7c8e9000000000001_17420")};
+        QProcess first;
+        start(first, copy, QStringLiteral("offscreen"), {}, QStringLiteral("run"), restored);
+        QTRY_COMPARE_WITH_TIMEOUT(lock_owner(copy), first.processId(), 20000);
+        QVERIFY2(first.state() == QProcess::Running, first.readAllStandardError().constData());
+        QProcess second;
+        start(second, copy, QStringLiteral("offscreen"), {}, QStringLiteral("run"), restored);
+        const bool ended = second.waitForFinished(30000);
+        stop(second);
+        QVERIFY2(ended, "a second window runs on the same settings file");
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(first.state() == QProcess::Running, first.readAllStandardError().constData());
+        stop(first);
+    }
+
     void copies_in_two_folders_run_side_by_side() {
         ProgramCopy one;
         ProgramCopy two;
@@ -258,6 +321,87 @@ class TestSecondStart : public QObject {
         QCOMPARE(second.state(), QProcess::Running);
         stop(first);
         stop(second);
+    }
+
+    // Where the login session has no runtime folder, another local user who made
+    // /tmp/quillmere-UID first (where claims once lived), as a folder, a file or a link, leaves
+    // no start unguarded: a second start on the same settings file still hands over.
+    void a_name_another_user_took_in_tmp_leaves_no_start_unguarded_data() {
+        QTest::addColumn<QString>("plant");
+        QTest::newRow("folder") << QStringLiteral("mkdir \"$5\"");
+        QTest::newRow("file") << QStringLiteral("touch \"$5\"");
+        QTest::newRow("link") << QStringLiteral("ln -s /etc \"$5\"");
+    }
+    void a_name_another_user_took_in_tmp_leaves_no_start_unguarded() {
+        QFETCH(QString, plant);
+        if (::geteuid() != 0) {
+            QSKIP("needs root, for a mount namespace and a file of another user's");
+        }
+        // The namespace's own /tmp, /run/user and home folder, so that nothing real is touched.
+        QTemporaryDir world;
+        QVERIFY(world.isValid());
+        const QString tmp = world.filePath(QStringLiteral("tmp"));
+        const QString run_user = world.filePath(QStringLiteral("run-user"));
+        const QString home = world.filePath(QStringLiteral("home"));
+        for (const QString& folder : {tmp, run_user, home}) {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        QCOMPARE(::chmod(QFile::encodeName(tmp).constData(), 01777), 0);
+        QCOMPARE(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+        QVERIFY(QDir().mkpath(tmp + QStringLiteral("/program")));
+        QVERIFY(QFile::copy(QStringLiteral(QUILLMERE_BINARY), tmp + QStringLiteral("/program/q")));
+        const QString taken = QStringLiteral("/tmp/quillmere-%1").arg(::geteuid());
+
+        QProcess inside;
+        inside.start(QStringLiteral("unshare"),
+                     {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                      QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                      QStringLiteral("set -e; "
+                                     "if [ -d /run/user ]; then mount --bind \"$2\" /run/user; fi; "
+                                     "mount --bind \"$3\" \"$4\"; mount --bind \"$1\" /tmp; "
+                                     "%1; chown -h nobody \"$5\"; echo ready; exec sleep 600")
+                          .arg(plant),
+                      QStringLiteral("sh"), tmp, run_user, home, account_home(), taken});
+        QVERIFY(inside.waitForReadyRead(10000));
+        QCOMPARE(inside.readAllStandardOutput(), QByteArray("ready\n"));
+        const auto start_inside = [&inside](QProcess& process) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/tmp/config"));
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                               QStringLiteral("unix:path=/nonexistent"));
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+            environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+            process.setProcessEnvironment(environment);
+            process.start(QStringLiteral("nsenter"),
+                          {QStringLiteral("--target"), QString::number(inside.processId()),
+                           QStringLiteral("--mount"), QStringLiteral("--"),
+                           QStringLiteral("/tmp/program/q")});
+            return process.waitForStarted(10000);
+        };
+        QProcess first;
+        QVERIFY(start_inside(first));
+        // Its claim, in the home folder as the namespace shows it.
+        const QString lock = instance_names(QStringLiteral("/tmp/program/deepseek_settings.json"),
+                                            home + QStringLiteral("/.cache/Quillmere/claims"))
+                                 .lock_file;
+        QByteArray first_errors;
+        // Claimed, or saying why it runs without a claim.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo::exists(lock) || !(first_errors += first.readAllStandardError()).isEmpty(),
+            20000);
+        QProcess second;
+        QVERIFY(start_inside(second));
+        const bool ended = second.waitForFinished(30000);
+        const QString errors = QString::fromLocal8Bit(second.readAllStandardError());
+        stop(second);
+        QVERIFY2(ended, first_errors.constData());
+        QVERIFY2(second.exitCode() == 0, qPrintable(errors));
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(QFileInfo::exists(lock));
+        stop(first);
+        stop(inside);
     }
 
     // Whoever holds the file and accepts the connection but never answers: the start gives up,
@@ -445,7 +589,7 @@ class TestSecondStart : public QObject {
   private:
     void start(QProcess& process, const ProgramCopy& copy, const QString& platform,
                const QList<QPair<const char*, QByteArray>>& extra = {},
-               const QString& runtime = QStringLiteral("run")) {
+               const QString& runtime = QStringLiteral("run"), const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), x_server_.display());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
@@ -462,7 +606,7 @@ class TestSecondStart : public QObject {
             environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
         }
         process.setProcessEnvironment(environment);
-        process.start(copy.program, {});
+        process.start(copy.program, arguments);
         QVERIFY(process.waitForStarted(10000));
     }
 
@@ -488,8 +632,11 @@ class TestSecondStart : public QObject {
     qint64 lock_owner(const ProgramCopy& copy) const {
         return lock_owner(copy.settings_file());
     }
+    static QString lock_file(const QString& settings_file) {
+        return instance_names(settings_file, claim_folder()).lock_file;
+    }
     static qint64 lock_owner(const QString& settings_file) {
-        QLockFile lock(instance_names(settings_file, claim_folder()).lock_file);
+        QLockFile lock(lock_file(settings_file));
         qint64 pid = 0;
         return lock.getLockInfo(&pid, nullptr, nullptr) ? pid : 0;
     }

@@ -247,12 +247,46 @@ class TestAutostartEntry : public QObject {
         QTest::newRow("no Exec") << head << false;
         QTest::newRow("hidden in another group")
             << head + exec + QStringLiteral("[Desktop Action x]\nHidden=true\n") << true;
+        // GLib reads 1 and 0 as booleans too, and anything else as no boolean at all: not
+        // hidden, but switched off for GNOME, whose session counts that as false.
+        QTest::newRow("hidden as 1") << head + exec + QStringLiteral("Hidden=1\n") << false;
+        QTest::newRow("hidden, a blank after")
+            << head + exec + QStringLiteral("Hidden=true \n") << false;
+        QTest::newRow("hidden as no boolean")
+            << head + exec + QStringLiteral("Hidden=yes\n") << true;
+        QTest::newRow("switched off as 0")
+            << head + exec + QStringLiteral("X-GNOME-Autostart-enabled=0\n") << false;
+        QTest::newRow("switched off as no boolean")
+            << head + exec + QStringLiteral("X-GNOME-Autostart-enabled=yes\n") << false;
+        QTest::newRow("switched on as 1")
+            << head + exec + QStringLiteral("X-GNOME-Autostart-enabled=1\n") << true;
+        // The session's desktop is GNOME here.
+        QTest::newRow("only for KDE") << head + exec + QStringLiteral("OnlyShowIn=KDE;\n") << false;
+        QTest::newRow("only for GNOME and others")
+            << head + exec + QStringLiteral("OnlyShowIn=KDE;GNOME;\n") << true;
+        QTest::newRow("not for GNOME")
+            << head + exec + QStringLiteral("NotShowIn=GNOME;\n") << false;
+        QTest::newRow("not for KDE") << head + exec + QStringLiteral("NotShowIn=KDE;\n") << true;
+        QTest::newRow("a link, not an application")
+            << QStringLiteral("[Desktop Entry]\nType=Link\nName=Quillmere\nURL=file:///x\n") + exec
+            << false;
+        QTest::newRow("no type") << QStringLiteral("[Desktop Entry]\nName=Quillmere\n") + exec
+                                 << false;
+        QTest::newRow("another group first")
+            << QStringLiteral("[Other]\nA=b\n") + head + exec << false;
+        QTest::newRow("a line that is no key")
+            << head + exec + QStringLiteral("garbage\n") << false;
+        QTest::newRow("an escape GLib refuses")
+            << head + QStringLiteral("Exec=\"/opt/q/\\quillmere\"\n") << false;
+        QTest::newRow("escaped blank")
+            << head + QStringLiteral("Exec=/opt/q/quillmere\\s--x\n") << true;
     }
     void the_entry_starts_the_program_only_when_the_session_will_run_it() {
         QFETCH(QString, text);
         QFETCH(bool, starts);
         const QString autostart = dir_->filePath(QStringLiteral("autostart"));
-        const AutostartEntry entry(autostart, QString(), QStringLiteral("/opt/q/quillmere"));
+        const AutostartEntry entry(autostart, QString(), QStringLiteral("/opt/q/quillmere"),
+                                   {QStringLiteral("ubuntu"), QStringLiteral("GNOME")});
         QVERIFY(!entry.starts_program());
         QVERIFY(QDir().mkpath(autostart));
         QVERIFY(write(entry.path(), text));

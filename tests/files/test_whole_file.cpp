@@ -123,7 +123,18 @@ class TestWholeFile : public QObject {
                  QStringList({QStringLiteral("link"), QStringLiteral("target")}));
     }
 
+    // Also when the disk fills up part of the way through the new content: the write that
+    // stops short has no reason of its own, the one after it does.
+    void a_full_disk_keeps_the_old_file_and_says_why_data() {
+        QTest::addColumn<int>("room");  // bytes left free on the disk
+        QTest::addColumn<int>("size");
+        QTest::newRow("full") << 0 << 10000;
+        QTest::newRow("fills up during the write") << 4096 << 10000;
+        QTest::newRow("fills up during a long write") << 8192 << 40000;
+    }
     void a_full_disk_keeps_the_old_file_and_says_why() {
+        QFETCH(int, room);
+        QFETCH(int, size);
         SmallTmpfs disk(dir_->path(), 64);
         if (!disk.mounted()) {
             QSKIP("no mount namespace to be had");
@@ -131,8 +142,11 @@ class TestWholeFile : public QObject {
         const QString path = dir_->filePath(QStringLiteral("settings.json"));
         QVERIFY(put(path, "old content"));
         QVERIFY(disk.fill());
+        QFile filler(dir_->filePath(QStringLiteral(".filler")));
+        QVERIFY(filler.resize(filler.size() - room));
         std::string why;
-        QVERIFY(!replace_whole_file(std_path(path), std::string(10000, 'n'), &why));
+        QVERIFY(!replace_whole_file(std_path(path),
+                                    std::string(static_cast<std::size_t>(size), 'n'), &why));
         QCOMPARE(contents(path), QByteArray("old content"));
         QCOMPARE(QString::fromStdString(why), QStringLiteral("No space left on device"));
         // The temporary file went with the failure.

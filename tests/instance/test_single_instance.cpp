@@ -16,8 +16,10 @@
 
 #include <chrono>
 #include <future>
+#include <latch>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace quillmere;
 using namespace std::chrono_literals;
@@ -27,6 +29,8 @@ namespace {
 // Long enough for a loaded machine; the cases that wait it out are the ones nobody answers.
 constexpr auto ANSWER_BOUND = 5s;
 constexpr auto SHORT_BOUND = 300ms;
+// The account that stands for another user where the tests run as root.
+constexpr uid_t NOBODY = 65534;
 
 }  // namespace
 
@@ -269,6 +273,8 @@ class TestSingleInstance : public QObject {
         QTest::newRow("folder") << QStringLiteral("folder");
         QTest::newRow("folder with files") << QStringLiteral("folder with files");
         QTest::newRow("another machine") << QStringLiteral("another machine");
+        QTest::newRow("a living process that holds nothing") << QStringLiteral("a living process");
+        QTest::newRow("pipe") << QStringLiteral("pipe");
     }
     void a_lock_naming_nobody_is_taken_over() {
         QFETCH(QString, kind);
@@ -278,6 +284,48 @@ class TestSingleInstance : public QObject {
         QCOMPARE(start.claim({}, ANSWER_BOUND), SingleInstance::Claim::first);
         QVERIFY2(start.failure().isEmpty(), qPrintable(start.failure()));
         QCOMPARE(claim_beside("after"), SingleInstance::Claim::handed_over);
+    }
+
+    // Starts that race for one settings file, whatever stands in the lock's place: exactly one
+    // runs, and every other hands over to it.
+    void racing_starts_make_one_first_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("no lock") << QString();
+        QTest::newRow("empty") << QStringLiteral("empty");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("dangling link") << QStringLiteral("dangling link");
+        QTest::newRow("a living process that holds nothing") << QStringLiteral("a living process");
+    }
+    void racing_starts_make_one_first() {
+        QFETCH(QString, kind);
+        if (!kind.isEmpty()) {
+            make_stray_lock(kind, instance_names(file_, runtime_).lock_file);
+        }
+        constexpr int STARTS = 8;
+        // Every start keeps its claim until all have theirs, so that none ends the first's.
+        std::latch all_claimed(STARTS);
+        std::latch go(1);
+        std::vector<std::future<SingleInstance::Claim>> starts;
+        starts.reserve(STARTS);
+        for (int i = 0; i < STARTS; ++i) {
+            starts.push_back(std::async(std::launch::async, [this, &all_claimed, &go] {
+                SingleInstance start(file_, runtime_);
+                go.wait();
+                const SingleInstance::Claim claim = start.claim({}, ANSWER_BOUND);
+                all_claimed.arrive_and_wait();
+                return claim;
+            }));
+        }
+        go.count_down();
+        int first = 0;
+        int handed_over = 0;
+        for (auto& start : starts) {
+            const SingleInstance::Claim claim = start.get();
+            first += claim == SingleInstance::Claim::first ? 1 : 0;
+            handed_over += claim == SingleInstance::Claim::handed_over ? 1 : 0;
+        }
+        QCOMPARE(first, 1);
+        QCOMPARE(handed_over, STARTS - 1);
     }
 
     // A lock held by a living copy that does not listen is not taken, however it reads.
@@ -297,52 +345,110 @@ class TestSingleInstance : public QObject {
     }
 
     // The claims' folder comes from the user id alone, and only a folder of the user's own
-    // serves.
+    // serves: the session's runtime folder, else one in the home folder's cache folder, made
+    // private.
     void the_claim_folder_is_the_users_own_data() {
         QTest::addColumn<QString>("session");
-        QTest::addColumn<QString>("fallback_kind");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<bool>("root_only");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("session folder") << "session"
-                                        << "absent"
-                                        << "session";
-        QTest::newRow("no session folder: made") << ""
-                                                 << "absent"
-                                                 << "fallback";
-        QTest::newRow("open session folder") << "open session"
-                                             << "absent"
-                                             << "fallback";
-        QTest::newRow("fallback of others' reach") << ""
-                                                   << "open"
-                                                   << "";
-        QTest::newRow("fallback is a link") << ""
-                                            << "link"
-                                            << "";
+        QTest::newRow("session folder") << "private"
+                                        << "empty" << false << "session";
+        QTest::newRow("no session folder: made in the home") << ""
+                                                             << "empty" << false << "home";
+        QTest::newRow("open session folder") << "open"
+                                             << "empty" << false << "home";
+        QTest::newRow("cache folder linked to one of the user's")
+            << ""
+            << "cache linked" << false << "home";
+        QTest::newRow("claims made before") << ""
+                                            << "claims made" << false << "home";
+        QTest::newRow("cache folder open to others") << ""
+                                                     << "cache open" << false << "";
+        QTest::newRow("claims folder open to others") << ""
+                                                      << "claims open" << false << "";
+        QTest::newRow("claims folder is a link") << ""
+                                                 << "claims linked" << false << "";
+        QTest::newRow("cache folder of another user") << ""
+                                                      << "cache theirs" << true << "";
+        QTest::newRow("home of another user") << ""
+                                              << "home theirs" << true << "";
+        QTest::newRow("no home") << ""
+                                 << "missing" << false << "";
     }
     void the_claim_folder_is_the_users_own() {
         QFETCH(QString, session);
-        QFETCH(QString, fallback_kind);
+        QFETCH(QString, home);
+        QFETCH(bool, root_only);
         QFETCH(QString, chosen);
+        if (root_only && ::geteuid() != 0) {
+            QSKIP("only root can make a folder of another user's");
+        }
         const QString session_folder = dir_->filePath(QStringLiteral("session"));
-        const QString fallback = dir_->filePath(QStringLiteral("fallback"));
         if (!session.isEmpty()) {
             QVERIFY(QDir().mkpath(session_folder));
             QCOMPARE(::chmod(QFile::encodeName(session_folder).constData(),
-                             session == QLatin1String("open session") ? 0755 : 0700),
+                             session == QLatin1String("open") ? 0755 : 0700),
                      0);
         }
-        if (fallback_kind == QLatin1String("open")) {
-            QVERIFY(QDir().mkpath(fallback));
-            QCOMPARE(::chmod(QFile::encodeName(fallback).constData(), 0777), 0);
-        } else if (fallback_kind == QLatin1String("link")) {
-            QVERIFY(QFile::link(runtime_, fallback));
+        const QString home_folder = dir_->filePath(QStringLiteral("home"));
+        const QString cache = home_folder + QStringLiteral("/.cache");
+        const QString claims = cache + QStringLiteral("/Quillmere/claims");
+        const QString elsewhere = dir_->filePath(QStringLiteral("elsewhere"));
+        if (home != QLatin1String("missing")) {
+            QVERIFY(QDir().mkpath(home_folder));
         }
-        const QString expected = chosen == QLatin1String("session")    ? session_folder
-                                 : chosen == QLatin1String("fallback") ? fallback
-                                                                       : QString();
-        QCOMPARE(claim_folder(session_folder, fallback), expected);
+        if (home == QLatin1String("cache linked")) {
+            QVERIFY(QDir().mkpath(elsewhere));
+            QVERIFY(QFile::link(elsewhere, cache));
+        } else if (home == QLatin1String("claims made")) {
+            QVERIFY(QDir().mkpath(claims));
+            QCOMPARE(::chmod(QFile::encodeName(claims).constData(), 0700), 0);
+        } else if (home == QLatin1String("cache open")) {
+            QVERIFY(QDir().mkpath(cache));
+            QCOMPARE(::chmod(QFile::encodeName(cache).constData(), 0777), 0);
+        } else if (home == QLatin1String("claims open")) {
+            QVERIFY(QDir().mkpath(claims));
+            QCOMPARE(::chmod(QFile::encodeName(claims).constData(), 0755), 0);
+        } else if (home == QLatin1String("claims linked")) {
+            QVERIFY(QDir().mkpath(cache + QStringLiteral("/Quillmere")));
+            QVERIFY(QDir().mkpath(elsewhere));
+            QCOMPARE(::chmod(QFile::encodeName(elsewhere).constData(), 0700), 0);
+            QVERIFY(QFile::link(elsewhere, claims));
+        } else if (home == QLatin1String("cache theirs")) {
+            QVERIFY(QDir().mkpath(cache));
+            QCOMPARE(::chown(QFile::encodeName(cache).constData(), NOBODY, NOBODY), 0);
+        } else if (home == QLatin1String("home theirs")) {
+            QCOMPARE(::chown(QFile::encodeName(home_folder).constData(), NOBODY, NOBODY), 0);
+        }
+        const QString made_in_home =
+            home == QLatin1String("cache linked")
+                ? QFileInfo(elsewhere).canonicalFilePath() + QStringLiteral("/Quillmere/claims")
+                : QFileInfo(home_folder).canonicalFilePath() +
+                      QStringLiteral("/.cache/Quillmere/claims");
+        const QString expected = chosen == QLatin1String("session") ? session_folder
+                                 : chosen == QLatin1String("home")  ? made_in_home
+                                                                    : QString();
+        QCOMPARE(claim_folder(session_folder, home_folder), expected);
         if (!expected.isEmpty()) {
             QVERIFY(private_folder(expected));
         }
+    }
+
+    // A folder too deep for a local socket's path still keeps a second copy from running,
+    // though it cannot be handed the start.
+    void a_folder_too_deep_for_the_socket_still_guards() {
+        QString deep = runtime_;
+        while (instance_names(file_, deep).server.toUtf8().size() <= 108) {
+            deep += QStringLiteral("/deeper");
+        }
+        QVERIFY(QDir().mkpath(deep));
+        SingleInstance first(file_, deep);
+        QCOMPARE(first.claim({}, ANSWER_BOUND), SingleInstance::Claim::first);
+        QVERIFY2(first.failure().contains(QStringLiteral("cannot listen")),
+                 qPrintable(first.failure()));
+        SingleInstance second(file_, deep);
+        QCOMPARE(second.claim({}, SHORT_BOUND), SingleInstance::Claim::unanswered);
     }
 
     void without_a_runtime_folder_the_start_runs_unguarded_data() {
@@ -369,6 +475,27 @@ class TestSingleInstance : public QObject {
     }
 
     static void make_stray_lock(const QString& kind, const QString& path) {
+        if (kind == QLatin1String("a living process")) {
+            // What Qt writes in a lock file, naming this very process, which holds nothing: a
+            // crashed copy's file whose process id went to another program.
+            QByteArray written;
+            {
+                QLockFile held(path);
+                QVERIFY(held.tryLock(0));
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                written = file.readAll();
+            }
+            QVERIFY(written.startsWith(QByteArray::number(QCoreApplication::applicationPid())));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(written), written.size());
+            return;
+        }
+        if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            return;
+        }
         if (kind == QLatin1String("dangling link")) {
             QVERIFY(QFile::link(path + QStringLiteral(".gone"), path));
             return;

@@ -117,18 +117,38 @@ class TestStartAtLogin : public QObject {
                      .arg(entry.path()));
     }
 
-    // On a full disk the entry the session knows stays, and so does the mark.
+    // On a full disk the entry the session knows stays, and so does the mark; the box gives the
+    // system's reason, also when the disk fills up part of the way through the entry.
+    void a_full_disk_changes_nothing_and_says_why_data() {
+        QTest::addColumn<int>("room");  // bytes left free on the disk
+        QTest::addColumn<int>("installed_size");
+        QTest::newRow("full") << 0 << 0;
+        QTest::newRow("fills up during the write") << 4096 << 12000;
+    }
     void a_full_disk_changes_nothing_and_says_why() {
+        QFETCH(int, room);
+        QFETCH(int, installed_size);
         QTemporaryDir dir;
+        // A long installed entry, as one with many translations is, whose copy does not fit.
+        const QString installed = dir.filePath(QStringLiteral("installed.desktop"));
+        QByteArray installed_text =
+            "[Desktop Entry]\nType=Application\nName=Quillmere\nExec=/usr/bin/quillmere\n";
+        while (installed_text.size() < installed_size) {
+            installed_text += "Comment[x-test]=Keep an eye on prepaid DeepSeek API spend\n";
+        }
+        QVERIFY(installed_size == 0 || put(installed, installed_text));
         const QString autostart = dir.filePath(QStringLiteral("autostart"));
         QVERIFY(QDir().mkpath(autostart));
         SmallTmpfs disk(autostart, 64);
         if (!disk.mounted()) {
             QSKIP("no mount namespace to be had");
         }
-        const AutostartEntry entry(autostart, QString(), QStringLiteral("/opt/q/quillmere"));
+        const AutostartEntry entry(autostart, installed_size == 0 ? QString() : installed,
+                                   QStringLiteral("/opt/q/quillmere"));
         QVERIFY(put(entry.path(), HIDDEN_ENTRY));
         QVERIFY(disk.fill());
+        QFile filler(autostart + QStringLiteral("/.filler"));
+        QVERIFY(filler.resize(filler.size() - room));
         auto boxes = std::make_shared<RecordingMessageBoxes>();
         auto menu = tray_like_menu();
         QAction* item = add_start_at_login_item(menu.get(), entry, boxes);
@@ -176,13 +196,30 @@ class TestStartAtLogin : public QObject {
         QTest::newRow("a copy that moved") << QByteArray(
             "[Desktop Entry]\nType=Application\nName=Quillmere\n"
             "Exec=/home/ana/Downloads/quillmere\n");
+        // As the session reads them.
+        QTest::newRow("hidden as 1") << QByteArray(
+            "[Desktop Entry]\nType=Application\nName=Quillmere\nExec=/opt/q/quillmere\n"
+            "Hidden=1\n");
+        QTest::newRow("switched off as 0") << QByteArray(
+            "[Desktop Entry]\nType=Application\nName=Quillmere\nExec=/opt/q/quillmere\n"
+            "X-GNOME-Autostart-enabled=0\n");
+        QTest::newRow("for KDE only, on GNOME") << QByteArray(
+            "[Desktop Entry]\nType=Application\nName=Quillmere\nExec=/opt/q/quillmere\n"
+            "OnlyShowIn=KDE;\n");
+        QTest::newRow("not for GNOME, on GNOME") << QByteArray(
+            "[Desktop Entry]\nType=Application\nName=Quillmere\nExec=/opt/q/quillmere\n"
+            "NotShowIn=GNOME;\n");
+        QTest::newRow("a link") << QByteArray(
+            "[Desktop Entry]\nType=Link\nName=Quillmere\nURL=file:///opt/q/\n"
+            "Exec=/opt/q/quillmere\n");
     }
     void the_mark_is_off_for_an_entry_that_will_not_start_this_program() {
         QFETCH(QByteArray, text);
         QTemporaryDir dir;
         const QString autostart = dir.filePath(QStringLiteral("autostart"));
         QVERIFY(QDir().mkpath(autostart));
-        const AutostartEntry entry(autostart, QString(), QStringLiteral("/opt/q/quillmere"));
+        const AutostartEntry entry(autostart, QString(), QStringLiteral("/opt/q/quillmere"),
+                                   {QStringLiteral("GNOME")});
         QVERIFY(put(entry.path(), text));
         auto boxes = std::make_shared<RecordingMessageBoxes>();
         auto menu = tray_like_menu();
@@ -192,7 +229,9 @@ class TestStartAtLogin : public QObject {
         item->trigger();
         QVERIFY(item->isChecked());
         QVERIFY(boxes->boxes.empty());
-        QVERIFY(!contents(entry.path()).contains("Hidden"));
+        for (const char* key : {"Hidden", "X-GNOME-Autostart-enabled", "ShowIn", "Type=Link"}) {
+            QVERIFY2(!contents(entry.path()).contains(key), key);
+        }
     }
 
     void a_program_no_entry_can_start_says_why_and_writes_nothing() {
