@@ -518,7 +518,8 @@ void Quillmere::refresh_started() {
 }
 
 void Quillmere::_on_fetch(const FetchResult& result) {
-    const auto& [ok, msg, balance, currency, silent, hermes_now, sessions_now] = result;
+    const auto& [ok, msg, balance, currency, silent, hermes_now, sessions_now, parts, available] =
+        result;
     dashboard_panel().show_refreshing(false);
 
     if (!ok) {
