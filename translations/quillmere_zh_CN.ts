@@ -492,6 +492,21 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
 </context>
 <context>
+    <name>Status</name>
+    <message>
+        <source>not set up</source>
+        <translation>尚未设置</translation>
+    </message>
+    <message>
+        <source>%1 left of %2</source>
+        <translation>剩余 %1 / 共 %2</translation>
+    </message>
+    <message>
+        <source>%1 % used</source>
+        <translation>已用 %1%</translation>
+    </message>
+</context>
+<context>
     <name>Tray</name>
     <message>
         <source>Quillmere — account not verified</source>

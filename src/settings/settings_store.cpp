@@ -28,7 +28,45 @@ SettingsMap in_file_order(const SettingsMap& settings) {
     return ordered;
 }
 
+// The file's object: the one in `directory`, or while there is none, the one in
+// `first_read_folder`; an empty object for a file that cannot be read or holds no object.
+SettingsMap file_object(const std::filesystem::path& directory,
+                        const std::filesystem::path& first_read_folder) {
+    std::filesystem::path read_from = directory / SETTINGS_FILE;
+    std::error_code status_error;
+    if (!first_read_folder.empty() &&
+        std::filesystem::symlink_status(read_from, status_error).type() ==
+            std::filesystem::file_type::not_found) {
+        read_from = first_read_folder / SETTINGS_FILE;
+    }
+    if (const auto text = read_whole_file(read_from)) {
+        if (auto parsed = parse_settings_text(*text); parsed && parsed->is_object()) {
+            return std::move(*parsed);
+        }
+    }
+    return SettingsMap::object();
+}
+
+// The sixteen keys: the file's values where it has them, else the defaults.
+SettingsMap merged_over_defaults(const SettingsMap& found) {
+    SettingsMap settings = DEFAULTS();
+    for (auto& [key, value] : settings.items()) {
+        if (const auto in_file = found.find(key); in_file != found.end()) {
+            value = *in_file;
+        }
+    }
+    if (!found.contains("starting_balance")) {
+        settings["starting_balance"] = settings["spend_allocation"];
+    }
+    return settings;
+}
+
 }  // namespace
+
+SettingsMap read_settings_file(const std::filesystem::path& directory,
+                               const std::filesystem::path& first_read_folder) {
+    return merged_over_defaults(file_object(directory, first_read_folder));
+}
 
 SettingsStore::SettingsStore(std::filesystem::path directory,
                              std::shared_ptr<CredentialStore> credentials,
@@ -50,29 +88,8 @@ void SettingsStore::read_first_from(std::filesystem::path folder) {
 SettingsMap SettingsStore::load_settings() {
     // Only this copy saves to the file (one copy runs per settings file), and it has not yet.
     remove_unfinished_replacements(file_path());
-    std::filesystem::path read_from = file_path();
-    std::error_code status_error;
-    if (!first_read_folder_.empty() &&
-        std::filesystem::symlink_status(read_from, status_error).type() ==
-            std::filesystem::file_type::not_found) {
-        read_from = first_read_folder_ / SETTINGS_FILE;
-    }
-    SettingsMap found = SettingsMap::object();
-    if (const auto text = read_whole_file(read_from)) {
-        if (auto parsed = parse_settings_text(*text); parsed && parsed->is_object()) {
-            found = std::move(*parsed);
-        }
-    }
-
-    SettingsMap settings = DEFAULTS();
-    for (auto& [key, value] : settings.items()) {
-        if (const auto in_file = found.find(key); in_file != found.end()) {
-            value = *in_file;
-        }
-    }
-    if (!found.contains("starting_balance")) {
-        settings["starting_balance"] = settings["spend_allocation"];
-    }
+    const SettingsMap found = file_object(directory_, first_read_folder_);
+    SettingsMap settings = merged_over_defaults(found);
 
     file_token_ = text_setting(found, "token");
     const CredentialStore::ReadResult stored =

@@ -5,6 +5,7 @@
 #include "history/history_window.h"
 #include "model/forecast_text.h"
 #include "tray/desktop_notifier.h"
+#include "tray/figure_age.h"
 #include "tray/freedesktop_notifier.h"
 #include "tray/tray_tooltip.h"
 #include "ui/wall_clock.h"
@@ -34,16 +35,6 @@ std::mutex history_handoff;
 QDateTime local_time(std::chrono::system_clock::time_point at) {
     return QDateTime::fromMSecsSinceEpoch(
         std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
-}
-
-// "19:00" today; "13 Dec 19:00" on any other day, so that an old figure never reads as today's.
-QString age_time(std::chrono::system_clock::time_point at,
-                 std::chrono::system_clock::time_point now) {
-    const QDateTime when = local_time(at);
-    if (when.date() == local_time(now).date()) {
-        return when.toString(QStringLiteral("HH:mm"));
-    }
-    return when.toString(QCoreApplication::translate("Tray", "d MMM HH:mm"));
 }
 
 // "Tue 14:00": within the next day or so, the weekday says enough.
@@ -246,7 +237,11 @@ void DesktopCompanion::take_reading(HistoryEntry entry) {
                         readings_.begin() + static_cast<std::ptrdiff_t>(MOST_READINGS / 2));
     }
     if (history_ready_) {
-        history_.record(entry);
+        // Unchanged balances get a line once an hour; the file's time still says when the
+        // balance was last read, for a status bar that reads only the file.
+        if (!history_.record(entry)) {
+            history_.mark_read(entry.at);
+        }
     } else {
         waiting_.push_back(entry);
     }
@@ -304,10 +299,10 @@ void DesktopCompanion::redraw_tray() {
     QString age;
     if (offline_since_) {
         age = QCoreApplication::translate("Tray", "offline since %1")
-                  .arg(age_time(*offline_since_, clock_->now()));
+                  .arg(figure_age(*offline_since_, clock_->now()));
     } else if (read_at_) {
         age = QCoreApplication::translate("Tray", "updated %1")
-                  .arg(age_time(*read_at_, clock_->now()));
+                  .arg(figure_age(*read_at_, clock_->now()));
     }
     std::vector<std::string> notices;
     if (!available_) {
