@@ -27,6 +27,9 @@ PACKAGES=(
     libglib2.0-bin
     # Debian's checker of the package, run by the packaging test.
     lintian
+    # The status-bar test runs the README's waybar module in the real waybar, under sway's
+    # headless backend, and takes its picture with grim.
+    sway waybar grim
 )
 
 missing=()
