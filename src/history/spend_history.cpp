@@ -290,7 +290,7 @@ std::vector<HistoryEntry> read_history_tail(const std::filesystem::path& file,
     }
     // Six hours of readings every 30 s take some 30 KiB; a file whose last megabytes hold nothing
     // that old is read no further.
-    constexpr qint64 BLOCK = 64 * 1024;
+    constexpr qint64 BLOCK = qint64{64} * 1024;
     constexpr qint64 MOST_READ = 16 * BLOCK;
     const qint64 size = in.size();
     qint64 end = size;

@@ -153,7 +153,8 @@ class TestDesktopCompanion : public QObject {
         refresh_to(fixture, 10.0);  // back under the line
         refresh_to(fixture, 1.0);   // and over it again: 95 %
         QCOMPARE(crossings(*fixture.notifier).size(), std::size_t{2});
-        QCOMPARE(crossings(*fixture.notifier)[1].first, QStringLiteral("⚠️ High Usage Warning"));
+        QCOMPARE(crossings(*fixture.notifier)[1].first,
+                 QStringLiteral("⚠️ High Usage Warning"));
     }
 
     // The balance endpoint failing, or a result without a balance: the window keeps its figures,
