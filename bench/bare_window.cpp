@@ -10,14 +10,24 @@
 //             libcurl refreshes as the dashboard does, the first as soon as the token is read:
 //             the token check and the balance read on one handle, every 30 s, on a thread of
 //             their own
+//   --typeset labels set in the design's own fonts, the program's families at every size and
+//             weight it uses (regular 9, 10, 11, 12, 14 and 16 px; bold 11, 12, 13, 18 and
+//             21 px), and a colour-emoji label at each of its three emoji sizes
+//   --animated
+//             a strip the size of the meter whose border changes colour every 700 ms, painted
+//             directly, and a dot that flashes every 900 ms: the design's alert
 // QtKeychain, QtNetwork and libcurl come in small modules loaded only with their switch, so a
 // row pays for the libraries of its own parts alone.
 //
-// Usage: bench_bare_window [--emoji] [--secret] [--claim] [--fetch BASE_URL CA_FILE]
+// Usage: bench_bare_window [--emoji] [--secret] [--claim] [--typeset] [--animated]
+//                          [--fetch BASE_URL CA_FILE]
+
+#include "ui/fonts.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLibrary>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTimer>
@@ -34,6 +44,8 @@ struct Parts {
     bool emoji = false;
     bool secret = false;
     bool claim = false;
+    bool typeset = false;
+    bool animated = false;
     std::string fetch_base;
     std::string fetch_ca;
 };
@@ -47,6 +59,10 @@ bool parse(int argc, char** argv, Parts& parts) {
             parts.secret = true;
         } else if (std::strcmp(arg, "--claim") == 0) {
             parts.claim = true;
+        } else if (std::strcmp(arg, "--typeset") == 0) {
+            parts.typeset = true;
+        } else if (std::strcmp(arg, "--animated") == 0) {
+            parts.animated = true;
         } else if (std::strcmp(arg, "--fetch") == 0 && index + 2 < argc) {
             parts.fetch_base = argv[++index];
             parts.fetch_ca = argv[++index];
@@ -69,13 +85,81 @@ Function module_function(const char* module, const char* name) {
     return function;
 }
 
+// Qt picks a monochrome glyph for some emoji unless the colour font is named.
+QString emoji_label_html(const QString& plain) {
+    const qsizetype space = plain.indexOf(QLatin1Char(' '));
+    return QStringLiteral("<span style=\"font-family:'Noto Color Emoji'\">%1</span>%2")
+        .arg(plain.left(space), plain.mid(space).toHtmlEscaped());
+}
+
+void add_typeset_labels(QWidget& window, QVBoxLayout& column) {
+    struct Face {
+        int pixel_size;
+        bool bold;
+    };
+    for (const Face face : {Face{9, false}, Face{10, false}, Face{11, false}, Face{12, false},
+                            Face{14, false}, Face{16, false}, Face{11, true}, Face{12, true},
+                            Face{13, true}, Face{18, true}, Face{21, true}}) {
+        auto* label = new QLabel(
+            QStringLiteral("Typeset %1 px%2").arg(face.pixel_size).arg(face.bold ? " bold" : ""),
+            &window);
+        label->setFont(quillmere::ui_font(face.pixel_size, face.bold));
+        column.addWidget(label);
+    }
+    for (const int pixel_size : {12, 13, 14}) {
+        auto* label = new QLabel(emoji_label_html(QStringLiteral("🔴 Emoji")), &window);
+        label->setFont(quillmere::ui_font(pixel_size));
+        column.addWidget(label);
+    }
+}
+
+// The meter's strip, its border pulsing between two colours as the design's does at 75 %.
+class PulsingStrip : public QWidget {
+  public:
+    explicit PulsingStrip(QWidget* parent) : QWidget(parent) {
+        setFixedHeight(34);
+        connect(&pulse_, &QTimer::timeout, this, [this] {
+            lit_ = !lit_;
+            update();
+        });
+        pulse_.start(700);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0x11, 0x22, 0x36));
+        painter.setPen(QPen(lit_ ? QColor(0xff, 0x4d, 0x4d) : QColor(0x1e, 0x3a, 0x5f), 3));
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+        painter.fillRect(QRect(8, 8, width() * 85 / 100 - 16, height() - 16),
+                         QColor(0xff, 0x4d, 0x4d));
+    }
+
+  private:
+    QTimer pulse_;
+    bool lit_ = false;
+};
+
+void add_animation(QWidget& window, QVBoxLayout& column) {
+    column.addWidget(new PulsingStrip(&window));
+    auto* dot = new QLabel(QStringLiteral("●"), &window);
+    dot->setStyleSheet(QStringLiteral("color: #ff4d4d;"));
+    column.addWidget(dot);
+    auto* flash = new QTimer(dot);
+    QObject::connect(flash, &QTimer::timeout, dot, [dot] {
+        dot->setText(dot->text().isEmpty() ? QStringLiteral("●") : QString());
+    });
+    flash->start(900);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Parts parts;
     if (!parse(argc, argv, parts)) {
         std::fprintf(stderr,
-                     "usage: %s [--emoji] [--secret] [--claim] [--fetch BASE_URL CA_FILE]\n",
+                     "usage: %s [--emoji] [--secret] [--claim] [--typeset] [--animated] "
+                     "[--fetch BASE_URL CA_FILE]\n",
                      argv[0]);
         return 2;
     }
@@ -113,15 +197,15 @@ int main(int argc, char** argv) {
         column->addWidget(new QLabel(QStringLiteral("Label %1").arg(index), &window));
     }
     if (parts.emoji) {
-        // Qt picks a monochrome glyph for some emoji unless the colour font is named.
         for (const char* text : {"✅ Verified", "🔴 Live", "⚙️ Settings"}) {
-            const QString plain = QString::fromUtf8(text);
-            const qsizetype space = plain.indexOf(QLatin1Char(' '));
-            column->addWidget(new QLabel(
-                QStringLiteral("<span style=\"font-family:'Noto Color Emoji'\">%1</span>%2")
-                    .arg(plain.left(space), plain.mid(space).toHtmlEscaped()),
-                &window));
+            column->addWidget(new QLabel(emoji_label_html(QString::fromUtf8(text)), &window));
         }
+    }
+    if (parts.typeset) {
+        add_typeset_labels(window, *column);
+    }
+    if (parts.animated) {
+        add_animation(window, *column);
     }
     column->addWidget(new QPushButton(QStringLiteral("Button"), &window));
 

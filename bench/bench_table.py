@@ -70,10 +70,14 @@ parts_row("+ three colour-emoji labels", "emoji", above="bare")
 parts_row("+ secret-service read (QtKeychain) before the first frame", "secret", above="emoji")
 parts_row("+ one-copy claim (QLockFile, QLocalServer) = the floor", "floor", above="secret")
 parts_row("  + libcurl's first refresh (configured start's floor)", "floor_fetch", above="floor")
+parts_row("the floor + the design's fonts = the typeset floor", "typeset", above="floor")
+parts_row("  + libcurl's first refresh", "typeset_fetch", above="typeset")
 for kind, build in builds("first"):
-    parts_row(f"Quillmere, first start {build}".rstrip(), kind, floor="floor")
+    parts_row(f"Quillmere, first start {build} (to the typeset floor)".replace("  ", " "), kind,
+              floor="typeset")
 for kind, build in builds("configured"):
-    parts_row(f"Quillmere, configured start {build}".rstrip(), kind, floor="floor_fetch")
+    parts_row(f"Quillmere, configured start {build} (to the typeset floor)".replace("  ", " "),
+              kind, floor="typeset_fetch")
 parts_row(f"the floor with libcurl's refreshes, after {dashboard} s", "floor_dash")
 for kind, build in builds("dash"):
     parts_row(f"Quillmere, dashboard at 60 %, after {dashboard} s {build}".rstrip(), kind,
@@ -100,14 +104,15 @@ def line(label, kind, key, goal, floor_kind, scale=lambda v: v, fmt="{:.1f}"):
               f"{ratio(after, floor):>6} | {goal} |")
 
 
-print(f"\nGoals: Quillmere against the job's floor (start-up and memory), against the bare window "
-      f"(idle CPU)")
+print(f"\nGoals: Quillmere against the typeset floor (start-up and memory), against the bare "
+      f"window and the animated floor (idle CPU), against the job's floor (the dashboard's "
+      f"memory)")
 print(head)
 print(rule)
 # A configured start makes its first refresh before its first frame, so its floor makes one too
 # (libcurl loaded, the two requests on a thread).
-for kind, name, floor in (("first", "first start (settings view)", "floor"),
-                          ("configured", "configured start (dashboard)", "floor_fetch")):
+for kind, name, floor in (("first", "first start (settings view)", "typeset"),
+                          ("configured", "configured start (dashboard)", "typeset_fetch")):
     line(f"{name}: CPU to first frame, ms", kind, "cpu_ms", "≤ 1.15×", floor)
     line("  resident, MiB", kind, "rss_kib", "≤ 1.1×", floor, scale=mib)
     line("  private dirty, MiB", kind, "dirty_kib", "", floor, scale=mib)
@@ -116,9 +121,9 @@ line(f"dashboard {dashboard} s after its first refresh: resident, MiB", "dash", 
 line("  private dirty, MiB (the floor with libcurl's refreshes)", "dash", "dirty_kib", "",
      "floor_dash", scale=mib)
 line(f"idle CPU over {idle} s, dashboard at 60 %, % of a core", "idle_at60", "idle_cpu_percent",
-     "≤ 2×", "idle_bare", fmt="{:.3f}")
+     "≤ 1.2×", "idle_bare", fmt="{:.3f}")
 line(f"idle CPU over {idle} s, 85 % with the alert, % of a core", "idle_at85",
-     "idle_cpu_percent", "≤ 2×", "idle_bare", fmt="{:.3f}")
+     "idle_cpu_percent", "≤ 1.2×", "idle_animated", fmt="{:.3f}")
 
 print(f"\nUI thread (offscreen, medians over many calls; median of the runs, lowest–highest run)")
 if compare:

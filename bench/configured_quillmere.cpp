@@ -7,6 +7,7 @@
 
 #include "app/main_window_run.h"
 #include "app/quillmere_application.h"
+#include "crash/core_dump_guard.h"
 #include "crash/crash_log.h"
 #include "net/network_service_client.h"
 #include "settings/app_dir.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     const DeepSeekEndpoint endpoint{argv[1], std::chrono::seconds(15), argv[2]};
 
     // The same steps as the program's entry point.
+    keep_out_of_core_dumps();
     CrashLog crash_log{std::filesystem::path()};
     int app_argc = 1;
     QuillmereApplication app(app_argc, argv, crash_log);

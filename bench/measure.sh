@@ -43,9 +43,10 @@ results="$WORK/results"
 : >"$results"
 # KIND BUILD [WATCH OPTIONS]. KIND is one of the floors (bare; emoji, secret and floor add the
 # emoji labels, the secret-service read and the one-copy claim in turn; floor_fetch and
-# floor_dash add libcurl's refreshes, as on the configured start and on the dashboard at 60 %),
-# or Quillmere's first start, configured start, or dashboard at 60 % (at60, and dash for its
-# memory a while after the first refresh) or at 85 % (at85).
+# floor_dash add libcurl's refreshes, as on the configured start and on the dashboard at 60 %;
+# typeset and typeset_fetch add the design's fonts to floor and floor_fetch; animated adds the
+# alert's pulse and flash to bare), or Quillmere's first start, configured start, or dashboard
+# at 60 % (at60, and dash for its memory a while after the first refresh) or at 85 % (at85).
 measure() {
     local kind=$1 b=$2 line
     shift 2
@@ -54,6 +55,11 @@ measure() {
         *emoji) line=$("$WATCH" "$@" -- "$FLOOR" --emoji) ;;
         *secret) line=$("$WATCH" "$@" -- "$FLOOR" --emoji --secret) ;;
         *floor) line=$("$WATCH" "$@" -- "$FLOOR" --emoji --secret --claim) ;;
+        *typeset) line=$("$WATCH" "$@" -- "$FLOOR" --emoji --secret --claim --typeset) ;;
+        *typeset_fetch)
+            line=$("$WATCH" "$@" -- "$FLOOR" --emoji --secret --claim --typeset \
+                --fetch "$base_url" "$WORK/ca.pem") ;;
+        *animated) line=$("$WATCH" "$@" -- "$FLOOR" --animated) ;;
         *floor_fetch | *floor_dash)
             local prefix=""
             case $kind in *floor_dash) prefix=/at60 ;; esac
@@ -79,7 +85,8 @@ for b in "${builds[@]}"; do for kind in first configured; do measure "warm_$kind
 # After Quillmere's, whose configured start stores the token the floor reads.
 measure warm_floor_dash after
 echo "== Start-up: $RUNS interleaved rounds" >&2
-runs=(bare:after emoji:after secret:after floor:after floor_fetch:after)
+runs=(bare:after emoji:after secret:after floor:after floor_fetch:after typeset:after
+    typeset_fetch:after)
 for b in "${builds[@]}"; do runs+=("first:$b" "configured:$b"); done
 for round in $(seq "$RUNS"); do
     for step in $(seq 0 $((${#runs[@]} - 1))); do
@@ -95,6 +102,7 @@ done
 echo "== Idle CPU: ${IDLE} s with the window shown (dashboard at 60 % and at 85 %)" >&2
 for _ in 1 2; do
     measure idle_bare after --idle "$IDLE" --settle 2000
+    measure idle_animated after --idle "$IDLE" --settle 2000
     for b in "${builds[@]}"; do
         measure idle_at60 "$b" --idle "$IDLE" --settle 2000
         measure idle_at85 "$b" --idle "$IDLE" --settle 2000

@@ -11,6 +11,8 @@ PACKAGES=(
     libcurl4-openssl-dev libssl-dev openssl ca-certificates
     # QtKeychain reaches the secret service through libsecret, loaded at run time.
     libsecret-1-0 gnome-keyring dbus dbus-user-session
+    # secret-tool, with which a test forgets one copy's token as the README says.
+    libsecret-tools
     # The xcb and offscreen platform plugins live in libqt6gui6 on Debian 12.
     libqt6gui6 libgl-dev
     fonts-noto-color-emoji fonts-dejavu-core

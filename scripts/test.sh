@@ -47,9 +47,10 @@ cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILL
 cmake --build "$ROOT/build-asan" -j2
 
 # ThreadSanitizer, for the tests that run a worker, a keychain or a network thread beside the UI.
-TSAN_TESTS=(test_fetch_queue test_refresh_workers test_refresh_cycle test_refresh_network
+TSAN_TESTS=(test_fetch_queue test_refresh_workers test_refresh_cycle test_refresh_drain test_refresh_network
     test_deepseek_api test_hermes_probe test_keychain test_keychain_without_service
-    test_keychain_read_ahead test_network_faults test_secret_service_fault test_token_secrecy
+    test_keychain_read_ahead test_keychain_per_settings_file test_network_faults
+    test_secret_service_fault test_token_secrecy
     test_ordered_file_writer test_settings_store test_settings_store_rewrite test_desktop_companion)
 cmake -S "$ROOT" -B "$ROOT/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_TESTS=ON \
     -DQUILLMERE_SANITIZE=thread "${LAUNCHER[@]}"

@@ -4,6 +4,7 @@
 #include "app/start_claim.h"
 #include "app/status_command.h"
 #include "app/window_activation.h"
+#include "crash/core_dump_guard.h"
 #include "crash/crash_log.h"
 #include "instance/claim_folder.h"
 #include "instance/single_instance.h"
@@ -39,6 +40,8 @@ QIcon app_icon() {
 
 int main(int argc, char** argv) {
     using namespace quillmere;
+    // Before anything else, so that no dump of the process can hold the token.
+    keep_out_of_core_dumps();
 
     const CommandLine command = parse_command_line(argc, argv);
     if (command.action == CommandLine::Action::show_status) {

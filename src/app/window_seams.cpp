@@ -3,7 +3,7 @@
 #include "net/network_service_client.h"
 #include "refresh/refresh_workers.h"
 #include "settings/app_dir.h"
-#include "settings/keychain_credential_store.h"
+#include "settings/keychain_settings_store.h"
 #include "settings/settings_store.h"
 #include "ui/desktop_browser_opener.h"
 #include "ui/qt_message_boxes.h"
@@ -21,10 +21,8 @@ WindowSeams real_seams() {
     seams.service = std::make_shared<NetworkServiceClient>();
     // The secret service answers while the caller goes on; the window's settings load collects
     // the token.
-    auto credentials = std::make_shared<KeychainCredentialStore>();
-    credentials->begin_read();
     const std::filesystem::path folder = settings_dir();
-    seams.store = std::make_shared<SettingsStore>(folder, credentials);
+    seams.store = keychain_settings_store(folder);
     seams.store->read_first_from(first_read_settings_dir(folder));
     seams.workers = std::make_shared<RefreshWorkers>();
     return seams;

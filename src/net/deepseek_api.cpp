@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace quillmere {
 namespace {
+
+constexpr std::string_view BEARER = "Authorization: Bearer ";
 
 BalanceResult refused(std::string message) {
     return BalanceResult{false, std::move(message)};
@@ -40,10 +43,17 @@ BalanceResult fetch_balance(const std::string& token, const DeepSeekEndpoint& en
         if (!is_header_safe_token(token)) {
             return network_error();
         }
+        // Built in place, so that no copy of the token is left behind unwiped: the session
+        // wipes these texts.
+        std::vector<std::string> headers;
+        headers.reserve(2);
+        std::string& authorization = headers.emplace_back();
+        authorization.reserve(BEARER.size() + token.size());
+        authorization.append(BEARER).append(token);
+        headers.emplace_back("Accept: application/json");
         // One session for both calls: the balance read rides on the check's connection.
-        HttpSession session(endpoint.timeout,
-                            {"Authorization: Bearer " + token, "Accept: application/json"},
-                            endpoint.ca_bundle, std::move(stop));
+        HttpSession session(endpoint.timeout, std::move(headers), endpoint.ca_bundle,
+                            std::move(stop));
         const auto check = session.get(endpoint.base_url + "/v1/models", false);
         if (!check) {
             return network_error();

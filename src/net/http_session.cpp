@@ -2,6 +2,8 @@
 
 #include "net/curl_library.h"
 
+#include <cstddef>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -9,6 +11,31 @@
 
 namespace quillmere {
 namespace {
+
+// Overwrites text that may hold a secret before it is freed; the writes through a volatile
+// pointer are not optimised away.
+void wipe(char* text, std::size_t size) {
+    volatile char* bytes = text;
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = 0;
+    }
+}
+
+// Wipes the header texts a session was given, however its construction ends.
+class HeaderTextsWiper {
+  public:
+    explicit HeaderTextsWiper(std::vector<std::string>& texts) : texts_(texts) {}
+    HeaderTextsWiper(const HeaderTextsWiper&) = delete;
+    HeaderTextsWiper& operator=(const HeaderTextsWiper&) = delete;
+    ~HeaderTextsWiper() {
+        for (std::string& text : texts_) {
+            wipe(text.data(), text.size());
+        }
+    }
+
+  private:
+    std::vector<std::string>& texts_;
+};
 
 struct BodySink {
     std::string* body = nullptr;
@@ -71,12 +98,16 @@ void HttpSession::HandleDeleter::operator()(CURL* handle) const {
 }
 
 void HttpSession::HeaderListDeleter::operator()(curl_slist* list) const {
+    for (const curl_slist* item = list; item != nullptr; item = item->next) {
+        wipe(item->data, std::strlen(item->data));
+    }
     CurlLibrary::get()->slist_free_all(list);
 }
 
-HttpSession::HttpSession(std::chrono::milliseconds timeout, const std::vector<std::string>& headers,
+HttpSession::HttpSession(std::chrono::milliseconds timeout, std::vector<std::string> headers,
                          const std::string& ca_bundle, std::stop_token stop)
     : stop_(std::move(stop)) {
+    const HeaderTextsWiper wiper(headers);
     const CurlLibrary* curl = CurlLibrary::get();
     if (curl == nullptr) {
         throw std::runtime_error("libcurl could not be loaded");

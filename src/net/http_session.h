@@ -30,8 +30,10 @@ class HttpSession {
     // Bodies larger than this are not kept: the answer comes back with an empty body.
     static constexpr std::size_t MAX_BODY_BYTES = std::size_t{1024} * 1024;
 
-    // `ca_bundle` empty means the system's trust store.
-    HttpSession(std::chrono::milliseconds timeout, const std::vector<std::string>& headers,
+    // `ca_bundle` empty means the system's trust store. A header may carry a secret (the API
+    // token): the session wipes the texts it is given once libcurl has its own copies, and those
+    // copies when it ends.
+    HttpSession(std::chrono::milliseconds timeout, std::vector<std::string> headers,
                 const std::string& ca_bundle = {}, std::stop_token stop = {});
     ~HttpSession();
     HttpSession(const HttpSession&) = delete;

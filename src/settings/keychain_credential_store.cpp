@@ -3,9 +3,12 @@
 #include "settings/keychain_job_thread.h"
 
 #include <qt6keychain/keychain.h>
+#include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace quillmere {
@@ -22,6 +25,30 @@ CredentialStore::Status status_of(const std::optional<KeychainJobThread::Outcome
             return CredentialStore::Status::not_found;
         default:
             return CredentialStore::Status::unavailable;
+    }
+}
+
+// Overwrites a buffer that held the token before it is freed, so that it outlives its use in no
+// freed memory; the writes through a volatile pointer are not optimised away.
+void wipe(char* data, std::size_t size) {
+    volatile char* bytes = data;
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = 0;
+    }
+}
+
+// In place, also where the buffer is shared: every sharer is done with the token. Data that Qt
+// does not own (read-only memory, say) is left alone.
+void wipe(QByteArray& data) {
+    if (data.data_ptr().isMutable()) {
+        wipe(data.data_ptr().data(), static_cast<std::size_t>(data.size()));
+    }
+}
+
+void wipe(QString& text) {
+    if (text.data_ptr().isMutable()) {
+        wipe(reinterpret_cast<char*>(text.data_ptr().data()),
+             static_cast<std::size_t>(text.size()) * sizeof(char16_t));
     }
 }
 
@@ -53,14 +80,16 @@ CredentialStore::ReadResult KeychainCredentialStore::read_token() {
     if (status != Status::ok) {
         return {status, {}};
     }
-    return {Status::ok, outcome->text.toStdString()};
+    std::string token(outcome->data.constData(), static_cast<std::size_t>(outcome->data.size()));
+    wipe(outcome->data);
+    return {Status::ok, std::move(token)};
 }
 
 CredentialStore::Status KeychainCredentialStore::write_token(const std::string& token) {
     early_read_.reset();
     const auto outcome = KeychainJobThread::run(
         [service = QString::fromStdString(service_), key = QString::fromStdString(key_),
-         text = QString::fromStdString(token)]() -> QKeychain::Job* {
+         text = QString::fromStdString(token)]() mutable -> QKeychain::Job* {
             if (text.isEmpty()) {
                 auto* erase = new QKeychain::DeletePasswordJob(service);
                 erase->setKey(key);
@@ -69,6 +98,8 @@ CredentialStore::Status KeychainCredentialStore::write_token(const std::string& 
             auto* write = new QKeychain::WritePasswordJob(service);
             write->setKey(key);
             write->setTextData(text);
+            // The job holds its own copy from here on.
+            wipe(text);
             return write;
         },
         timeout_);

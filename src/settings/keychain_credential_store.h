@@ -17,13 +17,11 @@ namespace quillmere {
 // for the user to answer an unlock prompt. Needs the QCoreApplication to exist.
 class KeychainCredentialStore : public CredentialStore {
   public:
-    static constexpr std::string_view DEFAULT_SERVICE = "Quillmere";
-    static constexpr std::string_view DEFAULT_KEY = "deepseek-api-token";
     static constexpr std::chrono::milliseconds DEFAULT_TIMEOUT = std::chrono::seconds(45);
 
-    explicit KeychainCredentialStore(std::string service = std::string(DEFAULT_SERVICE),
-                                     std::string key = std::string(DEFAULT_KEY),
-                                     std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
+    // The entry `key` of `service` (token_entry.h names the program's).
+    KeychainCredentialStore(std::string service, std::string key,
+                            std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
 
     // Sends the read to the secret service now and returns at once, so that its round trip runs
     // while the caller goes on with other work; the next read_token() waits for that answer

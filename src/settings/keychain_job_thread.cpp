@@ -72,7 +72,7 @@ std::optional<std::future<KeychainJobThread::Outcome>> KeychainJobThread::start(
                         Outcome result;
                         result.error = done->error();
                         if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done)) {
-                            result.text = read->textData();
+                            result.data = read->binaryData();
                         }
                         answer->set_value(std::move(result));
                     },

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <qt6keychain/keychain.h>
+#include <QByteArray>
 #include <QObject>
-#include <QString>
 #include <QThread>
 
 #include <chrono>
@@ -25,7 +25,9 @@ class KeychainJobThread {
 
     struct Outcome {
         QKeychain::Error error = QKeychain::OtherError;
-        QString text;  // what a read job found
+        // What a read job found, as UTF-8: the job's own buffer, shared, so that wiping it in
+        // place wipes the job's copy too.
+        QByteArray data;
     };
     // Called on the keychain thread; the job it returns is started there and deletes itself.
     using JobFactory = std::function<QKeychain::Job*()>;

@@ -85,6 +85,10 @@ void SettingsStore::read_first_from(std::filesystem::path folder) {
     first_read_folder_ = std::move(folder);
 }
 
+void SettingsStore::take_over_shared_entry(std::shared_ptr<CredentialStore> shared) {
+    shared_entry_ = std::move(shared);
+}
+
 SettingsMap SettingsStore::load_settings() {
     // Only this copy saves to the file (one copy runs per settings file), and it has not yet.
     remove_unfinished_replacements(file_path());
@@ -92,8 +96,12 @@ SettingsMap SettingsStore::load_settings() {
     SettingsMap settings = merged_over_defaults(found);
 
     file_token_ = text_setting(found, "token");
-    const CredentialStore::ReadResult stored =
+    CredentialStore::ReadResult stored =
         credentials_ ? credentials_->read_token() : CredentialStore::ReadResult{};
+    if (stored.status == CredentialStore::Status::not_found && shared_entry_ &&
+        file_token_.empty() && !text_setting(found, "username").empty()) {
+        stored = take_shared_token();
+    }
     store_answers_ = stored.status != CredentialStore::Status::unavailable;
     if (stored.status == CredentialStore::Status::ok) {
         stored_token_ = stored.token;
@@ -145,6 +153,24 @@ std::string SettingsStore::place_token(const std::string& token) {
         notice_pending_ = true;
     }
     return {};
+}
+
+CredentialStore::ReadResult SettingsStore::take_shared_token() {
+    CredentialStore::ReadResult shared = shared_entry_->read_token();
+    if (shared.status != CredentialStore::Status::ok || shared.token.empty()) {
+        const bool silent = shared.status == CredentialStore::Status::unavailable;
+        return {silent ? CredentialStore::Status::unavailable : CredentialStore::Status::not_found,
+                {}};
+    }
+    // Left in the shared entry, a token that could not be made this file's own stays unused, as
+    // any token is while no store answers.
+    if (credentials_->write_token(shared.token) != CredentialStore::Status::ok) {
+        return {CredentialStore::Status::unavailable, {}};
+    }
+    // A removal that fails leaves a copy of the token there; this file's entry holds it all the
+    // same, and this copy never reads the shared entry again.
+    shared_entry_->write_token({});
+    return shared;
 }
 
 bool SettingsStore::take_token_not_remembered_notice() {

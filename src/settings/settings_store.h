@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/credential_store.h"
 #include "settings/settings_map.h"
 #include "words/wording.h"
 
@@ -11,7 +12,6 @@
 
 namespace quillmere {
 
-class CredentialStore;
 class OrderedFileWriter;
 
 // The settings file in one directory, with the API token kept in a credential store.
@@ -32,6 +32,13 @@ class SettingsStore {
     // Where the directory has no settings file yet, the settings are read from the one in
     // `folder` (beside a program whose folder cannot be written); saves still go to the directory.
     void read_first_from(std::filesystem::path folder);
+
+    // The entry that every copy of the program shared before each settings file had one of its
+    // own. A load whose store answers that it holds no token for this file, while the file names
+    // a user and holds no token itself (a copy set up before entries were per file), moves the
+    // token from `shared` into this file's entry and removes `shared`, so that no other copy can
+    // take the same token later. A copy that was never set up leaves `shared` alone.
+    void take_over_shared_entry(std::shared_ptr<CredentialStore> shared);
 
     // The complete mapping of all sixteen keys; never fails (a bad file reads as defaults). Also
     // removes what saves cut short by a kill left behind.
@@ -63,10 +70,14 @@ class SettingsStore {
   private:
     // Puts the token where it belongs and returns what the file's `token` key should hold.
     std::string place_token(const std::string& token);
+    // The token of the shared entry, moved into this file's own; not_found when there is none,
+    // unavailable when the store stopped answering on the way.
+    CredentialStore::ReadResult take_shared_token();
 
     std::filesystem::path directory_;
     std::filesystem::path first_read_folder_;
     std::shared_ptr<CredentialStore> credentials_;
+    std::shared_ptr<CredentialStore> shared_entry_;
     std::shared_ptr<OrderedFileWriter> writer_;
     bool store_answers_ = false;
     std::optional<std::string> stored_token_;  // what the store holds; unknown while it is silent

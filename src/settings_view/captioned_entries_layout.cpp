@@ -30,7 +30,11 @@ void CaptionedEntriesLayout::add_pair(QLabel* caption, QWidget* entry, int entry
 }
 
 void CaptionedEntriesLayout::addItem(QLayoutItem* item) {
-    // Only pairs are laid out here; a lone item has no place.
+    // Only pairs are laid out here; a lone item has no place, and its widget would sit unplaced
+    // where nobody sees why.
+    qWarning(
+        "CaptionedEntriesLayout lays out captions and entries given in pairs by add_pair(); "
+        "an item added alone is left out");
     delete item;
 }
 
@@ -108,46 +112,67 @@ bool CaptionedEntriesLayout::side_by_side(int width) const {
 
 int CaptionedEntriesLayout::arrange(const QRect& inner, bool place) const {
     const QMargins margins = contentsMargins();
-    const int width = inner.width();
+    if (side_by_side(inner.width() + margins.left() + margins.right())) {
+        return arrange_in_one_line(inner, place);
+    }
+    return arrange_in_lines(inner, place);
+}
+
+QList<int> CaptionedEntriesLayout::caption_widths_in_one_line(int width) const {
+    // Captions on one line where the row has room, else squeezed towards two lines alike.
+    int entries = 0;
+    int one_line = 0;
+    int two_lines = 0;
+    for (const Pair& pair : pairs_) {
+        entries += BEFORE_ENTRY + pair.entry_width + AFTER_ENTRY;
+        one_line += caption_one_line(pair);
+        two_lines += caption_two_lines(pair);
+    }
+    const int caption_room = width - entries;
+    const double squeeze = one_line <= caption_room || one_line == two_lines
+                               ? 1.0
+                               : double(caption_room - two_lines) / (one_line - two_lines);
+    QList<int> widths;
+    for (const Pair& pair : pairs_) {
+        const int low = caption_two_lines(pair);
+        widths.append(low + int((caption_one_line(pair) - low) * squeeze));
+    }
+    return widths;
+}
+
+int CaptionedEntriesLayout::arrange_in_one_line(const QRect& inner, bool place) const {
+    const QList<int> caption_widths = caption_widths_in_one_line(inner.width());
     int height = 0;
-    if (side_by_side(width + margins.left() + margins.right())) {
-        // Captions on one line where the row has room, else squeezed towards two lines alike.
-        int entries = 0;
-        int one_line = 0;
-        int two_lines = 0;
-        for (const Pair& pair : pairs_) {
-            entries += BEFORE_ENTRY + pair.entry_width + AFTER_ENTRY;
-            one_line += caption_one_line(pair);
-            two_lines += caption_two_lines(pair);
-        }
-        const int caption_room = width - entries;
-        const double squeeze = one_line <= caption_room || one_line == two_lines
-                                   ? 1.0
-                                   : double(caption_room - two_lines) / (one_line - two_lines);
-        const int spare = std::max(0, caption_room - one_line);
-        QList<int> caption_widths;
-        for (const Pair& pair : pairs_) {
-            const int low = caption_two_lines(pair);
-            const int caption = low + int((caption_one_line(pair) - low) * squeeze);
-            caption_widths.append(caption);
-            height = std::max({height, caption_height(pair, caption), entry_height(pair)});
-        }
-        int x = inner.left();
-        for (qsizetype i = 0; place && i < pairs_.size(); ++i) {
-            const Pair& pair = pairs_[i];
-            const int share = spare / int(pairs_.size()) +
-                              (i == pairs_.size() - 1 ? spare % int(pairs_.size()) : 0);
-            pair.caption->setGeometry(QRect(x, inner.top(), caption_widths[i], height));
-            x += caption_widths[i] + BEFORE_ENTRY;
-            const int entry = entry_height(pair);
-            pair.entry->setGeometry(
-                QRect(x, inner.top() + (height - entry) / 2, pair.entry_width, entry));
-            x += pair.entry_width + AFTER_ENTRY + share;
-        }
+    int unsqueezed = 0;
+    for (qsizetype i = 0; i < pairs_.size(); ++i) {
+        const Pair& pair = pairs_[i];
+        height = std::max({height, caption_height(pair, caption_widths[i]), entry_height(pair)});
+        unsqueezed += caption_one_line(pair) + BEFORE_ENTRY + pair.entry_width + AFTER_ENTRY;
+    }
+    if (!place) {
         return height;
     }
+    // Room left over once every caption has its one line goes after the entries, shared alike,
+    // the remainder after the last.
+    const int spare = std::max(0, inner.width() - unsqueezed);
+    const int count = int(pairs_.size());
+    int x = inner.left();
+    for (qsizetype i = 0; i < pairs_.size(); ++i) {
+        const Pair& pair = pairs_[i];
+        const int share = spare / count + (i == count - 1 ? spare % count : 0);
+        pair.caption->setGeometry(QRect(x, inner.top(), caption_widths[i], height));
+        x += caption_widths[i] + BEFORE_ENTRY;
+        const int entry = entry_height(pair);
+        pair.entry->setGeometry(
+            QRect(x, inner.top() + (height - entry) / 2, pair.entry_width, entry));
+        x += pair.entry_width + AFTER_ENTRY + share;
+    }
+    return height;
+}
 
+int CaptionedEntriesLayout::arrange_in_lines(const QRect& inner, bool place) const {
     // A line for each pair; the entries line up after the widest caption.
+    const int width = inner.width();
     int caption_column = 0;
     for (const Pair& pair : pairs_) {
         caption_column = std::max(caption_column,
@@ -155,6 +180,7 @@ int CaptionedEntriesLayout::arrange(const QRect& inner, bool place) const {
                                            width - BEFORE_ENTRY - pair.entry_width - AFTER_ENTRY));
     }
     caption_column = std::max(caption_column, 0);
+    int height = 0;
     for (const Pair& pair : pairs_) {
         if (height > 0) {
             height += LINE_GAP;

@@ -24,6 +24,7 @@ class CaptionedEntriesLayout : public QLayout {
     // Whether the pairs share one line at this width of the layout.
     bool side_by_side(int width) const;
 
+    // Refuses the item with a warning: use add_pair().
     void addItem(QLayoutItem* item) override;
     QLayoutItem* itemAt(int index) const override;
     QLayoutItem* takeAt(int index) override;
@@ -50,8 +51,12 @@ class CaptionedEntriesLayout : public QLayout {
         int top;
         int height;
     };
-    // Caption widths, entry positions and lines for an inner width, placed when `place` is set.
+    // Caption widths, entry positions and lines for an inner width, placed when `place` is set;
+    // returns the height they take.
     int arrange(const QRect& inner, bool place) const;
+    int arrange_in_one_line(const QRect& inner, bool place) const;
+    int arrange_in_lines(const QRect& inner, bool place) const;
+    QList<int> caption_widths_in_one_line(int width) const;
     int caption_one_line(const Pair& pair) const;
     int caption_two_lines(const Pair& pair) const;
     int caption_height(const Pair& pair, int width) const;

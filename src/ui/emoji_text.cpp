@@ -105,14 +105,20 @@ bool EmojiLabel::measures_itself() const {
     return has_emoji_ && margin() == 0 && indent() < 0 && frameWidth() == 0;
 }
 
+void EmojiLabel::forget_if_changed() const {
+    if (look_known_ && look_.font == font() && look_.html == text() &&
+        look_.alignment == alignment()) {
+        return;
+    }
+    look_ = {font(), text(), alignment()};
+    look_known_ = true;
+    measured_sizes_.clear();
+    drawn_ = QPixmap();
+}
+
 QSize EmojiLabel::laid_out_size(int text_width) const {
-    if (measured_font_ != font() || measured_html_ != text() ||
-        measured_alignment_ != alignment() || measured_wrap_ != wordWrap() ||
-        measured_sizes_.size() >= MEASURES_KEPT) {
-        measured_font_ = font();
-        measured_html_ = text();
-        measured_alignment_ = alignment();
-        measured_wrap_ = wordWrap();
+    forget_if_changed();
+    if (measured_sizes_.size() >= MEASURES_KEPT) {
         measured_sizes_.clear();
     }
     const auto known = measured_sizes_.constFind(text_width);
@@ -205,8 +211,9 @@ void EmojiLabel::draw_afresh(QPaintEvent* event) {
 }
 
 bool EmojiLabel::copy_is_current() const {
+    forget_if_changed();
     const qreal ratio = devicePixelRatioF();
-    return drawn_text_ == plain_ && drawn_.size() == size() * ratio &&
+    return !drawn_.isNull() && drawn_.size() == size() * ratio &&
            drawn_.devicePixelRatio() == ratio;
 }
 
@@ -222,18 +229,17 @@ void EmojiLabel::make_copy() {
     drawing_ = true;
     render(&drawn_, QPoint(), QRegion(), QWidget::RenderFlags());
     drawing_ = false;
-    drawn_text_ = plain_;
 }
 
 void EmojiLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
+    // A change of font is seen by comparing the look; these change only what is drawn.
     switch (event->type()) {
-        case QEvent::FontChange:
         case QEvent::PaletteChange:
         case QEvent::StyleChange:
         case QEvent::EnabledChange:
         case QEvent::LayoutDirectionChange:
-            drawn_text_.clear();
+            look_known_ = false;
             break;
         default:
             break;

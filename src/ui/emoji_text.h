@@ -43,26 +43,35 @@ class EmojiLabel : public QLabel {
     virtual void draw_afresh(QPaintEvent* event);
 
   private:
+    // Forgets the measured sizes and the drawn copy when the text, font or alignment they were
+    // made for has changed, or a change event said the look did.
+    void forget_if_changed() const;
     bool copy_is_current() const;
     void make_copy();
     // Whether the label measures its text itself: a text with emoji and none of the margins,
     // indent or frame that QLabel adds in ways of its own.
     bool measures_itself() const;
-    // The text laid out at this width of its document (-1: unbounded), as QLabel's would be.
+    // The text laid out at this width of its document (-1: unbounded, as unwrapped text always
+    // is), as QLabel's would be.
     QSize laid_out_size(int text_width) const;
     // What QLabel would ask for at this width of the label (-1: none given).
     QSize size_for_width(int width) const;
 
     QString plain_;
     bool has_emoji_ = false;
-    // The sizes measured for this text in this font and layout, by width of the text.
-    mutable QFont measured_font_;
-    mutable QString measured_html_;
-    mutable Qt::Alignment measured_alignment_;
-    mutable bool measured_wrap_ = false;
+    // What the measures and the copy were made for. setAlignment() sends no event, hence a
+    // record to compare with rather than events alone.
+    struct Look {
+        QFont font;
+        QString html;
+        Qt::Alignment alignment;
+    };
+    mutable Look look_;
+    mutable bool look_known_ = false;
+    // The sizes measured for the look, by width of the text. Unwrapped text is measured at -1
+    // alone and wrapped text never is, so the wrapping needs no record of its own.
     mutable QHash<int, QSize> measured_sizes_;
-    QPixmap drawn_;
-    QString drawn_text_;
+    mutable QPixmap drawn_;
     bool drawing_ = false;
     bool copy_requested_ = false;
 };

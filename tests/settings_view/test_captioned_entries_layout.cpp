@@ -117,6 +117,17 @@ class TestCaptionedEntriesLayout : public QObject {
         const int first_width = row.first->width();
         QVERIFY(row.first->heightForWidth(first_width - 1) / row.first->fontMetrics().height() > 2);
     }
+
+    // A widget added as to any layout would sit unplaced; the layout says so instead of dropping
+    // it without a word.
+    void an_item_added_alone_is_refused_aloud() {
+        Row row(SHORT_CAPTION);
+        auto* lone = new QLabel(QStringLiteral("Alone"), &row.widget);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("add_pair")));
+        row.layout->addWidget(lone);
+        QCOMPARE(row.layout->count(), 4);
+        QCOMPARE(row.layout->indexOf(lone), -1);
+    }
 };
 
 QTEST_MAIN(TestCaptionedEntriesLayout)

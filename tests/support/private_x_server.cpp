@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 
 #include <cstdint>
 #include <cstdlib>
@@ -24,27 +23,29 @@ PrivateXServer::~PrivateXServer() {
 }
 
 bool PrivateXServer::start() {
-    for (int number = 70; number < 110 && display_.isEmpty(); ++number) {
-        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) &&
-            !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) {
-            display_ = QStringLiteral(":%1").arg(number);
-        }
-    }
-    if (display_.isEmpty()) {
-        return false;
-    }
-    server_.start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"),
-                                           QStringLiteral("1280x900x24"),
-                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    // The server picks a free display itself and names it once it listens: a free number found
+    // by looking could be taken by a test starting beside this one, which would then share its
+    // server and see its windows.
+    server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server_.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                   QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp")});
     if (!server_.waitForStarted(5000)) {
         return false;
     }
-    const QString socket = QStringLiteral("/tmp/.X11-unix/X") + display_.mid(1);
     QElapsedTimer waited;
     waited.start();
-    while (!QFile::exists(socket) && waited.elapsed() < 10000) {
-        QThread::msleep(20);
+    while (!server_.canReadLine() && waited.elapsed() < 10000 &&
+           server_.state() == QProcess::Running) {
+        server_.waitForReadyRead(100);
     }
+    bool named = false;
+    const int number = server_.readLine().trimmed().toInt(&named);
+    if (!named) {
+        return false;
+    }
+    display_ = QStringLiteral(":%1").arg(number);
     connection_.reset(xcb_connect(display_.toLatin1().constData(), nullptr));
     return connection_ && xcb_connection_has_error(connection_.get()) == 0;
 }

@@ -178,6 +178,8 @@ class TestEmojiText : public QObject {
         QTest::newRow("another emoji in between") << "other" << 4;
         QTest::newRow("another font") << "font" << 2;
         QTest::newRow("another size") << "size" << 2;
+        // setAlignment() sends no event: the copy must not show the emoji where it was.
+        QTest::newRow("another alignment") << "alignment" << 2;
     }
 
     void emoji_is_drawn_once() {
@@ -203,6 +205,8 @@ class TestEmojiText : public QObject {
                 label->setFont(ui_font(16));
             } else if (change == "size" && step == 1) {
                 label->resize(44, 30);
+            } else if (change == "alignment" && step == 1) {
+                label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
             label->set_text(step % 2 ? QStringLiteral("🔴") : QString());
             settle();
