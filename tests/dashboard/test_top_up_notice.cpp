@@ -4,11 +4,15 @@
 #include "refresh/refresh_test_settings.h"
 #include "settings_view/settings_window.h"
 #include "support/companion_probe.h"
+#include "support/layout_faults.h"
 #include "support/window_probe.h"
 #include "ui/emoji_text.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -225,6 +229,41 @@ class TestTopUpNotice : public QObject {
         QVERIFY(!notice_shown(window));
         QVERIFY(top_ups_told(*second.notifier).isEmpty());
         QCOMPARE(_num(saved_settings(second), "spend_allocation", 0.0), 20.0);
+    }
+
+    // The question and the budget alert together, at the smallest window the user can make:
+    // the window grows to hold them, and nothing overlaps or is cut.
+    void fits_beside_the_alert_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrowest") << QSize(430, 520);
+        QTest::newRow("design size") << QSize(460, 560);
+    }
+
+    void fits_beside_the_alert() {
+        QFETCH(QSize, size);
+        WindowFixture fixture;
+        Quillmere& window = settled(start_idle(
+            fixture,
+            {{"spend_allocation", 100.0}, {"current_balance", 10.0}, {"starting_balance", 100.0}}));
+        window.resize(size);
+        refresh_to(fixture, 15.0);  // still 85 % used
+        for (int round = 0; round < 3; ++round) {
+            QApplication::processEvents();
+        }
+        QVERIFY(notice_shown(window));
+        QVERIFY(find(window, "alert_frame")->isVisible());
+
+        QWidget* dash = find<QFrame>(window, "dash");
+        QList<QWidget*> widgets;
+        for (QLabel* label : dash->findChildren<QLabel*>()) {
+            widgets << label;
+        }
+        for (QAbstractButton* button : dash->findChildren<QAbstractButton*>()) {
+            widgets << button;
+        }
+        widgets << find(window, "meter_canvas");
+        const QStringList faults = layout_faults(window, widgets);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     // "Save & Fetch" sets the amount bought from the form: the question is answered by it.
