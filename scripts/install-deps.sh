@@ -33,6 +33,9 @@ PACKAGES=(
     # The accessibility tests: the accessibility bus, Orca (with its Python AT-SPI bindings)
     # beside the real window, and xdotool to press keys there as a user does.
     at-spi2-core orca python3-pyatspi xdotool
+    # The status-bar test runs the README's waybar module in the real waybar, under sway's
+    # headless backend, and takes its picture with grim.
+    sway waybar grim
 )
 
 missing=()

@@ -5,8 +5,9 @@
 # calls go to a loopback stand-in, so nothing reaches the network, the desktop or your keyring.
 # Usage: bash scripts/screenshot.sh OUT.png [SCENE] [WIDTH]
 #   SCENE: dashboard (a configured start at 60 %, the default), alert (85 %, with the budget
-#   alert) or form (a first start: the settings form, its welcome box closed). WIDTH resizes the
-#   window first (430 is the narrowest). The window speaks the language LANGUAGE or LANG asks for.
+#   alert), topup (a balance $20.00 above the stored one: the top-up notice) or form (a first
+#   start: the settings form, its welcome box closed). WIDTH resizes the window first (430 is the
+#   narrowest). The window speaks the language LANGUAGE or LANG asks for.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${QUILLMERE_BENCH_BUILD:-$ROOT/build-bench}"
@@ -43,13 +44,16 @@ if [ "${1:-}" = --in-session ]; then
         coproc SERVICE { exec "$BUILD/bench/bench_loopback_service" "$WORK/ca.pem"; }
         service=$SERVICE_PID
         read -r -u "${SERVICE[0]}" base_url
-        # The stand-in answers 20.00 below /at60 and 7.50 below /at85, of the 50.00 bought here.
+        # The stand-in answers 20.00 below /at60, 7.50 below /at85 and 40.00 below /topup, of the
+        # 50.00 bought here; the top-up's scene stores 20.00 before it.
         prefix=/at60
+        stored=40.0
         [ "$SCENE" = alert ] && prefix=/at85
+        if [ "$SCENE" = topup ]; then prefix=/topup stored=20.0; fi
         cp "$BUILD/bench/bench_configured_quillmere" "$WORK/app/"
-        cat >"$WORK/app/deepseek_settings.json" <<'JSON'
+        cat >"$WORK/app/deepseek_settings.json" <<JSON
 {"username": "reviewer", "token": "sk-screenshot-token", "spend_allocation": 50.0,
- "current_balance": 40.0, "starting_balance": 45.0, "currency": "USD", "session_started": true,
+ "current_balance": $stored, "starting_balance": 45.0, "currency": "USD", "session_started": true,
  "hermes_url": ""}
 JSON
         program=("$WORK/app/bench_configured_quillmere" "$base_url$prefix" "$WORK/ca.pem")
@@ -95,15 +99,15 @@ JSON
 fi
 
 if [ $# -lt 1 ]; then
-    sed -n '6,9p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '6,10p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 fi
 OUT="$(realpath -m "$1")"
 SCENE="${2:-dashboard}"
 WIDTH="${3:-}"
 case "$SCENE" in
-    dashboard | alert | form) ;;
-    *) echo "screenshot: unknown scene '$SCENE' (dashboard, alert or form)" >&2 && exit 2 ;;
+    dashboard | alert | topup | form) ;;
+    *) echo "screenshot: unknown scene '$SCENE' (dashboard, alert, topup or form)" >&2 && exit 2 ;;
 esac
 
 bash "$ROOT/scripts/install-deps.sh"

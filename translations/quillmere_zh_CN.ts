@@ -177,6 +177,22 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
         <source>Refreshing...</source>
         <translation>正在刷新…</translation>
     </message>
+    <message>
+        <source>💳 Balance rose by %1 — a top-up?</source>
+        <translation>💳 余额增加了 %1——是充值吗？</translation>
+    </message>
+    <message>
+        <source>Top-up</source>
+        <translation>充值</translation>
+    </message>
+    <message>
+        <source>Add to Amount Bought</source>
+        <translation>计入购买金额</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>暂不</translation>
+    </message>
 </context>
 <context>
     <name>Forecast</name>
@@ -219,6 +235,18 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     <message>
         <source>no recent data</source>
         <translation>近期无数据</translation>
+    </message>
+    <message>
+        <source>nothing left</source>
+        <translation>余额已用尽</translation>
+    </message>
+    <message>
+        <source>more than 90 days left</source>
+        <translation>可用 90 天以上</translation>
+    </message>
+    <message>
+        <source>≈ %1 left</source>
+        <translation>约可用 %1</translation>
     </message>
 </context>
 <context>
@@ -315,6 +343,10 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
         <translation>
             <numerusform>%n 天，支出 %1</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Forecast: %1</source>
+        <translation>预计：%1</translation>
     </message>
 </context>
 <context>
@@ -460,6 +492,21 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
 </context>
 <context>
+    <name>Status</name>
+    <message>
+        <source>not set up</source>
+        <translation>尚未设置</translation>
+    </message>
+    <message>
+        <source>%1 left of %2</source>
+        <translation>剩余 %1 / 共 %2</translation>
+    </message>
+    <message>
+        <source>%1 % used</source>
+        <translation>已用 %1%</translation>
+    </message>
+</context>
+<context>
     <name>Tray</name>
     <message>
         <source>Quillmere — account not verified</source>
@@ -536,6 +583,67 @@ Start at login is unchanged.</source>
     <message>
         <source>d MMM HH:mm</source>
         <translation>M月d日 HH:mm</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>周一</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>周二</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>周三</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>周四</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>周五</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>周六</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>周日</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <comment>weekday and time</comment>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>Quillmere&apos;s dashboard offers to add it to Amount Bought.</source>
+        <translation>Quillmere 的仪表盘可将其计入购买金额。</translation>
+    </message>
+    <message>
+        <source>⛔ Account cannot make calls</source>
+        <translation>⛔ 账户无法调用 API</translation>
+    </message>
+    <message>
+        <source>DeepSeek says this account cannot make API calls at the moment.</source>
+        <translation>DeepSeek 表示该账户目前无法调用 API。</translation>
+    </message>
+    <message>
+        <source>⏳ About %1 h of balance left</source>
+        <translation>⏳ 余额约可再用 %1 小时</translation>
+    </message>
+    <message>
+        <source>At %1 the %2 left runs out around %3.</source>
+        <translation>按 %1 计，剩余的 %2 将在 %3 左右用尽。</translation>
+    </message>
+    <message>
+        <source>account cannot make calls</source>
+        <translation>账户无法调用 API</translation>
+    </message>
+    <message>
+        <source>paid %1 + granted %2</source>
+        <translation>充值 %1 + 赠送 %2</translation>
     </message>
 </context>
 <context>

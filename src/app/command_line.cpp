@@ -42,11 +42,17 @@ int toolkit_option_length(std::string_view argument) {
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
     CommandLine line;
+    int statuses = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") {
             // Help wins over whatever else is there, as people expect.
             return {CommandLine::Action::show_help, {}};
+        }
+        if (argument == "--status" || argument == "--status=json") {
+            ++statuses;
+            line.status_json = argument == "--status=json";
+            continue;
         }
         // Left for Qt, which reads them once the application is made.
         if (const int length = toolkit_option_length(argument); length > 0) {
@@ -70,6 +76,14 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                                  ? "quillmere: unknown option '" + std::string(argument) + "'"
                                  : "quillmere: unexpected argument '" + std::string(argument) + "'";
         }
+    }
+    if (statuses > 0 && line.action != CommandLine::Action::refuse) {
+        // A status bar runs one form alone; anything beside it is a mistake worth saying.
+        if (statuses > 1 || line.action != CommandLine::Action::run) {
+            return {CommandLine::Action::refuse,
+                    "quillmere: --status takes no other option beside it"};
+        }
+        line.action = CommandLine::Action::show_status;
     }
     return line;
 }
@@ -98,14 +112,18 @@ std::string version_text() {
 }
 
 std::string usage_text() {
-    return "Usage: quillmere [--help | --version]\n"
+    return "Usage: quillmere [--help | --version | --status[=json]]\n"
            "\n"
            "Keeps track of prepaid DeepSeek API spend in a small desktop window. Started again\n"
            "on the same settings file, it brings the running window to the front instead.\n"
            "\n"
            "Options:\n"
            "  -h, --help     show this help and exit\n"
-           "      --version  show the version and exit\n";
+           "      --version  show the version and exit\n"
+           "      --status   print the balance, the share used and the time left in one line,\n"
+           "                 from the settings file and the history alone, and exit\n"
+           "      --status=json\n"
+           "                 the same as one JSON object, as status bars such as waybar read it\n";
 }
 
 }  // namespace quillmere

@@ -2,6 +2,7 @@
 #include "app/main_window_run.h"
 #include "app/quillmere_application.h"
 #include "app/start_claim.h"
+#include "app/status_command.h"
 #include "app/window_activation.h"
 #include "crash/core_dump_guard.h"
 #include "crash/crash_log.h"
@@ -12,6 +13,7 @@
 #include "settings/settings_map.h"
 #include "ui/dark_theme.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +44,15 @@ int main(int argc, char** argv) {
     keep_out_of_core_dumps();
 
     const CommandLine command = parse_command_line(argc, argv);
+    if (command.action == CommandLine::Action::show_status) {
+        // A status bar's question: the core application finds the settings file as the window
+        // does, with no display, no claim on the file and no password store.
+        QCoreApplication app(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+        QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
+        install_ui_language(app);
+        return answer_status(command.status_json, stdout, stderr);
+    }
     // Answered before anything else, so that --help and --version need no display.
     if (command.action != CommandLine::Action::run) {
         return answer_command_line(command, stdout, stderr);

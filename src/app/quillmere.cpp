@@ -7,12 +7,14 @@
 #include "dashboard/dashboard_panel.h"
 #include "dashboard/window_fit.h"
 #include "history/spend_history.h"
+#include "model/top_up.h"
 #include "net/service_client.h"
 #include "refresh/refresh_cycle.h"
 #include "settings/settings_store.h"
 #include "settings_view/form_texts.h"
 #include "settings_view/save_form.h"
 #include "settings_view/settings_panel.h"
+#include "tray/desktop_companion.h"
 #include "tray/window_companion.h"
 #include "ui/app_style_sheet.h"
 #include "ui/browser_opener.h"
@@ -40,6 +42,15 @@ namespace {
 constexpr QSize DESIGN_SIZE(460, 560);
 constexpr QSize MINIMUM_SIZE(430, 520);
 constexpr int WELCOME_DELAY_MS = 600;
+
+ReadNotes read_notes(const std::optional<BalanceParts>& parts, std::optional<bool> available) {
+    ReadNotes notes;
+    if (parts) {
+        notes.parts = BalanceSplit{parts->paid, parts->granted};
+    }
+    notes.available = available;
+    return notes;
+}
 
 }  // namespace
 
@@ -218,6 +229,8 @@ void Quillmere::build_dashboard() {
     connect(dash, &DashboardPanel::new_session_clicked, this, [this] { new_session(); });
     connect(dash, &DashboardPanel::settings_clicked, this, [this] { show_settings(); });
     connect(dash, &DashboardPanel::dismiss_clicked, this, [this] { dismiss_alert(); });
+    connect(dash, &DashboardPanel::top_up_add_clicked, this, [this] { add_top_up(); });
+    connect(dash, &DashboardPanel::top_up_not_now_clicked, this, [this] { decline_top_up(); });
 
     _alert = std::make_unique<BudgetAlert>(settings, *dash, _seams.timers, _seams.clock);
     connect(_alert.get(), &BudgetAlert::cleared, this, [this] {
@@ -423,6 +436,11 @@ void Quillmere::save_and_activate() {
         values.token != token() || values.username != text_setting(settings, "username");
     store_saved_form(settings, values, result->balance, result->currency);
     settings_frame->show_currency(QString::fromStdString(result->currency));
+    // The form has just set the amount bought: a rise offered before is answered by it.
+    _withdraw_top_up();
+    if (account_switched) {
+        ++_account_switches;
+    }
     // The baseline just stored starts the new tracking session.
     _refresh_cycle->session().session_began();
     save_settings();
@@ -431,7 +449,8 @@ void Quillmere::save_and_activate() {
         return;
     }
     if (account_switched) {
-        _companion->account_switched(result->balance > 0);
+        _companion->account_switched(result->balance > 0,
+                                     read_notes(result->parts, result->available));
     }
     _activate_saved_account(result->balance == 0);
 }
@@ -514,11 +533,13 @@ RefreshRequest Quillmere::refresh_request() const {
 }
 
 void Quillmere::refresh_started() {
+    _refresh_account = _account_switches;
     dashboard_panel().show_refreshing(true);
 }
 
 void Quillmere::_on_fetch(const FetchResult& result) {
-    const auto& [ok, msg, balance, currency, silent, hermes_now, sessions_now] = result;
+    const auto& [ok, msg, balance, currency, silent, hermes_now, sessions_now, parts, available] =
+        result;
     dashboard_panel().show_refreshing(false);
 
     if (!ok) {
@@ -528,7 +549,13 @@ void Quillmere::_on_fetch(const FetchResult& result) {
             _refresh_box(BoxKind::error, QCoreApplication::translate("Boxes", "Error"), msg);
         }
     } else {
+        std::optional<double> rise;
         if (balance > 0) {
+            // Of the account the refresh began with: a save since may have switched it.
+            if (_refresh_account == _account_switches) {
+                rise = balance_rise(_num(settings, "current_balance", 0.0),
+                                    text_setting(settings, "currency", "USD"), balance, currency);
+            }
             settings["current_balance"] = balance;
             settings["currency"] = currency;
             if (settings_frame != nullptr) {
@@ -539,10 +566,15 @@ void Quillmere::_on_fetch(const FetchResult& result) {
             _refresh_box(BoxKind::warning, QCoreApplication::translate("Boxes", "Balance"), msg);
         }
         is_verified = true;
+        if (rise) {
+            _offer_top_up(*rise);
+        }
         update_header_status();
         update_dashboard_ui();
         check_alert();
-        _companion->result_applied(balance > 0);
+        ReadNotes notes = read_notes(parts, available);
+        notes.topped_up = rise.has_value();
+        _companion->result_applied(balance > 0, notes);
     }
 
     _hermes_rules(hermes_now, sessions_now);
@@ -594,6 +626,41 @@ void Quillmere::_reset_session() {
 
 void Quillmere::new_session() {
     _reset_session();
+}
+
+// ---- Top-up notice ----
+
+void Quillmere::_offer_top_up(double rise) {
+    // Unanswered rises add up: the answer is for all of them.
+    _top_up_offered += rise;
+    dashboard_panel().show_top_up(_top_up_offered);
+}
+
+void Quillmere::_withdraw_top_up() {
+    _top_up_offered = 0.0;
+    if (dash != nullptr) {
+        dash->hide_top_up();
+    }
+}
+
+void Quillmere::add_top_up() {
+    if (_top_up_offered <= 0) {
+        return;
+    }
+    add_to_amount_bought(settings, _top_up_offered);
+    _withdraw_top_up();
+    if (settings_frame != nullptr) {
+        settings_frame->show_amount_bought();
+    }
+    save_settings();
+    update_dashboard_ui();
+    // The percent has changed: the alert and the tray follow it.
+    check_alert();
+}
+
+void Quillmere::decline_top_up() {
+    _withdraw_top_up();
+    _companion->figures_changed();
 }
 
 // ---- Desktop companion ----

@@ -64,6 +64,10 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     void update_dashboard_ui();
     void check_alert();
     void dismiss_alert();
+    // The top-up notice's buttons: the rise goes into the amount bought, or the notice goes
+    // until the next rise.
+    void add_top_up();
+    void decline_top_up();
 
     // ---- Settings view ----
     void build_settings();
@@ -108,6 +112,9 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     void _hermes_rules(bool hermes_now, long long sessions_now);
     void _baseline_rule(bool ok, double balance);
     void _reset_session();
+    // A read raised the stored balance by `rise`: the dashboard asks whether it is a top-up.
+    void _offer_top_up(double rise);
+    void _withdraw_top_up();
 
     bool may_refresh() const override;
     bool wants_periodic_refresh() const override;
@@ -122,6 +129,7 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     QWidget& companion_widget() override { return *this; }
     const SettingsMap& shown_settings() const override { return settings; }
     bool account_configured() const override { return is_verified; }
+    double top_up_offered() const override { return _top_up_offered; }
 
     WindowSeams _seams;
     SettingsMap settings;
@@ -130,6 +138,12 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     bool _refresh_box_open = false;
     View _view = View::settings;
     double _alpha = 1.0;
+    // The rises not yet answered, added up; 0 while the notice is hidden.
+    double _top_up_offered = 0.0;
+    // Counts the saves that switched to another account; a refresh remembers the count it began
+    // with, so that a balance read for the account before is not taken for a top-up.
+    unsigned _account_switches = 0;
+    unsigned _refresh_account = 0;
 
     WindowHeader* _header = nullptr;
     DashboardPanel* dash = nullptr;

@@ -5,6 +5,7 @@
 #include "dashboard/stat_box.h"
 #include "dashboard/stat_box_rows.h"
 #include "dashboard/summary_label.h"
+#include "dashboard/top_up_notice.h"
 #include "dashboard/usage_meter.h"
 #include "model/pricing.h"
 #include "model/usage.h"
@@ -34,6 +35,7 @@ constexpr int DASH_COLUMNS = 3;
 constexpr int STAT_BOX_PADDING = 8;
 constexpr int SIDE_PADDING = 15;
 constexpr int ALERT_ROW = 7;
+constexpr int TOP_UP_ROW = 8;
 
 QString refreshing_text() {
     return QCoreApplication::translate("Dashboard", "Refreshing...");
@@ -91,6 +93,7 @@ DashboardPanel::DashboardPanel(const SettingsMap& settings, const std::shared_pt
     add_summary_line();
     add_button_row();
     add_settings_button();
+    add_top_up_notice();
 }
 
 DashboardPanel::~DashboardPanel() = default;
@@ -235,6 +238,16 @@ void DashboardPanel::add_settings_button() {
                      6, 0, 1, DASH_COLUMNS);
 }
 
+void DashboardPanel::add_top_up_notice() {
+    top_up_ = new TopUpNotice(this);
+    connect(top_up_, &TopUpNotice::add_clicked, this, &DashboardPanel::top_up_add_clicked);
+    connect(top_up_, &TopUpNotice::not_now_clicked, this, &DashboardPanel::top_up_not_now_clicked);
+    top_up_slot_ = padded_widget(top_up_, {SIDE, 0, SIDE, from_panel_edge(14)}, this);
+    top_up_slot_->setObjectName(QStringLiteral("top_up_slot"));
+    grid_->addWidget(top_up_slot_, TOP_UP_ROW, 0, 1, DASH_COLUMNS);
+    top_up_slot_->hide();
+}
+
 void DashboardPanel::set_stat(const StatBoxRow& box, const QString& value) {
     stat_boxes_.at(std::string(box.title))->set_figure(value);
 }
@@ -320,6 +333,15 @@ void DashboardPanel::show_alert_banner() {
 void DashboardPanel::hide_alert_banner() {
     grid_->removeWidget(alert_slot_);
     alert_slot_->hide();
+}
+
+void DashboardPanel::show_top_up(double rise) {
+    top_up_->ask(money(rise));
+    top_up_slot_->show();
+}
+
+void DashboardPanel::hide_top_up() {
+    top_up_slot_->hide();
 }
 
 QWidget* DashboardPanel::live_balance_box() const {

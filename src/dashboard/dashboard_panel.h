@@ -18,6 +18,7 @@ namespace quillmere {
 class EmojiButton;
 class EmojiLabel;
 class StatBox;
+class TopUpNotice;
 class UiTimers;
 class UsageMeter;
 class WallClock;
@@ -45,6 +46,10 @@ class DashboardPanel : public QFrame {
     void show_alert_banner();
     void hide_alert_banner();
 
+    // The row under the buttons asks whether a rise of the balance by `rise` is a top-up.
+    void show_top_up(double rise);
+    void hide_top_up();
+
     // The Live Balance box, which the tray companion gives the forecast.
     QWidget* live_balance_box() const;
     UsageMeter& meter() const { return *meter_; }
@@ -55,6 +60,8 @@ class DashboardPanel : public QFrame {
     void new_session_clicked();
     void settings_clicked();
     void dismiss_clicked();
+    void top_up_add_clicked();
+    void top_up_not_now_clicked();
 
   private:
     // The construction steps, in building order.
@@ -68,6 +75,7 @@ class DashboardPanel : public QFrame {
     void add_summary_line();
     void add_button_row();
     void add_settings_button();
+    void add_top_up_notice();
 
     void set_stat(const StatBoxRow& box, const QString& value);
 
@@ -82,6 +90,8 @@ class DashboardPanel : public QFrame {
     QLabel* alert_sub_ = nullptr;
     QLabel* last_update_label_ = nullptr;
     EmojiButton* refresh_btn_ = nullptr;
+    TopUpNotice* top_up_ = nullptr;
+    QWidget* top_up_slot_ = nullptr;  // row 8: the notice with its padding
     // The refresh button had the focus, or was to get it, when a refresh took it out of use;
     // focus_meanwhile_ is where the focus went.
     bool refocus_refresh_ = false;

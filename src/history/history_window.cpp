@@ -57,6 +57,10 @@ HistoryWindow::HistoryWindow(const SpendHistory& history, Now now, Currency curr
 
     chart_ = new HistoryChart(this);
     column->addWidget(chart_, 1);
+    time_left_ = new QLabel(this);
+    time_left_->setObjectName(QStringLiteral("history_time_left"));
+    time_left_->setWordWrap(true);
+    column->addWidget(time_left_);
     left_out_ = new QLabel(this);
     left_out_->setObjectName(QStringLiteral("history_left_out"));
     left_out_->hide();
@@ -71,6 +75,11 @@ void HistoryWindow::set_days(int days) {
     week_button_->setChecked(days == 7);
     month_button_->setChecked(days == 30);
     refresh();
+}
+
+void HistoryWindow::set_time_left(const QString& forecast) {
+    time_left_->setText(QCoreApplication::translate("History", "Forecast: %1").arg(forecast));
+    time_left_->setAccessibleName(time_left_->text());
 }
 
 void HistoryWindow::refresh() {

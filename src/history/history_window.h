@@ -28,6 +28,8 @@ class HistoryWindow : public QWidget {
 
     // Draws the history as it is now; call when the window is opened or a reading arrives.
     void refresh();
+    // The run-out forecast, shown under the chart: "≈ 3 h 20 min left at $1.35/h".
+    void set_time_left(const QString& forecast);
     int days() const { return days_; }
     void set_days(int days);
 
@@ -38,6 +40,7 @@ class HistoryWindow : public QWidget {
     int days_ = 7;
     HistoryChart* chart_ = nullptr;
     QLabel* left_out_ = nullptr;
+    QLabel* time_left_ = nullptr;
     QPushButton* week_button_ = nullptr;
     QPushButton* month_button_ = nullptr;
 };

@@ -5,11 +5,13 @@
 #include "files/write_target.h"
 #include "numbers/decimal_number.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -259,6 +261,107 @@ void SpendHistory::append(const HistoryEntry& entry) {
     } else {
         append_line(file_, line_of(entry));
     }
+}
+
+void SpendHistory::mark_read(std::chrono::system_clock::time_point at) {
+    const auto mark = [file = file_, at] {
+        if (is_there_but_no_file(file)) {
+            return;
+        }
+        QFile marked(qpath(file));
+        // Appending nothing: the file's bytes stay as they are.
+        if (marked.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            marked.setFileTime(
+                QDateTime::fromMSecsSinceEpoch(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch())
+                        .count()),
+                QFileDevice::FileModificationTime);
+        }
+    };
+    if (writer_) {
+        writer_->run(mark);
+    } else {
+        mark();
+    }
+}
+
+std::vector<HistoryEntry> read_history_tail(const std::filesystem::path& file,
+                                            std::chrono::system_clock::time_point since) {
+    std::vector<HistoryEntry> tail;  // newest first while reading
+    if (is_there_but_no_file(file)) {
+        return tail;
+    }
+    QFile in(qpath(file));
+    if (!in.open(QIODevice::ReadOnly)) {
+        return tail;
+    }
+    // Six hours of readings every 30 s take some 30 KiB; a file whose last megabytes hold nothing
+    // that old is read no further.
+    constexpr qint64 BLOCK = qint64{64} * 1024;
+    constexpr qint64 MOST_READ = 16 * BLOCK;
+    const qint64 size = in.size();
+    qint64 end = size;
+    // The end of the line that the block before this one (further on in the file) began with.
+    std::string rest_of_line;
+    while (end > 0 && size - end < MOST_READ) {
+        const qint64 start = std::max<qint64>(0, end - BLOCK);
+        if (!in.seek(start)) {
+            break;
+        }
+        const QByteArray block = in.read(end - start);
+        if (block.size() != end - start) {
+            break;
+        }
+        const std::string text = block.toStdString() + rest_of_line;
+        // The block's first line may begin in the block before it, unless this is the first.
+        const std::size_t first_whole = start == 0 ? 0 : text.find('\n') + 1;
+        if (first_whole == 0 && start != 0) {
+            // No line break in the whole block: far too long to be a line of ours.
+            rest_of_line = std::string(LONGEST_LINE + 1, '?');
+            end = start;
+            continue;
+        }
+        std::size_t line_end = text.size();
+        while (line_end > first_whole) {
+            // The line break before the block's first whole line is always found.
+            const std::size_t previous = text.rfind('\n', line_end - 1);
+            const std::size_t line_start = previous == std::string::npos ? 0 : previous + 1;
+            std::string_view line(text.data() + line_start, line_end - line_start);
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
+            }
+            if (line.size() <= static_cast<std::size_t>(LONGEST_LINE)) {
+                if (const auto entry = entry_of(line)) {
+                    tail.push_back(*entry);
+                    if (entry->at < since) {
+                        std::reverse(tail.begin(), tail.end());
+                        return tail;
+                    }
+                }
+            }
+            if (line_start == first_whole) {
+                break;
+            }
+            line_end = line_start - 1;  // before the line break that ends the line before
+        }
+        rest_of_line = first_whole == 0 ? std::string() : text.substr(0, first_whole - 1);
+        if (rest_of_line.size() > static_cast<std::size_t>(LONGEST_LINE)) {
+            rest_of_line = std::string(LONGEST_LINE + 1, '?');
+        }
+        end = start;
+    }
+    std::reverse(tail.begin(), tail.end());
+    return tail;
+}
+
+std::optional<std::chrono::system_clock::time_point> history_file_time(
+    const std::filesystem::path& file) {
+    const QFileInfo info(qpath(file));
+    if (!info.isFile()) {
+        return std::nullopt;
+    }
+    return std::chrono::system_clock::time_point(
+        std::chrono::milliseconds(info.lastModified().toMSecsSinceEpoch()));
 }
 
 void SpendHistory::rewrite() {

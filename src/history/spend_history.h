@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ class SpendHistory {
     bool record(const HistoryEntry& entry);
     // Adds the reading and its line unconditionally.
     void append(const HistoryEntry& entry);
+    // A reading that record() found not worth a line: the file's modification time becomes its
+    // time, so that the file says when a balance was last read (see history_file_time()).
+    void mark_read(std::chrono::system_clock::time_point at);
 
     // In the order taken, as read and appended.
     const std::vector<HistoryEntry>& entries() const { return entries_; }
@@ -70,5 +74,16 @@ class SpendHistory {
 
 // Whether `entry` says more than `last` did (see SpendHistory::record).
 bool worth_a_line(const HistoryEntry& last, const HistoryEntry& entry);
+
+// The file's last readings, read from its end back to the first one taken before `since` (that
+// one included), in the order taken: what a pace and an age need, without reading months of
+// lines. Reads and changes nothing, so it may run beside the program that writes the file.
+std::vector<HistoryEntry> read_history_tail(const std::filesystem::path& file,
+                                            std::chrono::system_clock::time_point since);
+
+// When the file was last written or marked read (see SpendHistory::mark_read); nothing without a
+// file.
+std::optional<std::chrono::system_clock::time_point> history_file_time(
+    const std::filesystem::path& file);
 
 }  // namespace quillmere

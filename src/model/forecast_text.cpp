@@ -14,17 +14,6 @@ constexpr int MAX_PACE_DECIMALS = 6;
 // Beyond this the time left says more about the pace's noise than about the budget.
 constexpr double MAX_HOURS_LEFT = 90.0 * 24.0;
 
-// Two decimals, or more for a pace below a cent, so that a slow spend does not read as none.
-std::string pace_text(double per_hour, std::string_view currency) {
-    int decimals = 2;
-    if (per_hour > 0 && per_hour < 0.01) {
-        decimals = std::min(MAX_PACE_DECIMALS, static_cast<int>(-std::floor(std::log10(per_hour))));
-    }
-    char figures[64];
-    std::snprintf(figures, sizeof figures, "%.*f", decimals, per_hour);
-    return words::fill(words::translate("Forecast", "%1/h"), {currency_symbol(currency) + figures});
-}
-
 // Whole minutes, shown as days and hours past two days, hours and minutes past one hour.
 std::string duration_text(double hours) {
     const long long minutes = std::llround(hours * 60.0);
@@ -41,7 +30,47 @@ std::string duration_text(double hours) {
     return words::fill(words::translate("Forecast", "%1 min"), {std::to_string(minutes)});
 }
 
+// The texts without a pace, or nothing when there is one to tell.
+std::optional<std::string> missing_pace_text(const Pace& measured) {
+    if (const NoPace* missing = std::get_if<NoPace>(&measured)) {
+        return *missing == NoPace::no_recent_data
+                   ? words::translate("Forecast", "no recent data")
+                   : words::translate("Forecast", "not enough data yet");
+    }
+    const BurnRate& rate = std::get<BurnRate>(measured);
+    if (!(rate.spend_per_hour > 0)) {
+        return words::fill(words::translate("Forecast", "no spend over the last %1"),
+                           {duration_text(rate.hours_measured)});
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+// Two decimals, or more for a pace below a cent, so that a slow spend does not read as none.
+std::string pace_text(double per_hour, std::string_view currency) {
+    int decimals = 2;
+    if (per_hour > 0 && per_hour < 0.01) {
+        decimals = std::min(MAX_PACE_DECIMALS, static_cast<int>(-std::floor(std::log10(per_hour))));
+    }
+    char figures[64];
+    std::snprintf(figures, sizeof figures, "%.*f", decimals, per_hour);
+    return words::fill(words::translate("Forecast", "%1/h"), {currency_symbol(currency) + figures});
+}
+
+std::string money_text(double amount, std::string_view currency) {
+    char figures[64];
+    std::snprintf(figures, sizeof figures, "%.2f", amount);
+    return currency_symbol(currency) + figures;
+}
+
+std::optional<double> hours_left(const Pace& measured, double balance) {
+    const BurnRate* rate = std::get_if<BurnRate>(&measured);
+    if (rate == nullptr || !(rate->spend_per_hour > 0)) {
+        return std::nullopt;
+    }
+    return balance > 0 ? balance / rate->spend_per_hour : 0.0;
+}
 
 std::string currency_symbol(std::string_view currency) {
     if (currency == "USD") {
@@ -54,26 +83,35 @@ std::string currency_symbol(std::string_view currency) {
 }
 
 std::string forecast_text(const Pace& measured, double balance, std::string_view currency) {
-    if (const NoPace* missing = std::get_if<NoPace>(&measured)) {
-        return *missing == NoPace::no_recent_data
-                   ? words::translate("Forecast", "no recent data")
-                   : words::translate("Forecast", "not enough data yet");
+    if (auto missing = missing_pace_text(measured)) {
+        return *missing;
     }
-    const BurnRate* rate = &std::get<BurnRate>(measured);
-    const std::string pace = pace_text(rate->spend_per_hour, currency);
-    if (!(rate->spend_per_hour > 0)) {
-        return words::fill(words::translate("Forecast", "no spend over the last %1"),
-                           {duration_text(rate->hours_measured)});
-    }
+    const BurnRate& rate = std::get<BurnRate>(measured);
+    const std::string pace = pace_text(rate.spend_per_hour, currency);
     if (!(balance > 0)) {
         return words::fill(words::translate("Forecast", "nothing left at %1"), {pace});
     }
-    const double hours_left = balance / rate->spend_per_hour;
-    if (hours_left > MAX_HOURS_LEFT) {
+    const double left = balance / rate.spend_per_hour;
+    if (left > MAX_HOURS_LEFT) {
         return words::fill(words::translate("Forecast", "more than 90 days left at %1"), {pace});
     }
     return words::fill(words::translate("Forecast", "≈ %1 left at %2"),
-                       {duration_text(hours_left), pace});
+                       {duration_text(left), pace});
+}
+
+std::string time_left_text(const Pace& measured, double balance) {
+    if (auto missing = missing_pace_text(measured)) {
+        return *missing;
+    }
+    const BurnRate& rate = std::get<BurnRate>(measured);
+    if (!(balance > 0)) {
+        return words::translate("Forecast", "nothing left");
+    }
+    const double left = balance / rate.spend_per_hour;
+    if (left > MAX_HOURS_LEFT) {
+        return words::translate("Forecast", "more than 90 days left");
+    }
+    return words::fill(words::translate("Forecast", "≈ %1 left"), {duration_text(left)});
 }
 
 }  // namespace quillmere

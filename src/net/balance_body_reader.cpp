@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -38,13 +39,35 @@ bool is_known_currency(const nlohmann::json& currency) {
     return currency.is_string() && (currency == "USD" || currency == "CNY");
 }
 
-}  // namespace
-
-BalanceResult read_balance_body(std::string_view body) {
-    const auto document = nlohmann::json::parse(body, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
-        return fetch_failed();
+// One part of a balance: a finite JSON number, or text holding one. Zero is a part like any
+// other; a part that is missing or unreadable leaves both parts unknown.
+std::optional<double> part_value(const nlohmann::json& entry, const char* key) {
+    const auto found = entry.find(key);
+    if (found == entry.end()) {
+        return std::nullopt;
     }
+    std::optional<double> value;
+    if (found->is_number()) {
+        value = found->get<double>();
+    } else if (found->is_string()) {
+        value = parse_decimal(trim_blanks(found->get_ref<const std::string&>()));
+    }
+    if (!value || !std::isfinite(*value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<BalanceParts> balance_parts(const nlohmann::json& entry) {
+    const auto paid = part_value(entry, "topped_up_balance");
+    const auto granted = part_value(entry, "granted_balance");
+    if (!paid || !granted) {
+        return std::nullopt;
+    }
+    return BalanceParts{*paid, *granted};
+}
+
+BalanceResult read_infos(const nlohmann::json& document) {
     const auto infos = document.find("balance_infos");
     if (infos == document.end() || is_empty_json_value(*infos)) {
         return key_valid(QT_TRANSLATE_NOOP("Service", "Key valid (no balance info)"));
@@ -67,9 +90,25 @@ BalanceResult read_balance_body(std::string_view body) {
             return fetch_failed();
         }
         return BalanceResult{true, words::translate("Service", "Valid"), *balance,
-                             currency->get<std::string>()};
+                             currency->get<std::string>(), balance_parts(entry)};
     }
     return key_valid(QT_TRANSLATE_NOOP("Service", "Key valid (no balance info)"));
+}
+
+}  // namespace
+
+BalanceResult read_balance_body(std::string_view body) {
+    const auto document = nlohmann::json::parse(body, nullptr, false);
+    if (document.is_discarded() || !document.is_object()) {
+        return fetch_failed();
+    }
+    BalanceResult result = read_infos(document);
+    // Said of the account, whatever its entries hold.
+    if (const auto available = document.find("is_available");
+        available != document.end() && available->is_boolean()) {
+        result.available = available->get<bool>();
+    }
+    return result;
 }
 
 }  // namespace quillmere

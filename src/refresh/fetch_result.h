@@ -1,11 +1,14 @@
 #pragma once
 
+#include "net/service_results.h"
+
+#include <optional>
 #include <string>
 
 namespace quillmere {
 
 // What one refresh worker hands to the UI thread: the balance read, the silent flag of the
-// request, and the Hermes state.
+// request, the Hermes state, then what the balance answer said beyond the balance.
 struct FetchResult {
     bool ok = false;
     std::string msg;
@@ -14,6 +17,8 @@ struct FetchResult {
     bool silent = false;
     bool hermes_now = false;
     long long sessions_now = 0;
+    std::optional<BalanceParts> parts = std::nullopt;
+    std::optional<bool> available = std::nullopt;
 };
 
 }  // namespace quillmere

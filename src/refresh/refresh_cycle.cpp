@@ -35,6 +35,8 @@ void run_refresh_worker(ServiceClient& service, FetchQueue& queue, const Refresh
         result.silent = silent;
         result.hermes_now = hermes.up;
         result.sessions_now = hermes.active_sessions;
+        result.parts = balance.parts;
+        result.available = balance.available;
     } catch (...) {
         result = network_error_result(silent);
     }

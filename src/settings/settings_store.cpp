@@ -40,7 +40,40 @@ std::optional<SettingsMap> object_in(const std::filesystem::path& file) {
     return std::nullopt;
 }
 
+// The settings file in `directory`, or while there is none, the one in `first_read_folder`.
+std::filesystem::path file_to_read(const std::filesystem::path& directory,
+                                   const std::filesystem::path& first_read_folder) {
+    std::filesystem::path read_from = directory / SETTINGS_FILE;
+    std::error_code status_error;
+    if (!first_read_folder.empty() &&
+        std::filesystem::symlink_status(read_from, status_error).type() ==
+            std::filesystem::file_type::not_found) {
+        read_from = first_read_folder / SETTINGS_FILE;
+    }
+    return read_from;
+}
+
+// The sixteen keys: the file's values where it has them, else the defaults.
+SettingsMap merged_over_defaults(const SettingsMap& found) {
+    SettingsMap settings = DEFAULTS();
+    for (auto& [key, value] : settings.items()) {
+        if (const auto in_file = found.find(key); in_file != found.end()) {
+            value = *in_file;
+        }
+    }
+    if (!found.contains("starting_balance")) {
+        settings["starting_balance"] = settings["spend_allocation"];
+    }
+    return settings;
+}
+
 }  // namespace
+
+SettingsMap read_settings_file(const std::filesystem::path& directory,
+                               const std::filesystem::path& first_read_folder) {
+    return merged_over_defaults(
+        object_in(file_to_read(directory, first_read_folder)).value_or(SettingsMap::object()));
+}
 
 SettingsStore::SettingsStore(std::filesystem::path directory,
                              std::shared_ptr<CredentialStore> credentials,
@@ -110,24 +143,9 @@ SettingsMap SettingsStore::load_settings() {
     if (const std::filesystem::path copy = in_place_copy(); !copy.empty()) {
         remove_unfinished_replacements(copy);
     }
-    std::filesystem::path read_from = file_path();
-    std::error_code status_error;
-    if (!first_read_folder_.empty() &&
-        std::filesystem::symlink_status(read_from, status_error).type() ==
-            std::filesystem::file_type::not_found) {
-        read_from = first_read_folder_ / SETTINGS_FILE;
-    }
-    const SettingsMap found = read_file_or_copy(read_from).value_or(SettingsMap::object());
-
-    SettingsMap settings = DEFAULTS();
-    for (auto& [key, value] : settings.items()) {
-        if (const auto in_file = found.find(key); in_file != found.end()) {
-            value = *in_file;
-        }
-    }
-    if (!found.contains("starting_balance")) {
-        settings["starting_balance"] = settings["spend_allocation"];
-    }
+    const SettingsMap found = read_file_or_copy(file_to_read(directory_, first_read_folder_))
+                                  .value_or(SettingsMap::object());
+    SettingsMap settings = merged_over_defaults(found);
 
     file_token_ = text_setting(found, "token");
     CredentialStore::ReadResult stored =

@@ -101,6 +101,13 @@ class SettingsStore {
     bool notice_given_ = false;
 };
 
+// The mapping load_settings() gives for `directory` (with `first_read_folder` as for
+// read_first_from()), from the file alone: the token as the file holds it, which is empty while
+// the password store keeps it. Reads the file and nothing else, and changes nothing, so it may run
+// beside the copy that owns the file.
+SettingsMap read_settings_file(const std::filesystem::path& directory,
+                               const std::filesystem::path& first_read_folder = {});
+
 inline constexpr std::string_view TOKEN_NOT_REMEMBERED_TEXT = QT_TRANSLATE_NOOP(
     "Boxes",
     "No password store is available on this desktop, so your API token is kept only while "

@@ -520,4 +520,9 @@ void SettingsPanel::show_currency(const QString& currency) {
     currency_label->setText(currency);
 }
 
+void SettingsPanel::show_amount_bought() {
+    budget_entry->setText(QString::fromStdString(amount_text(settings_)));
+    calib_topups_entry->setText(stored_text(settings_, "calib_topups"));
+}
+
 }  // namespace quillmere

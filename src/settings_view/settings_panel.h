@@ -39,6 +39,9 @@ class SettingsPanel : public QScrollArea {
     void show_verifying();
     void show_verification_done();
     void show_currency(const QString& currency);
+    // The stored amount bought (and the calibration's top-ups) changed outside the form: the
+    // entries show them as stored.
+    void show_amount_bought();
     // The form came on screen: its first control takes the focus.
     void focus_first_control();
 

@@ -18,6 +18,8 @@ class CompanionWindow {
     virtual const SettingsMap& shown_settings() const = 0;
     // An account to track is set up.
     virtual bool account_configured() const = 0;
+    // The rise of the balance the dashboard offers to add to the amount bought; 0 while none.
+    virtual double top_up_offered() const = 0;
     // The tray's "Refresh now" (not silent) and "New Session".
     virtual void refresh_balance(bool silent) = 0;
     virtual void new_session() = 0;

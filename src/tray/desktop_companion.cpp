@@ -1,9 +1,11 @@
 #include "tray/desktop_companion.h"
 
 #include "dashboard/alert_message.h"
+#include "dashboard/top_up_notice.h"
 #include "history/history_window.h"
 #include "model/forecast_text.h"
 #include "tray/desktop_notifier.h"
+#include "tray/figure_age.h"
 #include "tray/freedesktop_notifier.h"
 #include "tray/tray_tooltip.h"
 #include "ui/wall_clock.h"
@@ -13,7 +15,10 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
+#include <span>
 #include <utility>
 
 namespace quillmere {
@@ -32,14 +37,21 @@ QDateTime local_time(std::chrono::system_clock::time_point at) {
         std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
 }
 
-// "19:00" today; "13 Dec 19:00" on any other day, so that an old figure never reads as today's.
-QString age_time(std::chrono::system_clock::time_point at,
-                 std::chrono::system_clock::time_point now) {
+// "Tue 14:00": within the next day or so, the weekday says enough.
+QString weekday_time(std::chrono::system_clock::time_point at) {
+    static constexpr const char* WEEKDAYS[] = {
+        QT_TRANSLATE_NOOP("Tray", "Mon"), QT_TRANSLATE_NOOP("Tray", "Tue"),
+        QT_TRANSLATE_NOOP("Tray", "Wed"), QT_TRANSLATE_NOOP("Tray", "Thu"),
+        QT_TRANSLATE_NOOP("Tray", "Fri"), QT_TRANSLATE_NOOP("Tray", "Sat"),
+        QT_TRANSLATE_NOOP("Tray", "Sun")};
     const QDateTime when = local_time(at);
-    if (when.date() == local_time(now).date()) {
-        return when.toString(QStringLiteral("HH:mm"));
-    }
-    return when.toString(QCoreApplication::translate("Tray", "d MMM HH:mm"));
+    return QCoreApplication::translate("Tray", "%1 %2", "weekday and time")
+        .arg(QCoreApplication::translate("Tray", WEEKDAYS[when.date().dayOfWeek() - 1]),
+             when.toString(QStringLiteral("HH:mm")));
+}
+
+QString qmoney(double amount, const std::string& currency) {
+    return QString::fromStdString(money_text(amount, currency));
 }
 
 }  // namespace
@@ -114,8 +126,15 @@ void DesktopCompanion::history_loaded() {
             readings.push_back({entries[i].at, entries[i].balance, entries[i].new_account});
         }
     }
+    const std::size_t earlier = readings.size();
     readings.insert(readings.end(), readings_.begin(), readings_.end());
     readings_ = std::move(readings);
+    // Earlier runs told what their readings said; this run's readings are news, told now that
+    // they can be measured against the earlier ones.
+    run_out_.catch_up(std::span(readings_).first(earlier));
+    for (std::size_t count = earlier + 1; count <= readings_.size(); ++count) {
+        tell_run_out(count);
+    }
     if (!read_at_ && !account_switched_ && !entries.empty() &&
         entries.back().currency == figures_.currency &&
         entries.back().balance == figures_.balance) {
@@ -126,32 +145,87 @@ void DesktopCompanion::history_loaded() {
     }
     waiting_.clear();
     redraw_tray();
-    if (history_window_ && history_window_->isVisible()) {
-        history_window_->refresh();
-    }
+    refresh_history_window();
 }
 
-void DesktopCompanion::result_applied(const ShownFigures& figures, bool balance_read) {
+void DesktopCompanion::result_applied(const ShownFigures& figures, bool balance_read,
+                                      const ReadNotes& notes) {
     offline_since_.reset();
     show_figures(figures);
+    take_notes(notes, balance_read);
     if (balance_read) {
         take_reading({clock_->now(), figures.balance, figures.currency});
         tell_crossing();
+        // Before the file's readings are in, the pace would be measured without them.
+        if (history_ready_) {
+            tell_run_out(readings_.size());
+        }
+    }
+    if (notes.topped_up && figures.top_up > 0) {
+        notify(top_up_question(qmoney(figures.top_up, figures.currency)),
+               QCoreApplication::translate(
+                   "Tray", "Quillmere's dashboard offers to add it to Amount Bought."));
     }
     redraw_tray();
-    if (history_window_ && history_window_->isVisible()) {
-        history_window_->refresh();
-    }
+    refresh_history_window();
 }
 
-void DesktopCompanion::account_switched(const ShownFigures& figures, bool balance_read) {
+void DesktopCompanion::account_switched(const ShownFigures& figures, bool balance_read,
+                                        const ReadNotes& notes) {
     // Another account's readings tell nothing of this one's pace; its first reading starts a
     // stretch of its own in the history.
     account_switched_ = true;
     next_reading_new_account_ = true;
     readings_.clear();
     read_at_.reset();
-    result_applied(figures, balance_read);
+    parts_.reset();
+    available_ = true;
+    result_applied(figures, balance_read, notes);
+}
+
+void DesktopCompanion::figures_changed(const ShownFigures& figures) {
+    show_figures(figures);
+    redraw_tray();
+}
+
+void DesktopCompanion::take_notes(const ReadNotes& notes, bool balance_read) {
+    // The parts belong to the balance shown: a read that stored none leaves them as they are.
+    if (balance_read) {
+        parts_ = notes.parts;
+    }
+    if (!notes.available) {
+        return;
+    }
+    if (available_ && !*notes.available) {
+        notify(QCoreApplication::translate("Tray", "⛔ Account cannot make calls"),
+               QCoreApplication::translate(
+                   "Tray", "DeepSeek says this account cannot make API calls at the moment."));
+    }
+    available_ = *notes.available;
+}
+
+void DesktopCompanion::tell_run_out(std::size_t count) {
+    const auto run_out = run_out_.reading_taken(std::span(readings_).first(count));
+    if (!run_out) {
+        return;
+    }
+    const BalanceReading& reading = readings_[count - 1];
+    // Around the nearest minute: a pace of 1.10 may leave 19.9999 hours.
+    const auto ends = std::chrono::round<std::chrono::minutes>(
+        reading.at + std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::duration<double, std::ratio<3600>>(run_out->hours)));
+    const long long whole_hours = std::max(1LL, std::llround(run_out->hours));
+    notify(QCoreApplication::translate("Tray", "⏳ About %1 h of balance left").arg(whole_hours),
+           QCoreApplication::translate("Tray", "At %1 the %2 left runs out around %3.")
+               .arg(QString::fromStdString(pace_text(run_out->per_hour, figures_.currency)),
+                    qmoney(reading.balance, figures_.currency), weekday_time(ends)));
+}
+
+void DesktopCompanion::refresh_history_window() {
+    if (history_window_ && history_window_->isVisible()) {
+        history_window_->set_time_left(forecast());
+        history_window_->refresh();
+    }
 }
 
 void DesktopCompanion::take_reading(HistoryEntry entry) {
@@ -163,7 +237,11 @@ void DesktopCompanion::take_reading(HistoryEntry entry) {
                         readings_.begin() + static_cast<std::ptrdiff_t>(MOST_READINGS / 2));
     }
     if (history_ready_) {
-        history_.record(entry);
+        // Unchanged balances get a line once an hour; the file's time still says when the
+        // balance was last read, for a status bar that reads only the file.
+        if (!history_.record(entry)) {
+            history_.mark_read(entry.at);
+        }
     } else {
         waiting_.push_back(entry);
     }
@@ -210,6 +288,7 @@ void DesktopCompanion::show_figures(const ShownFigures& figures) {
 
 void DesktopCompanion::redraw_tray() {
     tray_->set_account_verified(figures_.configured);
+    tray_->set_account_available(available_);
     if (!figures_.configured) {
         tray_->update(0.0,
                       figures_.account_stored
@@ -220,20 +299,42 @@ void DesktopCompanion::redraw_tray() {
     QString age;
     if (offline_since_) {
         age = QCoreApplication::translate("Tray", "offline since %1")
-                  .arg(age_time(*offline_since_, clock_->now()));
+                  .arg(figure_age(*offline_since_, clock_->now()));
     } else if (read_at_) {
         age = QCoreApplication::translate("Tray", "updated %1")
-                  .arg(age_time(*read_at_, clock_->now()));
+                  .arg(figure_age(*read_at_, clock_->now()));
     }
-    tray_->update(figures_.percent,
-                  QString::fromStdString(tray_tooltip(
-                      figures_.balance, figures_.bought, figures_.percent, figures_.currency,
-                      forecast().toStdString(), age.toStdString())));
+    std::vector<std::string> notices;
+    if (!available_) {
+        notices.push_back(
+            QCoreApplication::translate("Tray", "account cannot make calls").toStdString());
+    }
+    if (figures_.top_up > 0) {
+        notices.push_back(
+            top_up_question(qmoney(figures_.top_up, figures_.currency)).toStdString());
+    }
+    tray_->update(figures_.percent, QString::fromStdString(tray_tooltip(
+                                        figures_.balance, figures_.bought, figures_.percent,
+                                        figures_.currency, forecast().toStdString(),
+                                        age.toStdString(), parts().toStdString(), notices)));
 }
 
 QString DesktopCompanion::forecast() const {
     return QString::fromStdString(
         forecast_text(burn_rate(readings_, clock_->now()), figures_.balance, figures_.currency));
+}
+
+QString DesktopCompanion::parts() const {
+    if (!parts_) {
+        return {};
+    }
+    return QCoreApplication::translate("Tray", "paid %1 + granted %2")
+        .arg(qmoney(parts_->paid, figures_.currency), qmoney(parts_->granted, figures_.currency));
+}
+
+QString DesktopCompanion::balance_tooltip() const {
+    const QString split = parts();
+    return split.isEmpty() ? forecast() : forecast() + QLatin1Char('\n') + split;
 }
 
 void DesktopCompanion::notify(const QString& title, const QString& message) {
@@ -252,6 +353,7 @@ void DesktopCompanion::show_history(QWidget* window) {
             history_window_->move(window->frameGeometry().topRight() + QPoint(12, 0));
         }
     }
+    history_window_->set_time_left(forecast());
     history_window_->refresh();
     history_window_->show();
     history_window_->raise();
@@ -269,7 +371,7 @@ bool DesktopCompanion::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == double_click_target_ && event->type() == QEvent::ToolTip) {
-        double_click_target_->setToolTip(forecast());
+        double_click_target_->setToolTip(balance_tooltip());
     }
     return QObject::eventFilter(watched, event);
 }

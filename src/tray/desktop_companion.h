@@ -3,6 +3,7 @@
 #include "history/spend_history.h"
 #include "model/burn_rate.h"
 #include "tray/crossing_notices.h"
+#include "tray/run_out_warning.h"
 #include "tray/tray_indicator.h"
 
 #include <QObject>
@@ -37,6 +38,20 @@ struct ShownFigures {
     std::string currency = "USD";
     double percent = 0.0;  // the meter's percent
     double bought = 0.0;   // what the percent counts against
+    double top_up = 0.0;   // the rise of the balance the dashboard offers to add to it; 0: none
+};
+
+// The two parts of a balance, as the service split it.
+struct BalanceSplit {
+    double paid = 0.0;
+    double granted = 0.0;
+};
+
+// What a balance read said beside the figures the window stores.
+struct ReadNotes {
+    std::optional<BalanceSplit> parts;  // of the balance read, where the service gave both
+    std::optional<bool> available;      // false: the account cannot make calls
+    bool topped_up = false;             // the read brought a rise that the dashboard now offers
 };
 
 // What the window shows beyond itself: the tray indicator, the desktop notifications at the
@@ -57,11 +72,16 @@ class DesktopCompanion : public QObject {
     ~DesktopCompanion() override;
 
     // After a result has been applied; `balance_read` when the window stored a new balance
-    // (one above 0), which is then a reading taken now.
-    void result_applied(const ShownFigures& figures, bool balance_read);
+    // (one above 0), which is then a reading taken now. `notes` are what the answer said
+    // beside it, for a result the service answered.
+    void result_applied(const ShownFigures& figures, bool balance_read,
+                        const ReadNotes& notes = {});
     // After a save switched to another account (token or user name); `balance_read` when the
     // save's check read a balance, which is then the new account's first reading.
-    void account_switched(const ShownFigures& figures, bool balance_read);
+    void account_switched(const ShownFigures& figures, bool balance_read,
+                          const ReadNotes& notes = {});
+    // After the window changed what it shows without a read (the top-up's offer answered).
+    void figures_changed(const ShownFigures& figures);
     // After a refresh failed: the window keeps its figures, which age from now on.
     void refresh_failed(const ShownFigures& figures);
     // After each evaluation of the budget alert, with the percent it measured.
@@ -73,6 +93,10 @@ class DesktopCompanion : public QObject {
 
     // "≈ 3 h 20 min left at $1.35/h", "not enough data yet" or "no recent data".
     QString forecast() const;
+    // "paid $17.50 + granted $2.50" for the balance shown, where the service split it.
+    QString parts() const;
+    // The Live Balance box's tooltip: the forecast, and the balance's parts when known.
+    QString balance_tooltip() const;
     // Opens the history window beside `window`, which owns it.
     void show_history(QWidget* window);
 
@@ -95,6 +119,11 @@ class DesktopCompanion : public QObject {
     void redraw_tray();
     // The alert was just evaluated with a balance read: tells a crossing that is news.
     void tell_crossing();
+    // The last of the first `count` readings was just taken: tells a run-out that is news.
+    void tell_run_out(std::size_t count);
+    // What the answer said of the account and the balance's parts.
+    void take_notes(const ReadNotes& notes, bool balance_read);
+    void refresh_history_window();
     void notify(const QString& title, const QString& message);
 
     std::unique_ptr<TrayIndicator> tray_;
@@ -113,6 +142,9 @@ class DesktopCompanion : public QObject {
     std::optional<std::chrono::system_clock::time_point> read_at_;
     std::optional<std::chrono::system_clock::time_point> offline_since_;
     CrossingNotices notices_;
+    RunOutWarning run_out_;
+    std::optional<BalanceSplit> parts_;  // of the balance shown, from the read that brought it
+    bool available_ = true;              // until the service says otherwise
     QPointer<HistoryWindow> history_window_;
     QWidget* double_click_target_ = nullptr;
 };

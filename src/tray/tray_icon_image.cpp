@@ -23,7 +23,7 @@ QString ring_number(double percent) {
     return QString::number(tray_icon_look(percent).number);
 }
 
-TrayIconLook tray_icon_look(double percent, bool verified) {
+TrayIconLook tray_icon_look(double percent, bool verified, bool available) {
     TrayIconLook look;
     if (!verified) {
         look.verified = false;
@@ -37,11 +37,12 @@ TrayIconLook tray_icon_look(double percent, bool verified) {
     }
     // Rounded down: 99.6 % is not yet the whole budget.
     look.number = static_cast<int>(std::floor(shown));
+    look.available = available;
     return look;
 }
 
-QImage tray_icon_image(double percent, int size, bool verified) {
-    const TrayIconLook look = tray_icon_look(percent, verified);
+QImage tray_icon_image(double percent, int size, bool verified, bool available) {
+    const TrayIconLook look = tray_icon_look(percent, verified, available);
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
 
@@ -50,12 +51,14 @@ QImage tray_icon_image(double percent, int size, bool verified) {
     const double ring = size / 8.0;
     const QRectF face(0.5, 0.5, size - 1.0, size - 1.0);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(qstr(ocean::bg)));
+    painter.setBrush(QColor(qstr(look.available ? ocean::bg : ocean::alert_bg)));
     painter.drawEllipse(face);
 
     const QRectF track = face.adjusted(ring / 2 + 1, ring / 2 + 1, -ring / 2 - 1, -ring / 2 - 1);
     painter.setBrush(Qt::NoBrush);
-    QPen track_pen(QColor(qstr(ocean::glass_border)), ring);
+    // The part of the ring not yet used turns red while the account cannot make calls: the arc
+    // still reads, and no colour of a zone means it.
+    QPen track_pen(QColor(qstr(look.available ? ocean::glass_border : ocean::alert_red)), ring);
     if (!look.verified) {
         track_pen.setColor(QColor(qstr(ocean::text_dim)));
         track_pen.setStyle(Qt::DashLine);
@@ -79,7 +82,7 @@ QImage tray_icon_image(double percent, int size, bool verified) {
     font.setBold(true);
     font.setPixelSize(static_cast<int>(size * (number.size() > 2 ? 0.30 : 0.38)));
     painter.setFont(font);
-    painter.setPen(QColor(qstr(ocean::text_main)));
+    painter.setPen(QColor(qstr(look.available ? ocean::text_main : ocean::alert_red)));
     painter.drawText(face, Qt::AlignCenter, number);
     return image;
 }

@@ -15,10 +15,10 @@ namespace {
 // Drawn at the sizes trays ask for most; Qt picks the nearest.
 constexpr int ICON_SIZES[] = {16, 22, 24, 32, 48, 64};
 
-QIcon meter_icon(double percent, bool verified) {
+QIcon meter_icon(double percent, bool verified, bool available) {
     QIcon icon;
     for (const int size : ICON_SIZES) {
-        icon.addPixmap(QPixmap::fromImage(tray_icon_image(percent, size, verified)));
+        icon.addPixmap(QPixmap::fromImage(tray_icon_image(percent, size, verified, available)));
     }
     return icon;
 }
@@ -83,9 +83,9 @@ void TrayIndicator::update(double percent, const QString& tooltip) {
 }
 
 void TrayIndicator::send_changes() {
-    const TrayIconLook look = tray_icon_look(percent_, verified_);
+    const TrayIconLook look = tray_icon_look(percent_, verified_, available_);
     if (sent_look_ != look) {
-        surface_->set_icon(meter_icon(percent_, verified_));
+        surface_->set_icon(meter_icon(percent_, verified_, available_));
         sent_look_ = look;
     }
     if (sent_tooltip_ != tooltip_) {

@@ -43,6 +43,9 @@ class TrayIndicator : public QObject {
     // "Refresh now" and "New Session" are offered only while there is a verified account to
     // track: without one they would do nothing. The picture says so too, from the next update.
     void set_account_verified(bool verified);
+    // The service said whether the account can make calls; the picture says it from the next
+    // update.
+    void set_account_available(bool available) { available_ = available; }
     // The tray's own balloon, for desktops without a notification service.
     void show_message(const QString& title, const QString& message);
 
@@ -60,6 +63,7 @@ class TrayIndicator : public QObject {
     bool shown_ = false;
     double percent_ = 0.0;
     bool verified_ = true;
+    bool available_ = true;
     QString tooltip_ = QStringLiteral("Quillmere");
     std::optional<TrayIconLook> sent_look_;
     std::optional<QString> sent_tooltip_;

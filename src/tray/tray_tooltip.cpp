@@ -8,7 +8,8 @@
 namespace quillmere {
 
 std::string tray_tooltip(double balance, double bought, double percent, std::string_view currency,
-                         std::string_view forecast, std::string_view age) {
+                         std::string_view forecast, std::string_view age, std::string_view parts,
+                         std::span<const std::string> notices) {
     const std::string symbol = currency_symbol(currency);
     char left[64];
     char of[64];
@@ -18,10 +19,16 @@ std::string tray_tooltip(double balance, double bought, double percent, std::str
     std::snprintf(used, sizeof used, "%.1f", percent);
     std::string text =
         words::fill(words::translate("Tray", "Quillmere — %1 left of %2 (%3 % used)"),
-                    {symbol + left, symbol + of, used}) +
-        "\n" + std::string(forecast);
+                    {symbol + left, symbol + of, used});
+    if (!parts.empty()) {
+        text.append("\n").append(parts);
+    }
+    text.append("\n").append(forecast);
     if (!age.empty()) {
         text.append("\n").append(age);
+    }
+    for (const std::string& notice : notices) {
+        text.append("\n").append(notice);
     }
     return text;
 }

@@ -26,6 +26,7 @@ ShownFigures shown_figures(const CompanionWindow& window) {
     figures.currency = text_setting(settings, "currency", "USD");
     figures.percent = usage(settings).percent;
     figures.bought = calibration ? calibration->anchor : _num(settings, "spend_allocation", 20.0);
+    figures.top_up = window.top_up_offered();
     return figures;
 }
 
@@ -73,18 +74,22 @@ void WindowCompanion::watch_live_balance(QWidget* box) {
     companion_->watch_live_balance(box);
 }
 
-void WindowCompanion::result_applied(bool balance_stored) {
-    companion_->result_applied(shown_figures(window_), balance_stored);
+void WindowCompanion::result_applied(bool balance_stored, const ReadNotes& notes) {
+    companion_->result_applied(shown_figures(window_), balance_stored, notes);
     if (live_balance_ != nullptr) {
-        live_balance_->setToolTip(companion_->forecast());
+        live_balance_->setToolTip(companion_->balance_tooltip());
     }
 }
 
-void WindowCompanion::account_switched(bool balance_read) {
-    companion_->account_switched(shown_figures(window_), balance_read);
+void WindowCompanion::account_switched(bool balance_read, const ReadNotes& notes) {
+    companion_->account_switched(shown_figures(window_), balance_read, notes);
     if (live_balance_ != nullptr) {
-        live_balance_->setToolTip(companion_->forecast());
+        live_balance_->setToolTip(companion_->balance_tooltip());
     }
+}
+
+void WindowCompanion::figures_changed() {
+    companion_->figures_changed(shown_figures(window_));
 }
 
 void WindowCompanion::refresh_failed() {

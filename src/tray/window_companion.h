@@ -8,6 +8,7 @@ class QWidget;
 namespace quillmere {
 
 class BrowserOpener;
+struct ReadNotes;
 class CompanionWindow;
 class DesktopCompanion;
 class DesktopNotifier;
@@ -31,10 +32,13 @@ class WindowCompanion {
     // `box` (the Live Balance box) gets the forecast as its tooltip after each result.
     void watch_live_balance(QWidget* box);
 
-    // `balance_stored`: the result brought a balance that the window stored.
-    void result_applied(bool balance_stored);
+    // `balance_stored`: the result brought a balance that the window stored; `notes`: what the
+    // answer said beside it.
+    void result_applied(bool balance_stored, const ReadNotes& notes);
     // A save changed the token or the user name; `balance_read` when its check read a balance.
-    void account_switched(bool balance_read);
+    void account_switched(bool balance_read, const ReadNotes& notes);
+    // The window changed what it shows without a read.
+    void figures_changed();
     void refresh_failed();
     void alert_evaluated(bool alert_active, bool alert_shown);
     // "Save & Fetch" stored the balance it read; the alert has been evaluated with it.

@@ -71,10 +71,18 @@ QString alert_banner() {
          {"hover", ocean::alert_hover}});
 }
 
+// The dashboard's question after a rise of the balance: a box of the window's own colours, not
+// the alert's.
+QString top_up_notice() {
+    return rule(QStringLiteral("#top_up_notice { background: {bg}; border: 1px solid {border}; "
+                               "border-radius: 10px; }"),
+                {{"bg", ocean::bg}, {"border", ocean::glass_border}});
+}
+
 // Primary buttons: accent face and dark text. The border has the face's colour until the button
 // has the keyboard focus, so that the focus mark takes no room of its own.
 QString primary_buttons() {
-    return rule(button_kind({"refresh_btn", "save_btn"},
+    return rule(button_kind({"refresh_btn", "save_btn", "top_up_add_btn"},
                             QStringLiteral("background: {accent}; color: {on_accent}; "
                                            "border: 2px solid {accent}; border-radius: 10px; "
                                            "padding: 4px 10px;"),
@@ -90,14 +98,16 @@ QString primary_buttons() {
 // Outline buttons: a transparent face and a border; the text colour tells them apart.
 QString outline_buttons() {
     return rule(
-        button_kind({"new_session_btn", "dash_settings_btn", "browser_btn", "dash_back_btn"},
+        button_kind({"new_session_btn", "dash_settings_btn", "browser_btn", "dash_back_btn",
+                     "top_up_not_now_btn"},
                     QStringLiteral("background: transparent; border: 1px solid {border}; "
                                    "border-radius: 10px; padding: 6px 12px;"),
                     QStringLiteral("background: {border};"),
                     QStringLiteral("border-color: {accent};")) +
             QStringLiteral(" ") + buttons({"new_session_btn", "browser_btn"}) +
             QStringLiteral(" { color: {accent}; } ") +
-            buttons({"dash_settings_btn", "dash_back_btn"}) + QStringLiteral(" { color: {dim}; }"),
+            buttons({"dash_settings_btn", "dash_back_btn", "top_up_not_now_btn"}) +
+            QStringLiteral(" { color: {dim}; }"),
         {{"border", ocean::glass_border}, {"accent", ocean::accent}, {"dim", ocean::text_dim}});
 }
 
@@ -106,7 +116,8 @@ QString outline_buttons() {
 QString disabled_buttons() {
     return rule(
         buttons({"back_btn", "dismiss_btn", "refresh_btn", "save_btn", "new_session_btn",
-                 "dash_settings_btn", "browser_btn", "dash_back_btn"},
+                 "dash_settings_btn", "browser_btn", "dash_back_btn", "top_up_add_btn",
+                 "top_up_not_now_btn"},
                 ":disabled") +
             QStringLiteral(" { background: {border}; color: {dim}; border-color: {border}; }"),
         {{"border", ocean::glass_border}, {"dim", ocean::text_dim}});
@@ -175,9 +186,9 @@ QString history_window() {
 }  // namespace
 
 QString app_style_sheet() {
-    return QStringList{panels(),          header(),          alert_banner(),
-                       primary_buttons(), outline_buttons(), disabled_buttons(),
-                       form_controls(),   form_scroll_bar(), history_window()}
+    return QStringList{panels(),          header(),          alert_banner(),     top_up_notice(),
+                       primary_buttons(), outline_buttons(), disabled_buttons(), form_controls(),
+                       form_scroll_bar(), history_window()}
         .join(QLatin1Char(' '));
 }
 

@@ -46,6 +46,17 @@ class TestCommandLine : public QObject {
         QTest::newRow("argument")
             << QStringList{QStringLiteral("file.json")} << USAGE_STATUS << QString()
             << QStringLiteral("quillmere: unexpected argument 'file.json'\n") + usage;
+        const QString status_alone =
+            QStringLiteral("quillmere: --status takes no other option beside it\n") + usage;
+        QTest::newRow("status with version")
+            << QStringList{QStringLiteral("--version"), QStringLiteral("--status")} << USAGE_STATUS
+            << QString() << status_alone;
+        QTest::newRow("status in both forms")
+            << QStringList{QStringLiteral("--status"), QStringLiteral("--status=json")}
+            << USAGE_STATUS << QString() << status_alone;
+        QTest::newRow("status in a form it does not have")
+            << QStringList{QStringLiteral("--status=xml")} << USAGE_STATUS << QString()
+            << QStringLiteral("quillmere: unknown option '--status=xml'\n") + usage;
     }
     void answers_without_a_display() {
         QFETCH(QStringList, arguments);

@@ -1,5 +1,6 @@
 // DeepSeek's balance answer: whatever the body, the token stays accepted and the balance shown
-// is a finite figure in a currency the window knows.
+// is a finite figure in a currency the window knows; its parts, when read, are finite figures of
+// the entry the balance came from.
 #include "fuzz_support.h"
 #include "net/balance_body_reader.h"
 
@@ -13,5 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(std::isfinite(result.balance), "the balance is finite");
     require(result.currency == "USD" || result.currency == "CNY", "a known currency");
     require(result.message == "Valid" || result.balance == 0.0, "no balance without one read");
+    require(!result.parts || result.message == "Valid", "no parts without a balance read");
+    require(!result.parts ||
+                (std::isfinite(result.parts->paid) && std::isfinite(result.parts->granted)),
+            "the parts are finite");
     return 0;
 }

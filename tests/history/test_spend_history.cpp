@@ -5,6 +5,7 @@
 
 #include "support/file_size_limit.h"
 #include "support/file_text.h"
+#include "support/history_line.h"
 
 #include <QTemporaryDir>
 #include <QVariantList>
@@ -26,6 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FileSizeLimit;
+using testing::history_line;
 using testing::read_file;
 using testing::write_file;
 using Clock = std::chrono::system_clock;
@@ -496,6 +498,88 @@ class TestSpendHistory : public QObject {
         QCOMPARE(east[0].spend, 0.0);
         QCOMPARE(east[1].spend, 2.0);
         QCOMPARE(east[2].spend, 2.5);
+    }
+
+    // The tail: from the file's end back to the first reading before `since`, that one included,
+    // whatever the lines around them; the file stays as it was.
+    void the_tail_is_read_from_the_end_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<double>>("balances");
+
+        const QByteArray header("time,balance,currency,account\n");
+        QTest::newRow("no file") << QByteArray() << QList<double>{};
+        QTest::newRow("header alone") << header << QList<double>{};
+        QTest::newRow("back to the first before since")
+            << header +
+                   "2026-12-16T04:00:00Z,30,USD\n2026-12-16T05:00:00Z,29,USD\n"
+                   "2026-12-16T07:00:00Z,28,USD\n2026-12-16T11:00:00Z,27,CNY\n"
+            << QList<double>{29, 28, 27};
+        QTest::newRow("all after since") << header + "2026-12-16T07:00:00Z,28,USD\n"
+                                         << QList<double>{28};
+        QTest::newRow("CRLF, a bad line and a torn last line")
+            << header +
+                   "2026-12-16T07:00:00Z,28,USD\r\nnot a reading\r\n"
+                   "2026-12-16T08:00:00Z,27,USD\r\n2026-12-16T09:00:00Z,26,U"
+            << QList<double>{28, 27};
+        QTest::newRow("a last line without its line end, but whole")
+            << header + "2026-12-16T07:00:00Z,28,USD\n2026-12-16T08:00:00Z,27,USD"
+            << QList<double>{28, 27};
+        QTest::newRow("no line break for a megabyte before the readings")
+            << QByteArray(1 << 20, 'x') + "\n2026-12-16T08:00:00Z,27,USD\n"
+            << QList<double>{27};
+    }
+
+    void the_tail_is_read_from_the_end() {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<double>, balances);
+        if (!text.isEmpty()) {
+            write_file(file(), text.toStdString());
+        }
+
+        const auto tail = read_history_tail(file(), NOW - 6h);
+
+        QList<double> read;
+        for (const HistoryEntry& entry : tail) {
+            read.append(entry.balance);
+        }
+        QCOMPARE(read, balances);
+        if (!text.isEmpty()) {
+            QCOMPARE(read_file(file()), text.toStdString());
+        }
+    }
+
+    // Lines across many blocks of the reader, each read once and in order.
+    void a_long_tail_crosses_the_reader_blocks() {
+        std::string text = "time,balance,currency,account\n";
+        // 7 hours at a reading every 10 s: some 100 KiB.
+        const int count = 7 * 360;
+        for (int i = 0; i < count; ++i) {
+            text += history_line(NOW - std::chrono::seconds(10 * (count - 1 - i)), 5000.0 - i);
+        }
+        write_file(file(), text);
+        const auto tail = read_history_tail(file(), NOW - 6h);
+        QCOMPARE(tail.size(), std::size_t{6 * 360 + 2});
+        QVERIFY(tail.front().at < NOW - 6h);
+        QVERIFY(tail.back().at == NOW);
+        for (std::size_t i = 1; i < tail.size(); ++i) {
+            QCOMPARE(tail[i].balance, tail[i - 1].balance - 1.0);
+        }
+    }
+
+    // A reading not worth a line still says when the balance was read, by the file's time.
+    void a_reading_without_a_line_marks_the_file_time() {
+        auto writer = std::make_shared<OrderedFileWriter>();
+        SpendHistory history(file(), writer);
+        history.open(NOW);
+        history.record({NOW - 1h, 12.5, "USD"});
+        writer->wait_until_written();
+        const std::string text = read_file(file());
+        QVERIFY(!history.record({NOW - 20min, 12.5, "USD"}));
+        history.mark_read(NOW - 20min);
+        writer->wait_until_written();
+        QCOMPARE(read_file(file()), text);
+        QVERIFY(history_file_time(file()) == NOW - 20min);
+        QVERIFY(!history_file_time(file().string() + ".missing"));
     }
 
   private:

@@ -138,6 +138,101 @@ class TestBalanceBodyReader : public QObject {
         QCOMPARE(QString::fromStdString(result.currency), currency);
     }
 
+    // The parts come from the entry whose total is the balance, and only as a pair of numbers;
+    // the balance stays the total whatever they say.
+    void reads_parts_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<bool>("has_parts");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("granted");
+
+        const auto entry = [](const QByteArray& members) {
+            return infos("[{\"currency\":\"USD\",\"total_balance\":\"20.00\"," + members + "}]");
+        };
+        QTest::newRow("both as text")
+            << entry("\"granted_balance\":\"2.50\",\"topped_up_balance\":\"17.50\"") << 20.0 << true
+            << 17.5 << 2.5;
+        QTest::newRow("both as numbers")
+            << entry("\"granted_balance\":2.5,\"topped_up_balance\":17.5") << 20.0 << true << 17.5
+            << 2.5;
+        QTest::newRow("nothing granted")
+            << entry("\"granted_balance\":\"0.00\",\"topped_up_balance\":\"20.00\"") << 20.0 << true
+            << 20.0 << 0.0;
+        QTest::newRow("parts that do not add up are told as they are")
+            << entry("\"granted_balance\":1,\"topped_up_balance\":1") << 20.0 << true << 1.0 << 1.0;
+        QTest::newRow("granted missing")
+            << entry("\"topped_up_balance\":\"17.50\"") << 20.0 << false << 0.0 << 0.0;
+        QTest::newRow("paid missing")
+            << entry("\"granted_balance\":\"2.50\"") << 20.0 << false << 0.0 << 0.0;
+        QTest::newRow("granted not a number")
+            << entry("\"granted_balance\":\"n/a\",\"topped_up_balance\":\"17.50\"") << 20.0 << false
+            << 0.0 << 0.0;
+        QTest::newRow("paid null")
+            << entry("\"granted_balance\":\"2.50\",\"topped_up_balance\":null") << 20.0 << false
+            << 0.0 << 0.0;
+        QTest::newRow("paid true")
+            << entry("\"granted_balance\":\"2.50\",\"topped_up_balance\":true") << 20.0 << false
+            << 0.0 << 0.0;
+        QTest::newRow("paid beyond a double")
+            << entry("\"granted_balance\":\"2.50\",\"topped_up_balance\":\"1e400\"") << 20.0
+            << false << 0.0 << 0.0;
+        QTest::newRow("parts of a skipped entry are not taken")
+            << infos(
+                   "[{\"currency\":\"EUR\",\"total_balance\":9,\"granted_balance\":1,"
+                   "\"topped_up_balance\":8},{\"currency\":\"CNY\",\"total_balance\":\"7\"}]")
+            << 7.0 << false << 0.0 << 0.0;
+    }
+
+    void reads_parts() {
+        QFETCH(QByteArray, body);
+        QFETCH(double, balance);
+        QFETCH(bool, has_parts);
+        QFETCH(double, paid);
+        QFETCH(double, granted);
+
+        const auto result = read_balance_body(std::string(body.constData(), body.size()));
+
+        QCOMPARE(QString::fromStdString(result.message), VALID);
+        QCOMPARE(result.balance, balance);
+        QCOMPARE(result.parts.has_value(), has_parts);
+        if (has_parts) {
+            QCOMPARE(result.parts->paid, paid);
+            QCOMPARE(result.parts->granted, granted);
+        }
+    }
+
+    // `is_available` is read wherever the body is an object, even one without a balance.
+    void reads_availability_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("available");
+
+        QTest::newRow("true") << QByteArray("{\"is_available\":true,") + usd("5").mid(1) << "true";
+        QTest::newRow("false with a balance")
+            << QByteArray("{\"is_available\":false,") + usd("5").mid(1) << "false";
+        QTest::newRow("false without balance info")
+            << QByteArray("{\"is_available\":false}") << "false";
+        QTest::newRow("false with unreadable entries")
+            << QByteArray("{\"is_available\":false,\"balance_infos\":\"x\"}") << "false";
+        QTest::newRow("absent") << usd("5") << "unknown";
+        QTest::newRow("text false is not said")
+            << QByteArray("{\"is_available\":\"false\"}") << "unknown";
+        QTest::newRow("0 is not said") << QByteArray("{\"is_available\":0}") << "unknown";
+        QTest::newRow("not an object") << QByteArray("[{\"is_available\":false}]") << "unknown";
+    }
+
+    void reads_availability() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, available);
+
+        const auto result = read_balance_body(std::string(body.constData(), body.size()));
+
+        const QString read = !result.available   ? QStringLiteral("unknown")
+                             : *result.available ? QStringLiteral("true")
+                                                 : QStringLiteral("false");
+        QCOMPARE(read, available);
+    }
+
     void survives_a_deeply_nested_body() {
         const std::size_t depth = 200000;
         const auto result = read_balance_body("{\"balance_infos\":" + std::string(depth, '[') +

@@ -148,6 +148,25 @@ class TestDeepSeekApi : public QObject {
         }
     }
 
+    // What the body says beyond the balance reaches the caller as it was read.
+    void carries_the_parts_and_availability() {
+        LoopbackHttpServer server(trusted_);
+        server.answer("/v1/models", {200, R"({"object":"list","data":[]})"});
+        server.answer("/user/balance",
+                      {200, R"({"is_available":false,"balance_infos":[{"currency":"USD",)"
+                            R"("total_balance":"20.00","granted_balance":"2.50",)"
+                            R"("topped_up_balance":"17.50"}]})"});
+
+        const BalanceResult result = fetch_balance("sk-test", endpoint_for(server));
+
+        QCOMPARE(text(result.message), QString("Valid"));
+        QCOMPARE(result.balance, 20.0);
+        QVERIFY(result.parts.has_value());
+        QCOMPARE(result.parts->paid, 17.5);
+        QCOMPARE(result.parts->granted, 2.5);
+        QCOMPARE(result.available, std::optional<bool>(false));
+    }
+
     void sends_bearer_token_and_json_accept_on_both_calls() {
         LoopbackHttpServer server(trusted_);
         answer_valid_token(server);

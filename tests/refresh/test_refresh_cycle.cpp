@@ -390,7 +390,13 @@ class TestRefreshCycle : public QObject {
         QCOMPARE(_num(saved_settings(fixture), "starting_balance", 0.0), 3.0);
         QVERIFY2(fixture.tray->tooltip.contains(QStringLiteral("$1.00 left")),
                  qPrintable(fixture.tray->tooltip));
-        QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});  // the crossing of 80 %
+        // The crossing of 80 %, and the balance going at a pace that leaves less than a day.
+        QStringList told;
+        for (const auto& [title, text] : fixture.notifier->sent) {
+            told.append(title);
+        }
+        QCOMPARE(told, (QStringList{QStringLiteral("⚠️ Approaching limit"),
+                                    QStringLiteral("⏳ About 1 h of balance left")}));
         QVERIFY(history_size() > history_before);
         QCOMPARE(fixture.boxes->boxes.size(), std::size_t{1});
         QCOMPARE(fixture.boxes->boxes[0].kind, QStringLiteral("error"));

@@ -35,6 +35,18 @@ void refresh_with(WindowFixture& fixture, const BalanceResult& result) {
     fixture.finish_refreshes();
 }
 
+// The notifications of the budget alert, without those of a top-up, a run-out or the account.
+std::vector<std::pair<QString, QString>> crossings(const RecordingNotifier& notifier) {
+    std::vector<std::pair<QString, QString>> told;
+    for (const auto& notice : notifier.sent) {
+        if (notice.first.startsWith(QStringLiteral("⚠️")) ||
+            notice.first.startsWith(QStringLiteral("🚨"))) {
+            told.push_back(notice);
+        }
+    }
+    return told;
+}
+
 // Lets the history file be read and the tray look for its place, as the event loop would.
 void settle(Quillmere& window) {
     CompanionProbe(WindowProbe(window).companion()).wait_for_history();
@@ -126,9 +138,9 @@ class TestDesktopCompanion : public QObject {
         QVERIFY(fixture.notifier->sent.empty());
 
         refresh_to(fixture, 3.0);  // 85 %
-        QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
-        QCOMPARE(fixture.notifier->sent[0].first, QStringLiteral("⚠️ Approaching limit"));
-        QCOMPARE(fixture.notifier->sent[0].second,
+        QCOMPARE(crossings(*fixture.notifier).size(), std::size_t{1});
+        QCOMPARE(crossings(*fixture.notifier)[0].first, QStringLiteral("⚠️ Approaching limit"));
+        QCOMPARE(crossings(*fixture.notifier)[0].second,
                  QStringLiteral("You have used 85.0% of your purchased amount (RED zone)."));
 
         refresh_to(fixture, 2.9);
@@ -136,12 +148,13 @@ class TestDesktopCompanion : public QObject {
         fixture.clock->advance_ms(61000);
         refresh_to(fixture, 2.8);  // more than 60 s after the dismissal: the banner is back
         QVERIFY(WindowProbe(window)._alert_shown());
-        QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
+        QCOMPARE(crossings(*fixture.notifier).size(), std::size_t{1});
 
         refresh_to(fixture, 10.0);  // back under the line
         refresh_to(fixture, 1.0);   // and over it again: 95 %
-        QCOMPARE(fixture.notifier->sent.size(), std::size_t{2});
-        QCOMPARE(fixture.notifier->sent[1].first, QStringLiteral("⚠️ High Usage Warning"));
+        QCOMPARE(crossings(*fixture.notifier).size(), std::size_t{2});
+        QCOMPARE(crossings(*fixture.notifier)[1].first,
+                 QStringLiteral("⚠️ High Usage Warning"));
     }
 
     // The balance endpoint failing, or a result without a balance: the window keeps its figures,
@@ -173,12 +186,14 @@ class TestDesktopCompanion : public QObject {
         refresh_to(fixture, 12.0, "CNY");
         const std::string history_before = read_history(fixture);
         const std::string settings_before = fixture.read_settings_file();
+        // The read of 12.00 told that it runs out within the day; what follows tells nothing.
+        const auto told_before = fixture.notifier->sent;
 
         for (int minutes = 0; minutes < 3; ++minutes) {
             fixture.clock->advance_ms(10 * 60 * 1000);
             refresh_with(fixture, {ok, message.toStdString(), 0.0, "USD"});
         }
-        QVERIFY(fixture.notifier->sent.empty());
+        QCOMPARE(fixture.notifier->sent, told_before);
         QCOMPARE(read_history(fixture), history_before);
         QCOMPARE(fixture.read_settings_file(), settings_before);
         QCOMPARE(fixture.tray->tooltip,
@@ -231,7 +246,7 @@ class TestDesktopCompanion : public QObject {
             window.show_settings();
             window.show_dashboard();
             fixture.finish_refreshes();
-            for (const auto& [title, text] : fixture.notifier->sent) {
+            for (const auto& [title, text] : crossings(*fixture.notifier)) {
                 heard.append(title);
             }
             settings_text = fixture.read_settings_file();
@@ -244,7 +259,7 @@ class TestDesktopCompanion : public QObject {
         Quillmere& window = start_idle(fixture);
         settle(window);
         refresh_to(fixture, 3.0);  // 85 %
-        QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
+        QCOMPARE(crossings(*fixture.notifier).size(), std::size_t{1});
         // A refresh never stores a balance of nothing left; a save does store what the service
         // answers for an account in debt, and below zero nothing is left.
         QTest::mouseClick(find<QPushButton>(window, "dash_settings_btn"), Qt::LeftButton);
@@ -252,10 +267,10 @@ class TestDesktopCompanion : public QObject {
         QTest::mouseClick(find<QPushButton>(window, "save_btn"), Qt::LeftButton);
         fixture.finish_refreshes();
         window.check_alert();
-        QCOMPARE(fixture.notifier->sent.size(), std::size_t{2});
-        QCOMPARE(fixture.notifier->sent[1].first, QStringLiteral("🚨 BUDGET EXCEEDED"));
+        QCOMPARE(crossings(*fixture.notifier).size(), std::size_t{2});
+        QCOMPARE(crossings(*fixture.notifier)[1].first, QStringLiteral("🚨 BUDGET EXCEEDED"));
         window.check_alert();
-        QCOMPARE(fixture.notifier->sent.size(), std::size_t{2});
+        QCOMPARE(crossings(*fixture.notifier).size(), std::size_t{2});
     }
 
     void tray_shows_the_stored_figures_from_the_start() {

@@ -1,0 +1,25 @@
+#include "tray/figure_age.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+namespace quillmere {
+namespace {
+
+QDateTime local_time(std::chrono::system_clock::time_point at) {
+    return QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
+}
+
+}  // namespace
+
+QString figure_age(std::chrono::system_clock::time_point at,
+                   std::chrono::system_clock::time_point now) {
+    const QDateTime when = local_time(at);
+    if (when.date() == local_time(now).date()) {
+        return when.toString(QStringLiteral("HH:mm"));
+    }
+    return when.toString(QCoreApplication::translate("Tray", "d MMM HH:mm"));
+}
+
+}  // namespace quillmere
