@@ -221,13 +221,16 @@ void Quillmere::build_dashboard() {
 
     _alert = std::make_unique<BudgetAlert>(settings, *dash, _seams.timers, _seams.clock);
     connect(_alert.get(), &BudgetAlert::cleared, this, [this] {
+        _header->keep_alert_dot_place(false);
         // A failed refresh says more than the alert does.
         if (_header->status() != HeaderStatus::offline) {
             _header->set_status(HeaderStatus::active);
         }
     });
-    connect(_alert.get(), &BudgetAlert::reached, this,
-            [this] { _header->set_status(HeaderStatus::warning); });
+    connect(_alert.get(), &BudgetAlert::reached, this, [this] {
+        _header->keep_alert_dot_place(true);
+        _header->set_status(HeaderStatus::warning);
+    });
     connect(_alert.get(), &BudgetAlert::banner_shown, this, [this] { _fit_window(); });
     connect(_alert.get(), &BudgetAlert::dot_flashed, _header, &WindowHeader::show_alert_dot);
     connect(_alert.get(), &BudgetAlert::rechecked, this, [this] { _tell_companion_alert(); });
