@@ -6,6 +6,7 @@
 #include "dashboard/stat_box_rows.h"
 #include "dashboard/summary_label.h"
 #include "dashboard/usage_meter.h"
+#include "model/money_format.h"
 #include "model/pricing.h"
 #include "model/usage.h"
 #include "ui/emoji_text.h"
@@ -48,7 +49,7 @@ QString refresh_name() {
 constexpr int SIDE = from_panel_edge(SIDE_PADDING);
 
 QString money(double amount) {
-    return QString::asprintf("$%.2f", amount);
+    return QString::fromStdString(format_money(amount));
 }
 
 // One zone of the legend: its dot and its range, from `lower` to the zone's bound.

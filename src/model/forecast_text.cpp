@@ -1,10 +1,10 @@
 #include "model/forecast_text.h"
 
+#include "model/money_format.h"
 #include "words/wording.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <variant>
 
 namespace quillmere {
@@ -20,9 +20,8 @@ std::string pace_text(double per_hour, std::string_view currency) {
     if (per_hour > 0 && per_hour < 0.01) {
         decimals = std::min(MAX_PACE_DECIMALS, static_cast<int>(-std::floor(std::log10(per_hour))));
     }
-    char figures[64];
-    std::snprintf(figures, sizeof figures, "%.*f", decimals, per_hour);
-    return words::fill(words::translate("Forecast", "%1/h"), {currency_symbol(currency) + figures});
+    return words::fill(words::translate("Forecast", "%1/h"),
+                       {format_money(per_hour, currency, decimals)});
 }
 
 // Whole minutes, shown as days and hours past two days, hours and minutes past one hour.
@@ -42,16 +41,6 @@ std::string duration_text(double hours) {
 }
 
 }  // namespace
-
-std::string currency_symbol(std::string_view currency) {
-    if (currency == "USD") {
-        return "$";
-    }
-    if (currency == "CNY") {
-        return "¥";
-    }
-    return std::string(currency) + " ";
-}
 
 std::string forecast_text(const Pace& measured, double balance, std::string_view currency) {
     if (const NoPace* missing = std::get_if<NoPace>(&measured)) {

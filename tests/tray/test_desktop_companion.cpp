@@ -181,10 +181,11 @@ class TestDesktopCompanion : public QObject {
         QVERIFY(fixture.notifier->sent.empty());
         QCOMPARE(read_history(fixture), history_before);
         QCOMPARE(fixture.read_settings_file(), settings_before);
-        QCOMPARE(fixture.tray->tooltip,
-                 QStringLiteral("Quillmere — ¥12.00 left of ¥20.00 (40.0 % used)\n≈ 4 h 0 min "
-                                "left at ¥3.00/h\n") +
-                     age);
+        QCOMPARE(
+            fixture.tray->tooltip,
+            QStringLiteral("Quillmere — $12.00 CNY left of $20.00 CNY (40.0 % used)\n≈ 4 h 0 min "
+                           "left at $3.00 CNY/h\n") +
+                age);
         QCOMPARE(fixture.tray->picture().pixelColor(on_ring(100)).name(),
                  QStringLiteral("#00d4ff"));
     }
@@ -522,8 +523,8 @@ class TestDesktopCompanion : public QObject {
                    "2026-12-15T10:30:00Z,9,USD\n"
                    "2026-12-15T11:00:00Z,13.5,CNY\n");
         start_offline(fixture, configured_settings({{"currency", "CNY"}}));
-        QVERIFY(
-            fixture.tray->tooltip.contains(QStringLiteral("\n≈ 12 h 30 min left at ¥1.00/h\n")));
+        QVERIFY(fixture.tray->tooltip.contains(
+            QStringLiteral("\n≈ 12 h 30 min left at $1.00 CNY/h\n")));
     }
 
     void a_change_of_currency_starts_the_readings_afresh() {
@@ -556,7 +557,7 @@ class TestDesktopCompanion : public QObject {
         QVERIFY(left_out->isHidden());
         fixture.clock->advance_ms(60 * 1000);
         refresh_to(fixture, 80.0, "CNY");
-        QCOMPARE(chart->accessibleDescription(), QStringLiteral("30 days, spent ¥0.00"));
+        QCOMPARE(chart->accessibleDescription(), QStringLiteral("30 days, spent $0.00 CNY"));
         QVERIFY(!left_out->isHidden());
         QCOMPARE(left_out->text(),
                  QStringLiteral("Readings in USD are left out: this chart is in CNY."));
@@ -567,7 +568,29 @@ class TestDesktopCompanion : public QObject {
         Quillmere& window = start_offline(fixture, configured_settings({{"currency", "CNY"}}));
         WindowProbe(window).companion().show_history(&window);
         QCOMPARE(history_chart(window)->accessibleDescription(),
-                 QStringLiteral("7 days, spent ¥0.00"));
+                 QStringLiteral("7 days, spent $0.00 CNY"));
+    }
+
+    // A yuan account's money is one format everywhere: the window's "$12.00", and the same with
+    // the code after it in the tray and the History window, which add texts of their own.
+    void money_reads_alike_in_window_tray_and_history() {
+        WindowFixture fixture;
+        fixture.write_settings_file(configured_settings({{"currency", "CNY"}}).dump());
+        fixture.service->set_balance({true, "Valid", 12.5, "CNY"});
+        Quillmere& window = fixture.start();
+        fixture.finish_refreshes();
+        settle(window);
+        fixture.clock->advance_ms(60 * 1000);
+        refresh_to(fixture, 12.0, "CNY");
+
+        QCOMPARE(live_balance_box(window)->findChild<QLabel*>(QStringLiteral("stat_value"))->text(),
+                 QStringLiteral("$12.00"));
+        QVERIFY2(fixture.tray->tooltip.startsWith(
+                     QStringLiteral("Quillmere — $12.00 CNY left of $20.00 CNY (40.0 % used)\n")),
+                 qPrintable(fixture.tray->tooltip));
+        WindowProbe(window).companion().show_history(&window);
+        QCOMPARE(history_chart(window)->accessibleDescription(),
+                 QStringLiteral("7 days, spent $0.50 CNY"));
     }
 
     void double_click_on_live_balance_opens_history() {

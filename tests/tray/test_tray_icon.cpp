@@ -78,7 +78,7 @@ class TestTrayIcon : public QObject {
         QCOMPARE(
             QString::fromStdString(
                 tray_tooltip(30.0, 100.0, 70.0, "CNY", "≈ 5 h 0 min left", std::string())),
-            QStringLiteral("Quillmere — ¥30.00 left of ¥100.00 (70.0 % used)\n≈ 5 h 0 min left"));
+            QStringLiteral("Quillmere — $30.00 CNY left of $100.00 CNY (70.0 % used)\n≈ 5 h 0 min left"));
     }
 
     void ring_number_is_rounded_down_data() {
