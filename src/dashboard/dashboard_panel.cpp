@@ -11,6 +11,7 @@
 #include "model/usage.h"
 #include "ui/emoji_text.h"
 #include "ui/fonts.h"
+#include "ui/local_time.h"
 #include "ui/make_label.h"
 #include "ui/ocean.h"
 #include "ui/panel_padding.h"
@@ -254,9 +255,7 @@ void DashboardPanel::update_figures() {
 
     draw_meter(figures.percent);
 
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(clock_->now().time_since_epoch())
-            .count());
+    const QDateTime now = local_time(clock_->now());
     const std::string model = text_setting(settings, "model", FALLBACK_MODEL);
     last_update_label_->setText(
         QCoreApplication::translate(

@@ -1,6 +1,7 @@
 #include "history/history_chart.h"
 
 #include "model/money_format.h"
+#include "ui/local_time.h"
 #include "ui/ocean.h"
 #include "ui/widget_style.h"
 
@@ -32,11 +33,6 @@ constexpr int MARGIN_BOTTOM = 26;
 constexpr double POINT_RADIUS = 3.0;
 // How near the pointer must come to a point for its tooltip.
 constexpr double HOVER_REACH = 8.0;
-
-QDateTime local_time(Clock::time_point at) {
-    return QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
-}
 
 QFont label_font(const QWidget& chart) {
     QFont small = chart.font();

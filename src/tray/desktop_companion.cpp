@@ -6,6 +6,7 @@
 #include "tray/desktop_notifier.h"
 #include "tray/freedesktop_notifier.h"
 #include "tray/tray_tooltip.h"
+#include "ui/local_time.h"
 #include "ui/wall_clock.h"
 
 #include <QCoreApplication>
@@ -26,11 +27,6 @@ constexpr std::size_t MOST_READINGS = 2000;
 // it without touching the call's own captures: Qt's event queue orders the two with locks the
 // thread sanitizer cannot see.
 std::mutex history_handoff;
-
-QDateTime local_time(std::chrono::system_clock::time_point at) {
-    return QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
-}
 
 // "19:00" today; "13 Dec 19:00" on any other day, so that an old figure never reads as today's.
 QString age_time(std::chrono::system_clock::time_point at,
