@@ -13,6 +13,7 @@
 #include "settings_view/form_texts.h"
 #include "settings_view/save_form.h"
 #include "settings_view/settings_panel.h"
+#include "tray/desktop_companion.h"
 #include "tray/window_companion.h"
 #include "ui/app_style_sheet.h"
 #include "ui/browser_opener.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -608,6 +610,9 @@ void Quillmere::_start_companion() {
     if (dash != nullptr) {
         _companion->watch_live_balance(dash->live_balance_box());
     }
+    auto* history_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(history_key, &QShortcut::activated, this,
+            [this] { _companion->desktop().show_history(this); });
 }
 
 void Quillmere::_tell_companion_alert() {

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -109,6 +110,10 @@ WindowHeader::WindowHeader(QWidget* parent) : QWidget(parent) {
     back_btn_->setCursor(Qt::PointingHandCursor);
     new ReturnKeyClicks(back_btn_);
     connect(back_btn_, &QPushButton::clicked, this, &WindowHeader::back_clicked);
+    // Escape goes back wherever the button shows: a shortcut of a hidden widget is out of use.
+    auto* back_key = new QShortcut(QKeySequence(Qt::Key_Escape), back_btn_);
+    back_key->setContext(Qt::WindowShortcut);
+    connect(back_key, &QShortcut::activated, this, &WindowHeader::back_clicked);
     back_row->addWidget(back_btn_);
     back_slot_->hide();
     leading_row->addWidget(back_slot_);

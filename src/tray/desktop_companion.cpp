@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <mutex>
@@ -256,6 +257,8 @@ void DesktopCompanion::show_history(QWidget* window) {
 
 void DesktopCompanion::watch_live_balance(QWidget* widget) {
     double_click_target_ = widget;
+    // What a double-click opens, Return opens from the keyboard.
+    widget->setFocusPolicy(Qt::StrongFocus);
     widget->installEventFilter(this);
 }
 
@@ -263,6 +266,14 @@ bool DesktopCompanion::eventFilter(QObject* watched, QEvent* event) {
     if (watched == double_click_target_ && event->type() == QEvent::MouseButtonDblClick) {
         show_history(double_click_target_->window());
         return true;
+    }
+    if (watched == double_click_target_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            show_history(double_click_target_->window());
+            return true;
+        }
     }
     if (watched == double_click_target_ && event->type() == QEvent::ToolTip) {
         double_click_target_->setToolTip(forecast());

@@ -606,6 +606,53 @@ class TestDesktopCompanion : public QObject {
         QCOMPARE(history->days(), 30);
     }
 
+    // The History window opens from the keyboard too: Return or Enter on the Live Balance box,
+    // which takes the focus, and Ctrl+H anywhere in the window, in either view.
+    void keyboard_opens_history_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Return on Live Balance") << "return";
+        QTest::newRow("keypad Enter on Live Balance") << "enter";
+        QTest::newRow("Ctrl+H on the dashboard") << "ctrl+h";
+        QTest::newRow("Ctrl+H in the settings view") << "ctrl+h settings";
+    }
+    void keyboard_opens_history() {
+        QFETCH(QString, way);
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget* box = live_balance_box(window);
+        if (way.startsWith(QStringLiteral("ctrl+h"))) {
+            if (way.endsWith(QStringLiteral("settings"))) {
+                QTest::mouseClick(
+                    window.findChild<QPushButton*>(QStringLiteral("dash_settings_btn")),
+                    Qt::LeftButton);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::ControlModifier);
+        } else {
+            QCOMPARE(box->focusPolicy(), Qt::StrongFocus);
+            box->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), box);
+            QTest::keyClick(box, way == QStringLiteral("enter") ? Qt::Key_Enter : Qt::Key_Return,
+                            way == QStringLiteral("enter") ? Qt::KeypadModifier : Qt::NoModifier);
+        }
+        auto* history = window.findChild<HistoryWindow*>(QStringLiteral("history_window"));
+        QVERIFY(history != nullptr);
+        QVERIFY(history->isVisible());
+    }
+
+    // Other keys on the box open nothing.
+    void other_keys_on_live_balance_open_nothing() {
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        QWidget* box = live_balance_box(window);
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_Space);
+        QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(box, Qt::Key_H);
+        QCOMPARE(window.findChild<HistoryWindow*>(QStringLiteral("history_window")), nullptr);
+    }
+
     void tray_menu_runs_the_window_actions() {
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);
