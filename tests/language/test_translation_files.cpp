@@ -175,9 +175,8 @@ QStringList chinese_wording_problems(const std::vector<Message>& messages) {
         for (const QString& joined : message.translations) {
             // Word joiners and no-break spaces keep a term on one line; they read as nothing
             // and a space.
-            const QString translation = QString(joined)
-                                            .remove(QChar(0x2060))
-                                            .replace(QChar(0x00A0), QLatin1Char(' '));
+            const QString translation =
+                QString(joined).remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' '));
             const QString at =
                 name(message) + QStringLiteral(": \"") + translation + QStringLiteral("\" ");
             for (const Term& term : CHINESE_TERMS) {
