@@ -27,6 +27,9 @@ PACKAGES=(
     libglib2.0-bin
     # Debian's checker of the package, run by the packaging test.
     lintian
+    # The pictures of the documents, taken and checked under a private X server
+    # (scripts/screenshot.sh): a window's id and keys, the captures and their comparison.
+    xdotool imagemagick
 )
 
 missing=()
