@@ -36,7 +36,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <utility>
 
 namespace {
 
@@ -129,5 +128,5 @@ int main(int argc, char** argv) {
         QObject::connect(&parts_timer, &QTimer::timeout, [file] { write_parts(file); });
         parts_timer.start(PARTS_PERIOD_MS);
     }
-    return run_main_window(crash_log, std::move(seams));
+    return run_main_window(crash_log, seams);
 }
