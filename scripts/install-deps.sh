@@ -36,6 +36,9 @@ PACKAGES=(
     # The status-bar test runs the README's waybar module in the real waybar, under sway's
     # headless backend, and takes its picture with grim.
     sway waybar grim
+    # The pictures of the documents, taken and checked under a private X server
+    # (scripts/screenshot.sh): a window's id and keys, the captures and their comparison.
+    imagemagick
 )
 
 missing=()

@@ -147,7 +147,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>Amount Used This Session</source>
-        <translation>本轮花费</translation>
+        <translation>本轮支出</translation>
     </message>
     <message>
         <source>Est. Tokens Used This Session</source>
@@ -400,7 +400,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>%1 tokens · $%2 top-ups · Overall tracks your dashboard live</source>
-        <translation>%1 Token · 充值 $%2 · 累计用量实时跟随控制台</translation>
+        <translation>%1 Token · 充⁠值 $%2 · 累⁠计⁠用⁠量⁠实⁠时⁠跟⁠随⁠控⁠制⁠台</translation>
     </message>
     <message>
         <source>Effective rate: $%1/M (per your shares)</source>
@@ -408,7 +408,7 @@ Use $ (USD) or your own currency, e.g. 15.00.</source>
     </message>
     <message>
         <source>%1 docs (off-peak): in $%2 · hit $%3 · out $%4 · peak 2x</source>
-        <translation>%1 官方价（优惠时段）：输入 $%2 · 缓存命中 $%3 · 输出 $%4 · 高峰时段 2 倍</translation>
+        <translation>%1 官⁠方⁠价⁠（⁠优⁠惠⁠时⁠段⁠）⁠：⁠输⁠入 $%2 · 缓⁠存⁠命⁠中 $%3 · 输⁠出 $%4 · 高⁠峰⁠时⁠段 2&#xa0;倍</translation>
     </message>
     <message>
         <source>💾 Save &amp; Fetch Live Balance</source>

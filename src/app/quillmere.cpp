@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -234,13 +235,16 @@ void Quillmere::build_dashboard() {
 
     _alert = std::make_unique<BudgetAlert>(settings, *dash, _seams.timers, _seams.clock);
     connect(_alert.get(), &BudgetAlert::cleared, this, [this] {
+        _header->keep_alert_dot_place(false);
         // A failed refresh says more than the alert does.
         if (_header->status() != HeaderStatus::offline) {
             _header->set_status(HeaderStatus::active);
         }
     });
-    connect(_alert.get(), &BudgetAlert::reached, this,
-            [this] { _header->set_status(HeaderStatus::warning); });
+    connect(_alert.get(), &BudgetAlert::reached, this, [this] {
+        _header->keep_alert_dot_place(true);
+        _header->set_status(HeaderStatus::warning);
+    });
     connect(_alert.get(), &BudgetAlert::banner_shown, this, [this] { _fit_window(); });
     connect(_alert.get(), &BudgetAlert::dot_flashed, _header, &WindowHeader::show_alert_dot);
     connect(_alert.get(), &BudgetAlert::rechecked, this, [this] { _tell_companion_alert(); });
@@ -672,6 +676,9 @@ void Quillmere::_start_companion() {
     if (dash != nullptr) {
         _companion->watch_live_balance(dash->live_balance_box());
     }
+    auto* history_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(history_key, &QShortcut::activated, this,
+            [this] { _companion->desktop().show_history(this); });
 }
 
 void Quillmere::_tell_companion_alert() {

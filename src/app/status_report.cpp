@@ -97,7 +97,7 @@ StatusReport status_report(const SettingsMap& settings, const std::vector<Histor
     std::snprintf(used, sizeof used, "%.1f", percent);
     report.line =
         words::fill(translated("Status", QT_TRANSLATE_NOOP("Status", "%1 left of %2")),
-                    {money_text(balance, currency), money_text(bought, currency)}) +
+                    {format_money(balance, currency), format_money(bought, currency)}) +
         " · " +
         words::fill(translated("Status", QT_TRANSLATE_NOOP("Status", "%1 % used")), {used}) +
         " · " + time_left_text(pace, balance);
@@ -110,7 +110,7 @@ StatusReport status_report(const SettingsMap& settings, const std::vector<Histor
         classes.push_back("stale");
     }
     nlohmann::ordered_json object;
-    object["text"] = money_text(balance, currency);
+    object["text"] = format_money(balance, currency);
     object["tooltip"] = tray_tooltip(balance, bought, percent, currency,
                                      forecast_text(pace, balance, currency), age);
     object["class"] = std::move(classes);

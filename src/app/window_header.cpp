@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -109,6 +110,10 @@ WindowHeader::WindowHeader(QWidget* parent) : QWidget(parent) {
     back_btn_->setCursor(Qt::PointingHandCursor);
     new ReturnKeyClicks(back_btn_);
     connect(back_btn_, &QPushButton::clicked, this, &WindowHeader::back_clicked);
+    // Escape goes back wherever the button shows: a shortcut of a hidden widget is out of use.
+    auto* back_key = new QShortcut(QKeySequence(Qt::Key_Escape), back_btn_);
+    back_key->setContext(Qt::WindowShortcut);
+    connect(back_key, &QShortcut::activated, this, &WindowHeader::back_clicked);
     back_row->addWidget(back_btn_);
     back_slot_->hide();
     leading_row->addWidget(back_slot_);
@@ -137,15 +142,20 @@ WindowHeader::WindowHeader(QWidget* parent) : QWidget(parent) {
     status_row->setContentsMargins(0, 0, 0, 0);
     status_row->setSpacing(0);
     status_row->addStretch(1);
-    alert_dot_ = new EmojiLabel(QString(), status_group);
+    // The dot's place, with the gap behind it, takes room only while the alert is on.
+    dot_slot_ = new QWidget(status_group);
+    auto* dot_row = new QHBoxLayout(dot_slot_);
+    dot_row->setContentsMargins(0, 0, STATUS_GAP, 0);
+    alert_dot_ = new EmojiLabel(QString(), dot_slot_);
     alert_dot_->setObjectName(QStringLiteral("alert_dot"));
     alert_dot_->setFont(ui_font(14));
     // The dot's place keeps its size while the dot flashes: nothing beside or below it moves,
     // and a flash step relays out nothing.
     const QSize dot = widest_hint(alert_dot_, {ALERT_DOT});
     alert_dot_->setFixedSize(dot);
-    status_row->addWidget(alert_dot_);
-    status_row->addSpacing(STATUS_GAP);
+    dot_row->addWidget(alert_dot_);
+    dot_slot_->hide();
+    status_row->addWidget(dot_slot_);
     status_text_ = make_label(QString(), 12, true, {}, status_group);
     status_text_->setObjectName(QStringLiteral("status_text"));
     const QSize status = widest_hint(status_text_, status_words());
@@ -158,13 +168,16 @@ WindowHeader::WindowHeader(QWidget* parent) : QWidget(parent) {
     const QSize verified = widest_hint(verified_label_, {verified_text()});
     status_row->addWidget(verified_label_);
     // The header decides its lines from the widest status it can show, so that a change of
-    // status or a flash of the dot never moves the panel below it. The verified label counts
-    // only while the account is verified: a first start then keeps one line, not a blank one.
+    // status or a flash of the dot never moves the panel below it. The verified label and the
+    // dot's place count only while they can show: a first start then keeps one line, not a
+    // blank one, and the usual "Active ✅ Verified" stays on the logo's line at the default
+    // width.
     status_group_ = status_group;
-    status_room_ = dot.width() + STATUS_GAP + status.width() + STATUS_GAP;
+    dot_room_ = dot.width() + STATUS_GAP;
+    status_room_ = status.width() + STATUS_GAP;
     verified_room_ = verified.width();
     status_height_ = std::max({dot.height(), status.height(), verified.height()});
-    status_group->setMinimumSize(status_room_, status_height_);
+    keep_room();
     header_lines->addWidget(status_group);
     // The lines are decided as if the Back button showed, in both views, so that a view switch
     // moves nothing under the header.
@@ -193,8 +206,20 @@ void WindowHeader::set_status(HeaderStatus status) {
 }
 
 void WindowHeader::show_verified(bool verified) {
+    verified_ = verified;
     verified_label_->set_text(verified ? verified_text() : QString());
-    status_group_->setMinimumSize(status_room_ + (verified ? verified_room_ : 0), status_height_);
+    keep_room();
+}
+
+void WindowHeader::keep_alert_dot_place(bool kept) {
+    dot_slot_->setVisible(kept);
+    keep_room();
+}
+
+void WindowHeader::keep_room() {
+    status_group_->setMinimumSize(status_room_ + (dot_slot_->isVisibleTo(this) ? dot_room_ : 0) +
+                                      (verified_ ? verified_room_ : 0),
+                                  status_height_);
 }
 
 void WindowHeader::show_alert_dot(bool shown) {

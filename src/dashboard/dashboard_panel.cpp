@@ -7,11 +7,13 @@
 #include "dashboard/summary_label.h"
 #include "dashboard/top_up_notice.h"
 #include "dashboard/usage_meter.h"
+#include "model/money_format.h"
 #include "model/pricing.h"
 #include "model/usage.h"
 #include "ui/container_roles.h"
 #include "ui/emoji_text.h"
 #include "ui/fonts.h"
+#include "ui/local_time.h"
 #include "ui/make_label.h"
 #include "ui/ocean.h"
 #include "ui/panel_padding.h"
@@ -51,7 +53,7 @@ QString refresh_name() {
 constexpr int SIDE = from_panel_edge(SIDE_PADDING);
 
 QString money(double amount) {
-    return QString::asprintf("$%.2f", amount);
+    return QString::fromStdString(format_money(amount));
 }
 
 // One zone of the legend: its dot and its range, from `lower` to the zone's bound.
@@ -271,9 +273,7 @@ void DashboardPanel::update_figures() {
 
     draw_meter(figures.percent);
 
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(clock_->now().time_since_epoch())
-            .count());
+    const QDateTime now = local_time(clock_->now());
     const std::string model = text_setting(settings, "model", FALLBACK_MODEL);
     last_update_label_->setText(
         QCoreApplication::translate(

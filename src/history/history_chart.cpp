@@ -1,11 +1,13 @@
 #include "history/history_chart.h"
 
-#include "model/forecast_text.h"
+#include "model/money_format.h"
+#include "ui/local_time.h"
 #include "ui/ocean.h"
 #include "ui/widget_style.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,7 +21,11 @@ namespace {
 
 using Clock = std::chrono::system_clock;
 
+// The least room left of the plot, for the axis labels; wider labels widen it.
 constexpr int MARGIN_LEFT = 64;
+// Between an axis label and the plot, and left of the widest label.
+constexpr int LABEL_GAP = 6;
+constexpr int LABEL_PIXEL_SIZE = 11;
 constexpr int MARGIN_RIGHT = 16;
 constexpr int MARGIN_TOP = 24;
 constexpr int GAP = 34;
@@ -28,18 +34,19 @@ constexpr double POINT_RADIUS = 3.0;
 // How near the pointer must come to a point for its tooltip.
 constexpr double HOVER_REACH = 8.0;
 
-QDateTime local_time(Clock::time_point at) {
-    return QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
+QFont label_font(const QWidget& chart) {
+    QFont small = chart.font();
+    small.setPixelSize(LABEL_PIXEL_SIZE);
+    return small;
 }
 
 QString money(double amount, const std::string& currency) {
-    return QString::fromStdString(currency_symbol(currency)) + QString::number(amount, 'f', 2);
+    return QString::fromStdString(format_money(amount, currency));
 }
 
 }  // namespace
 
-HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent) {
+HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent), margin_left_(MARGIN_LEFT) {
     setObjectName(QStringLiteral("history_chart"));
     setAccessibleName(QCoreApplication::translate("History", "Balance and daily spend"));
     setMinimumSize(420, 280);
@@ -106,20 +113,27 @@ void HistoryChart::set_data(std::span<const HistoryEntry> readings, std::vector<
         balance_top_ = money(high_, currency_);
         balance_bottom_ = money(low_, currency_);
     }
+    // An account in another currency than dollars has its code beside each figure.
+    const QFontMetrics metrics(label_font(*this));
+    int widest = 0;
+    for (const QString* label : {&balance_top_, &balance_bottom_, &spend_top_}) {
+        widest = std::max(widest, metrics.horizontalAdvance(*label));
+    }
+    margin_left_ = std::max(MARGIN_LEFT, widest + 2 * LABEL_GAP);
     lay_out();
     update();
 }
 
 QRect HistoryChart::balance_area() const {
-    const int plot_width = width() - MARGIN_LEFT - MARGIN_RIGHT;
+    const int plot_width = width() - margin_left_ - MARGIN_RIGHT;
     const int plot_height = height() - MARGIN_TOP - GAP - MARGIN_BOTTOM;
-    return {MARGIN_LEFT, MARGIN_TOP, plot_width, plot_height * 3 / 5};
+    return {margin_left_, MARGIN_TOP, plot_width, plot_height * 3 / 5};
 }
 
 QRect HistoryChart::spend_area() const {
     const QRect above = balance_area();
     const int plot_height = height() - MARGIN_TOP - GAP - MARGIN_BOTTOM;
-    return {MARGIN_LEFT, above.bottom() + GAP, above.width(), plot_height - above.height()};
+    return {margin_left_, above.bottom() + GAP, above.width(), plot_height - above.height()};
 }
 
 void HistoryChart::resizeEvent(QResizeEvent* event) {
@@ -232,9 +246,7 @@ void HistoryChart::paintEvent(QPaintEvent*) {
     }
     const QRect balance = balance_area();
     const QRect spend = spend_area();
-    QFont small = font();
-    small.setPixelSize(11);
-    painter.setFont(small);
+    painter.setFont(label_font(*this));
     const QColor dim = QColor(qstr(ocean::text_dim));
     const QColor border = QColor(qstr(ocean::glass_border));
     for (const QRect& area : {balance, spend}) {
@@ -243,10 +255,10 @@ void HistoryChart::paintEvent(QPaintEvent*) {
         painter.drawRect(area);
     }
     painter.setPen(dim);
-    painter.drawText(QRect(MARGIN_LEFT, 2, balance.width(), MARGIN_TOP - 4),
+    painter.drawText(QRect(margin_left_, 2, balance.width(), MARGIN_TOP - 4),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      QCoreApplication::translate("History", "Balance"));
-    painter.drawText(QRect(MARGIN_LEFT, balance.bottom() + 8, balance.width(), GAP - 10),
+    painter.drawText(QRect(margin_left_, balance.bottom() + 8, balance.width(), GAP - 10),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      QCoreApplication::translate("History", "Spend per day"));
 
@@ -279,9 +291,9 @@ void HistoryChart::paintEvent(QPaintEvent*) {
         }
         painter.setBrush(Qt::NoBrush);
         painter.setPen(dim);
-        painter.drawText(QRect(0, balance.top() - 6, MARGIN_LEFT - 6, 14),
+        painter.drawText(QRect(0, balance.top() - 6, margin_left_ - LABEL_GAP, 14),
                          Qt::AlignRight | Qt::AlignVCenter, balance_top_);
-        painter.drawText(QRect(0, balance.bottom() - 8, MARGIN_LEFT - 6, 14),
+        painter.drawText(QRect(0, balance.bottom() - 8, margin_left_ - LABEL_GAP, 14),
                          Qt::AlignRight | Qt::AlignVCenter, balance_bottom_);
     } else {
         painter.setPen(dim);
@@ -294,10 +306,10 @@ void HistoryChart::paintEvent(QPaintEvent*) {
         painter.fillRect(bar.area, bar_colour);
     }
     painter.setPen(dim);
-    painter.drawText(QRect(0, spend.top() - 6, MARGIN_LEFT - 6, 14),
+    painter.drawText(QRect(0, spend.top() - 6, margin_left_ - LABEL_GAP, 14),
                      Qt::AlignRight | Qt::AlignVCenter, spend_top_);
     // First and last day under the bars.
-    const QRect labels(MARGIN_LEFT, spend.bottom() + 4, spend.width(), MARGIN_BOTTOM - 6);
+    const QRect labels(margin_left_, spend.bottom() + 4, spend.width(), MARGIN_BOTTOM - 6);
     painter.drawText(labels, Qt::AlignLeft | Qt::AlignVCenter, first_day_);
     painter.drawText(labels, Qt::AlignRight | Qt::AlignVCenter, last_day_);
 }

@@ -72,6 +72,7 @@ class HistoryChart : public QWidget {
     std::vector<DaySpend> days_;
     std::chrono::system_clock::time_point now_;
     std::string currency_ = "USD";
+    int margin_left_;  // room for the axis labels, set with the data
     std::vector<QString> bar_texts_;
     QString first_day_;
     QString last_day_;

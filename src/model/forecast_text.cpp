@@ -1,10 +1,10 @@
 #include "model/forecast_text.h"
 
+#include "model/money_format.h"
 #include "words/wording.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <variant>
 
 namespace quillmere {
@@ -13,6 +13,16 @@ namespace {
 constexpr int MAX_PACE_DECIMALS = 6;
 // Beyond this the time left says more about the pace's noise than about the budget.
 constexpr double MAX_HOURS_LEFT = 90.0 * 24.0;
+
+// Two decimals, or more for a pace below a cent, so that a slow spend does not read as none.
+std::string pace_text(double per_hour, std::string_view currency) {
+    int decimals = 2;
+    if (per_hour > 0 && per_hour < 0.01) {
+        decimals = std::min(MAX_PACE_DECIMALS, static_cast<int>(-std::floor(std::log10(per_hour))));
+    }
+    return words::fill(words::translate("Forecast", "%1/h"),
+                       {format_money(per_hour, currency, decimals)});
+}
 
 // Whole minutes, shown as days and hours past two days, hours and minutes past one hour.
 std::string duration_text(double hours) {
@@ -47,39 +57,12 @@ std::optional<std::string> missing_pace_text(const Pace& measured) {
 
 }  // namespace
 
-// Two decimals, or more for a pace below a cent, so that a slow spend does not read as none.
-std::string pace_text(double per_hour, std::string_view currency) {
-    int decimals = 2;
-    if (per_hour > 0 && per_hour < 0.01) {
-        decimals = std::min(MAX_PACE_DECIMALS, static_cast<int>(-std::floor(std::log10(per_hour))));
-    }
-    char figures[64];
-    std::snprintf(figures, sizeof figures, "%.*f", decimals, per_hour);
-    return words::fill(words::translate("Forecast", "%1/h"), {currency_symbol(currency) + figures});
-}
-
-std::string money_text(double amount, std::string_view currency) {
-    char figures[64];
-    std::snprintf(figures, sizeof figures, "%.2f", amount);
-    return currency_symbol(currency) + figures;
-}
-
 std::optional<double> hours_left(const Pace& measured, double balance) {
     const BurnRate* rate = std::get_if<BurnRate>(&measured);
     if (rate == nullptr || !(rate->spend_per_hour > 0)) {
         return std::nullopt;
     }
     return balance > 0 ? balance / rate->spend_per_hour : 0.0;
-}
-
-std::string currency_symbol(std::string_view currency) {
-    if (currency == "USD") {
-        return "$";
-    }
-    if (currency == "CNY") {
-        return "¥";
-    }
-    return std::string(currency) + " ";
 }
 
 std::string forecast_text(const Pace& measured, double balance, std::string_view currency) {

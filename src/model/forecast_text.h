@@ -8,12 +8,6 @@
 
 namespace quillmere {
 
-// "$" for US dollars, "¥" for yuan, else the currency code and a space.
-std::string currency_symbol(std::string_view currency);
-
-// "$12.50": two decimals behind the currency's symbol.
-std::string money_text(double amount, std::string_view currency);
-
 // "$1.35/h"; a pace below a cent an hour keeps enough decimals not to read as none.
 std::string pace_text(double per_hour, std::string_view currency);
 

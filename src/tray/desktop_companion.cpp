@@ -4,15 +4,18 @@
 #include "dashboard/top_up_notice.h"
 #include "history/history_window.h"
 #include "model/forecast_text.h"
+#include "model/money_format.h"
 #include "tray/desktop_notifier.h"
 #include "tray/figure_age.h"
 #include "tray/freedesktop_notifier.h"
 #include "tray/tray_tooltip.h"
+#include "ui/local_time.h"
 #include "ui/wall_clock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -32,11 +35,6 @@ constexpr std::size_t MOST_READINGS = 2000;
 // thread sanitizer cannot see.
 std::mutex history_handoff;
 
-QDateTime local_time(std::chrono::system_clock::time_point at) {
-    return QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
-}
-
 // "Tue 14:00": within the next day or so, the weekday says enough.
 QString weekday_time(std::chrono::system_clock::time_point at) {
     static constexpr const char* WEEKDAYS[] = {
@@ -51,7 +49,7 @@ QString weekday_time(std::chrono::system_clock::time_point at) {
 }
 
 QString qmoney(double amount, const std::string& currency) {
-    return QString::fromStdString(money_text(amount, currency));
+    return QString::fromStdString(format_money(amount, currency));
 }
 
 }  // namespace
@@ -362,6 +360,8 @@ void DesktopCompanion::show_history(QWidget* window) {
 
 void DesktopCompanion::watch_live_balance(QWidget* widget) {
     double_click_target_ = widget;
+    // What a double-click opens, Return opens from the keyboard.
+    widget->setFocusPolicy(Qt::StrongFocus);
     widget->installEventFilter(this);
 }
 
@@ -369,6 +369,14 @@ bool DesktopCompanion::eventFilter(QObject* watched, QEvent* event) {
     if (watched == double_click_target_ && event->type() == QEvent::MouseButtonDblClick) {
         show_history(double_click_target_->window());
         return true;
+    }
+    if (watched == double_click_target_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            show_history(double_click_target_->window());
+            return true;
+        }
     }
     if (watched == double_click_target_ && event->type() == QEvent::ToolTip) {
         double_click_target_->setToolTip(balance_tooltip());

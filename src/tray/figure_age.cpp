@@ -1,17 +1,11 @@
 #include "tray/figure_age.h"
 
+#include "ui/local_time.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 
 namespace quillmere {
-namespace {
-
-QDateTime local_time(std::chrono::system_clock::time_point at) {
-    return QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
-}
-
-}  // namespace
 
 QString figure_age(std::chrono::system_clock::time_point at,
                    std::chrono::system_clock::time_point now) {

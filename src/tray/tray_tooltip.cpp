@@ -1,6 +1,6 @@
 #include "tray/tray_tooltip.h"
 
-#include "model/forecast_text.h"
+#include "model/money_format.h"
 #include "words/wording.h"
 
 #include <cstdio>
@@ -10,16 +10,11 @@ namespace quillmere {
 std::string tray_tooltip(double balance, double bought, double percent, std::string_view currency,
                          std::string_view forecast, std::string_view age, std::string_view parts,
                          std::span<const std::string> notices) {
-    const std::string symbol = currency_symbol(currency);
-    char left[64];
-    char of[64];
     char used[64];
-    std::snprintf(left, sizeof left, "%.2f", balance);
-    std::snprintf(of, sizeof of, "%.2f", bought);
     std::snprintf(used, sizeof used, "%.1f", percent);
     std::string text =
         words::fill(words::translate("Tray", "Quillmere — %1 left of %2 (%3 % used)"),
-                    {symbol + left, symbol + of, used});
+                    {format_money(balance, currency), format_money(bought, currency), used});
     if (!parts.empty()) {
         text.append("\n").append(parts);
     }

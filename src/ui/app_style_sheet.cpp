@@ -25,7 +25,10 @@ QString panels() {
         QStringLiteral("#dash, #settings_frame { background-color: {glass}; "
                        "border: 1px solid {glass_border}; border-radius: 15px; }"
                        " #settings_body { background: transparent; }"
-                       " #stat_box { background: {bg}; border-radius: 10px; }"),
+                       " #stat_box { background: {bg}; border-radius: 10px; }"
+                       // A box that takes the keyboard (Live Balance) lights up with it; a
+                       // border would take room from the figures.
+                       " #stat_box:focus { background: {glass_border}; }"),
         {{"glass", ocean::glass}, {"glass_border", ocean::glass_border}, {"bg", ocean::bg}});
 }
 

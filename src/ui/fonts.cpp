@@ -16,8 +16,14 @@ bool installed(const QString& family) {
 QStringList text_families() {
     static const QStringList families = [] {
         QStringList found;
-        for (const QString& family : {QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"),
-                                      QStringLiteral("DejaVu Sans")}) {
+        // Latin first, then the Chinese families Windows and Debian ship, which draw what the
+        // Latin ones lack: left to itself, Qt falls back on a family of its own choosing for
+        // each character, such as the Japanese cut of Noto Sans CJK.
+        for (const QString& family :
+             {QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"),
+              QStringLiteral("DejaVu Sans"), QStringLiteral("Microsoft YaHei UI"),
+              QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+              QStringLiteral("WenQuanYi Zen Hei")}) {
             if (installed(family)) {
                 found.append(family);
             }

@@ -9,13 +9,15 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QtTest>
 
+#include <map>
 #include <memory>
-#include <optional>
 #include <tuple>
+#include <utility>
 
 using namespace quillmere;
 using namespace quillmere::testing;
@@ -48,14 +50,29 @@ SettingsMap with_account(SettingsMap settings) {
     return settings;
 }
 
-// A window whose header shows `status`, with the verified mark or without, in one of the two
-// views, reached the way the program gets there; nullptr for a combination the program never
-// shows. Showing the dashboard evaluates the alert, which sets Active or Warning, so only the
-// settings view shows no status; an account that is not verified starts no refresh, so it is
-// never Offline; "Inactive" is given only to an account that is not verified.
+// Whether the program ever shows `status` with the budget alert on (`alerting`) or off: while
+// the alert is on the status says Warning unless a failed refresh or a refused token says more,
+// and a first start's empty status comes before any alert.
+bool shown_with_alert(const QString& status, bool alerting) {
+    if (status == QStringLiteral("Offline") || status == QStringLiteral("Inactive")) {
+        return true;
+    }
+    return (status == QStringLiteral("Warning")) == alerting;
+}
+
+// A window whose header shows `status`, with the verified mark or without, with the budget alert
+// on or off, in one of the two views, reached the way the program gets there; nullptr for a
+// combination the program never shows. Showing the dashboard evaluates the alert, which sets
+// Active or Warning, so only the settings view shows no status; an account that is not verified
+// starts no refresh, so it is never Offline; "Inactive" is given only to an account that is not
+// verified.
 Quillmere* open_with_status(WindowFixture& fixture, const QString& status, bool verified,
-                            bool settings_view) {
+                            bool settings_view, bool alerting = false) {
+    if (!shown_with_alert(status, alerting)) {
+        return nullptr;
+    }
     const SettingsMap bought = {{"spend_allocation", 20}, {"current_balance", 20}};
+    const SettingsMap stored = alerting ? ALERTING : bought;
     const auto open_settings = [&fixture] {
         QTest::mouseClick(find<QPushButton>(fixture.window(), "dash_settings_btn"), Qt::LeftButton);
     };
@@ -71,7 +88,7 @@ Quillmere* open_with_status(WindowFixture& fixture, const QString& status, bool 
         }
         if (status == QStringLiteral("Inactive")) {
             // A save whose token the service refuses, from the settings view.
-            fixture.write_settings_file(with_account(bought).dump());
+            fixture.write_settings_file(with_account(stored).dump());
             Quillmere& window = fixture.start();
             fixture.finish_refreshes();
             open_settings();
@@ -85,8 +102,7 @@ Quillmere* open_with_status(WindowFixture& fixture, const QString& status, bool 
             return &window;
         }
         // Active or Warning: stored figures without an account, shown by the way back.
-        fixture.write_settings_file(
-            (status == QStringLiteral("Warning") ? ALERTING : bought).dump());
+        fixture.write_settings_file(stored.dump());
         Quillmere& window = fixture.start();
         QTest::mouseClick(find<QPushButton>(window, "back_btn"), Qt::LeftButton);
         if (settings_view) {
@@ -98,7 +114,6 @@ Quillmere* open_with_status(WindowFixture& fixture, const QString& status, bool 
         return nullptr;
     }
     // A configured start whose start-up refresh brings the stored balance back, or fails.
-    const SettingsMap stored = status == QStringLiteral("Warning") ? ALERTING : bought;
     fixture.write_settings_file(with_account(stored).dump());
     if (status == QStringLiteral("Offline")) {
         fixture.service->set_balance({false, NETWORK_ERROR});
@@ -111,6 +126,13 @@ Quillmere* open_with_status(WindowFixture& fixture, const QString& status, bool 
         open_settings();
     }
     return &window;
+}
+
+// Whether the header's status sits on the logo's line.
+bool status_beside_logo(const Quillmere& window) {
+    const QRect logo = rect_in(window, *find(window, "logo"));
+    const QRect status = rect_in(window, *find(window, "status_text"));
+    return status.top() < logo.bottom() && status.bottom() > logo.top();
 }
 
 }  // namespace
@@ -129,22 +151,34 @@ class TestHeaderLayout : public QObject {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("settings_view");
         QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("alerting");
         QTest::addColumn<bool>("dot");
         QTest::addColumn<bool>("verified");
         for (const int width : {430, 460, 600}) {
             for (const bool settings_view : {false, true}) {
-                for (const char* status : {"", "Active", "Inactive", "Offline", "Warning"}) {
+                for (const char* name : {"", "Active", "Inactive", "Offline", "Warning"}) {
+                    const QString status = QString::fromUtf8(name);
                     // The dashboard always shows a status.
-                    if (!settings_view && *status == '\0') {
+                    if (!settings_view && status.isEmpty()) {
                         continue;
                     }
-                    for (const bool dot : {false, true}) {
-                        for (const bool verified : {false, true}) {
-                            QTest::addRow("%d %s '%s'%s%s", width,
-                                          settings_view ? "settings" : "dashboard", status,
-                                          dot ? " dot" : "", verified ? " verified" : "")
-                                << width << settings_view << QString::fromUtf8(status) << dot
-                                << verified;
+                    for (const bool alerting : {false, true}) {
+                        if (!shown_with_alert(status, alerting) || (alerting && status.isEmpty())) {
+                            continue;
+                        }
+                        // The dot flashes only while the alert is on; both of its steps.
+                        for (const bool dot : {false, true}) {
+                            if (dot && !alerting) {
+                                continue;
+                            }
+                            for (const bool verified : {false, true}) {
+                                QTest::addRow("%d %s '%s'%s%s%s", width,
+                                              settings_view ? "settings" : "dashboard", name,
+                                              alerting ? " alerting" : "", dot ? " dot" : "",
+                                              verified ? " verified" : "")
+                                    << width << settings_view << status << alerting << dot
+                                    << verified;
+                            }
                         }
                     }
                 }
@@ -155,25 +189,26 @@ class TestHeaderLayout : public QObject {
         QFETCH(int, width);
         QFETCH(bool, settings_view);
         QFETCH(QString, status);
+        QFETCH(bool, alerting);
         QFETCH(bool, dot);
         QFETCH(bool, verified);
         WindowFixture fixture;
-        // The status comes from what causes it; the dot and the mark are then set to every
-        // combination, as the widest content the header may have to hold.
+        // The status comes from what causes it; the dot and the mark are then set either way,
+        // as the widest content the header may have to hold.
         const bool reached_verified = !status.isEmpty() && status != QStringLiteral("Inactive");
         Quillmere* const opened =
-            open_with_status(fixture, status, reached_verified, settings_view);
+            open_with_status(fixture, status, reached_verified, settings_view, alerting);
         QVERIFY(opened != nullptr);
         Quillmere& window = *opened;
         QCOMPARE(find<QLabel>(window, "status_text")->text(), status);
-        find<EmojiLabel>(window, "alert_dot")->set_text(dot ? QStringLiteral("🔴") : QString());
+        auto* alert_dot = find<EmojiLabel>(window, "alert_dot");
+        // The dot's place is there while the alert is on, and only then.
+        QCOMPARE(alert_dot->isVisibleTo(&window), alerting);
+        alert_dot->set_text(dot ? QStringLiteral("🔴") : QString());
         find<EmojiLabel>(window, "verified_label")
             ->set_text(verified ? QStringLiteral("✅ Verified") : QString());
         window.resize(width, 560);
-        // Nested layouts settle one level per round of posted layout requests.
-        for (int round = 0; round < 3; ++round) {
-            QApplication::processEvents();
-        }
+        settle();
         QCOMPARE(window.width(), width);
 
         QWidget* panel = settings_view
@@ -181,7 +216,7 @@ class TestHeaderLayout : public QObject {
                              : find<QWidget>(window, "dash");
         const QStringList faults = layout_faults(
             window, {find<QPushButton>(window, "back_btn"), find(window, "logo_badge"),
-                     find(window, "app_name"), find(window, "app_tag"), find(window, "alert_dot"),
+                     find(window, "app_name"), find(window, "app_tag"), alert_dot,
                      find(window, "status_text"), find(window, "verified_label"), panel});
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
@@ -224,27 +259,38 @@ class TestHeaderLayout : public QObject {
         QVERIFY(dot_seen.contains(QStringLiteral("🔴")) && dot_seen.contains(QString()));
 
         // Every status the header shows, each reached by what causes it. The verified label's
-        // room counts only while the account is verified, so verification itself may change the
-        // lines; within each of the two states nothing moves.
-        std::optional<int> verified_top;
+        // room counts only while the account is verified, and the dot's only while the alert is
+        // on, so verification and the alert may change the lines; within each of those states
+        // nothing moves. The first window is an unverified one with the alert on.
+        std::map<std::pair<bool, bool>, int> tops{{{false, true}, top}};
         for (const bool verified : {false, true}) {
-            for (const char* status : {"Active", "Inactive", "Offline", "Warning", ""}) {
-                WindowFixture other_fixture;
-                Quillmere* const other = open_with_status(other_fixture, QString::fromUtf8(status),
-                                                          verified, settings_view);
-                if (other == nullptr) {
-                    continue;
+            for (const bool alerting : {false, true}) {
+                for (const char* status : {"Active", "Inactive", "Offline", "Warning", ""}) {
+                    WindowFixture other_fixture;
+                    Quillmere* const other =
+                        open_with_status(other_fixture, QString::fromUtf8(status), verified,
+                                         settings_view, alerting);
+                    if (other == nullptr) {
+                        continue;
+                    }
+                    QCOMPARE(find<QLabel>(*other, "status_text")->text(),
+                             QString::fromUtf8(status));
+                    QCOMPARE(find<EmojiLabel>(*other, "verified_label")->plain_text().isEmpty(),
+                             !verified);
+                    other->resize(width, 640);
+                    settle();
+                    QCOMPARE(other->width(), width);
+                    const int other_top = top_in(*other, panel);
+                    const int expected =
+                        tops.try_emplace({verified, alerting}, other_top).first->second;
+                    QVERIFY2(other_top == expected,
+                             qPrintable(QStringLiteral("'%1'%2%3: %4 px, not %5")
+                                            .arg(QString::fromUtf8(status),
+                                                 verified ? QStringLiteral(" verified") : "",
+                                                 alerting ? QStringLiteral(" alerting") : "")
+                                            .arg(other_top)
+                                            .arg(expected)));
                 }
-                QCOMPARE(find<QLabel>(*other, "status_text")->text(), QString::fromUtf8(status));
-                QCOMPARE(find<EmojiLabel>(*other, "verified_label")->plain_text().isEmpty(),
-                         !verified);
-                other->resize(width, 640);
-                settle();
-                QCOMPARE(other->width(), width);
-                if (verified && !verified_top) {
-                    verified_top = top_in(*other, panel);
-                }
-                QVERIFY2(top_in(*other, panel) == (verified ? *verified_top : top), status);
             }
         }
     }
@@ -336,6 +382,49 @@ class TestHeaderLayout : public QObject {
         }
     }
 
+    // Where the logo, the Back button and "Active ✅ Verified" fit side by side (from the
+    // default width up in English, from the narrowest in Chinese), the header keeps one row in
+    // both views, and the first save, which verifies the account, moves nothing under it.
+    void verified_header_keeps_one_row_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("460 English") << 460 << false;
+        QTest::newRow("600 English") << 600 << false;
+        QTest::newRow("430 Chinese") << 430 << true;
+        QTest::newRow("460 Chinese") << 460 << true;
+    }
+    void verified_header_keeps_one_row() {
+        QFETCH(int, width);
+        QFETCH(bool, chinese);
+        const ChineseTexts texts(chinese);
+        WindowFixture fixture;
+        Quillmere& window = fixture.start();  // a first start: the form
+        window.resize(width, 640);
+        settle();
+        QCOMPARE(window.width(), width);
+        const int form_top = top_in(window, "settings_frame");
+
+        fixture.service->set_balance({true, "Valid", 20, "USD"});
+        QTest::keyClicks(find<QLineEdit>(window, "user_entry"), QStringLiteral("ada"));
+        QTest::keyClicks(find<QLineEdit>(window, "token_entry"), QStringLiteral("sk-typed-now"));
+        QTest::keyClicks(find<QLineEdit>(window, "budget_entry"), QStringLiteral("20"));
+        QTest::mouseClick(find<QPushButton>(window, "save_btn"), Qt::LeftButton);
+        fixture.finish_refreshes();
+        settle();
+        QVERIFY(find(window, "dash")->isVisible());
+        QVERIFY(!find<EmojiLabel>(window, "verified_label")->plain_text().isEmpty());
+        QVERIFY(!find<QLabel>(window, "status_text")->text().isEmpty());
+        QVERIFY(status_beside_logo(window));
+        QCOMPARE(top_in(window, "dash"), form_top);
+
+        // Back to the form: the Back button joins the row.
+        QTest::mouseClick(find<QPushButton>(window, "dash_settings_btn"), Qt::LeftButton);
+        settle();
+        QVERIFY(find(window, "back_btn")->isVisible());
+        QVERIFY(status_beside_logo(window));
+        QCOMPARE(top_in(window, "settings_frame"), form_top);
+    }
+
     // From the right edge: the verified label, 6 px, the status, 6 px, the dot's place.
     void status_parts_sit_6_px_apart_data() {
         QTest::addColumn<bool>("dot");
@@ -348,7 +437,8 @@ class TestHeaderLayout : public QObject {
         QFETCH(bool, dot);
         QFETCH(bool, verified);
         WindowFixture fixture;
-        Quillmere* const opened = open_with_status(fixture, QStringLiteral("Warning"), true, false);
+        Quillmere* const opened =
+            open_with_status(fixture, QStringLiteral("Warning"), true, false, true);
         QVERIFY(opened != nullptr);
         Quillmere& window = *opened;
         window.resize(600, 560);

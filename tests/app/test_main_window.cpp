@@ -149,12 +149,54 @@ class TestMainWindow : public QObject {
 
         find(window, "refresh_btn")->setFocus();
         QStringList visited{QApplication::focusWidget()->objectName()};
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            visited << QApplication::focusWidget()->objectName();
+            QWidget* focused = QApplication::focusWidget();
+            // The Live Balance box takes the keyboard for its history; the other boxes do not.
+            visited << (focused->objectName() == QStringLiteral("stat_box")
+                            ? focused->accessibleName()
+                            : focused->objectName());
         }
         QCOMPARE(visited, QStringList({"refresh_btn", "new_session_btn", "dash_settings_btn",
-                                       "refresh_btn"}));
+                                       "Live Balance", "refresh_btn"}));
+    }
+
+    // Escape does what the header's "← Back" does wherever that button shows: in the settings
+    // view of a configured start and of a first start, also from inside an entry; on the
+    // dashboard, where the button is hidden, it does nothing.
+    void escape_goes_back_from_the_settings_view_data() {
+        QTest::addColumn<bool>("configured");
+        QTest::addColumn<QByteArray>("focused");
+        QTest::newRow("configured, from an entry") << true << QByteArray("hermes_entry");
+        QTest::newRow("configured, from the save button") << true << QByteArray("save_btn");
+        QTest::newRow("first start, from an entry") << false << QByteArray("user_entry");
+    }
+    void escape_goes_back_from_the_settings_view() {
+        QFETCH(bool, configured);
+        QFETCH(QByteArray, focused);
+        WindowFixture fixture;
+        if (configured) {
+            fixture.write_settings_file(CONFIGURED);
+        }
+        Quillmere& window = fixture.start();
+        fixture.finish_refreshes();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (configured) {
+            QTest::keyClick(find(window, "refresh_btn"), Qt::Key_Escape);
+            QCOMPARE(WindowProbe(window)._view(), std::string("dash"));
+            QTest::mouseClick(find<QPushButton>(window, "dash_settings_btn"), Qt::LeftButton);
+        }
+        QCOMPARE(WindowProbe(window)._view(), std::string("settings"));
+        QVERIFY(find(window, "back_btn")->isVisible());
+        QWidget* control = find(window, focused.constData());
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        QCOMPARE(WindowProbe(window)._view(), std::string("dash"));
+        QVERIFY(!find(window, "back_btn")->isVisible());
+        // A second Escape, on the dashboard, changes nothing.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(WindowProbe(window)._view(), std::string("dash"));
     }
 
     void configured_start_shows_dashboard_verified() {

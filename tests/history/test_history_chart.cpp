@@ -47,7 +47,7 @@ class TestHistoryChart : public QObject {
         QCOMPARE(chart_.lines().size(), std::size_t{1});
         QCOMPARE(chart_.lines()[0].size(), std::size_t{1});
         const QPoint at = chart_.lines()[0][0].at.toPoint();
-        QCOMPARE(chart_.hover_text(at + QPoint(2, 1)), QStringLiteral("16 Dec 10:00 · ¥12.50"));
+        QCOMPARE(chart_.hover_text(at + QPoint(2, 1)), QStringLiteral("16 Dec 10:00 · $12.50 CNY"));
     }
 
     void days_without_readings_are_gaps_data() {
@@ -111,6 +111,39 @@ class TestHistoryChart : public QObject {
         chart_.resize(900, 360);
         QVERIFY(chart_.lines()[0].size() > plot_width);
         QVERIFY(chart_.lines()[0].size() <= 900 - 64 - 16 + 1);
+    }
+
+    // The axis labels carry the currency code of an account that is not in dollars; the room
+    // left of the plot grows for them, so that none is cut at the chart's edge.
+    void axis_labels_show_whole_data() {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("top");
+        QTest::newRow("dollars") << "USD"
+                                 << "$1023.01";
+        QTest::newRow("yuan") << "CNY"
+                              << "$1023.01 CNY";
+    }
+    void axis_labels_show_whole() {
+        QFETCH(QString, currency);
+        QFETCH(QString, top);
+        const std::string code = currency.toStdString();
+        show({{NOW - 30h, 1020.0, code}, {NOW - 2h, 1000.0, code}, {NOW - 1h, 990.0, code}}, code);
+        QCOMPARE(chart_.balance_top(), top);
+        const QImage drawn = chart_.grab().toImage();
+        const QColor background(QStringLiteral("#0a1628"));
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < 2; ++x) {
+                QVERIFY2(drawn.pixelColor(x, y) == background,
+                         qPrintable(QStringLiteral("a label reaches the edge at y %1").arg(y)));
+            }
+        }
+        // The labels end left of the plot, whose line starts at its left edge or after it.
+        const QFontMetrics metrics([] {
+            QFont small;
+            small.setPixelSize(11);
+            return small;
+        }());
+        QVERIFY(chart_.lines()[0].front().at.x() >= metrics.horizontalAdvance(top) + 6);
     }
 
     // The note names another currency only when the days shown hold readings in it.

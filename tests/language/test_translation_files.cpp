@@ -133,6 +133,8 @@ const Term CHINESE_TERMS[] = {
     {R"(cache hit|\bhit \$)", "缓存命中"},
     {R"(off-peak)", "优惠时段"},
     {R"(\bpeak 2x)", "高峰时段 2 倍"},
+    // Spending, not the "Initial Spend" that is the amount bought.
+    {R"((?<!initial )\bspen(d|t)\b|amount used)", "支出"},
     {R"(\brestart)", "程序重启"},
     {R"(your (DeepSeek )?dashboard|^Dashboard Tokens)", "控制台"},
     {R"(^Dismiss$)", "忽略"},
@@ -170,7 +172,11 @@ const QRegularExpression& half_width_punctuation() {
 QStringList chinese_wording_problems(const std::vector<Message>& messages) {
     QStringList problems;
     for (const Message& message : messages) {
-        for (const QString& translation : message.translations) {
+        for (const QString& joined : message.translations) {
+            // Word joiners and no-break spaces keep a term on one line; they read as nothing
+            // and a space.
+            const QString translation =
+                QString(joined).remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' '));
             const QString at =
                 name(message) + QStringLiteral(": \"") + translation + QStringLiteral("\" ");
             for (const Term& term : CHINESE_TERMS) {

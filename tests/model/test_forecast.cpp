@@ -72,7 +72,7 @@ class TestForecast : public QObject {
             << QList<QPointF>{{0, 12.0}, {60, 11.0}} << "USD"
             << "no recent data" << 60 + 6 * 60 + 1 << -1;
         QTest::newRow("days past two days") << QList<QPointF>{{0, 100.0}, {60, 99.0}} << "CNY"
-                                            << "≈ 4 d 3 h left at ¥1.00/h" << -1 << -1;
+                                            << "≈ 4 d 3 h left at $1.00 CNY/h" << -1 << -1;
         QTest::newRow("spent to nothing") << QList<QPointF>{{0, 1.0}, {30, 0.0}} << "USD"
                                           << "nothing left at $2.00/h" << -1 << -1;
         QTest::newRow("the clock set back an hour starts a new stretch")

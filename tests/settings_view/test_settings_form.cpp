@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace quillmere;
@@ -410,6 +411,55 @@ class TestSettingsForm : public QObject {
         }
         const QStringList faults = layout_faults(*body, row);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
+    // The rate notes are lists of terms. Chinese may break a line between any two characters,
+    // but the notes break only at their spaces, as the English ones do, at every width the
+    // window allows: no term is cut across two lines (as "高峰时" / "段 2 倍" was).
+    void chinese_notes_break_between_terms_only_data() {
+        QTest::addColumn<bool>("calibrated");
+        QTest::newRow("price table") << false;
+        QTest::newRow("calibrated") << true;
+    }
+    void chinese_notes_break_between_terms_only() {
+        QFETCH(bool, calibrated);
+        const ChineseTexts texts(true);
+        WindowFixture fixture;
+        if (calibrated) {
+            fixture.write_settings_file(
+                R"({"calib_tokens": 100000000, "calib_topups": 100.0, "current_balance": 60.0})");
+        }
+        Quillmere& window = fixture.start();
+        for (const char* name : {"rate_note", "docs_note"}) {
+            auto* note = find<QLabel>(window, name);
+            for (int width = 430; width <= 640; width += 2) {
+                window.resize(width, 560);
+                for (int round = 0; round < 3; ++round) {
+                    QCoreApplication::processEvents();
+                }
+                // The label's lines, as its word wrap breaks them at its width.
+                const QString text = note->text();
+                QTextLayout layout(text, note->font());
+                QTextOption option;
+                option.setWrapMode(QTextOption::WordWrap);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                QStringList lines;
+                bool between_terms = true;
+                for (QTextLine line = layout.createLine(); line.isValid();
+                     line = layout.createLine()) {
+                    line.setLineWidth(note->contentsRect().width());
+                    lines << text.mid(line.textStart(), line.textLength());
+                    between_terms = between_terms &&
+                                    (line.textStart() == 0 || text.at(line.textStart() - 1) == ' ');
+                }
+                layout.endLayout();
+                QVERIFY2(between_terms, qPrintable(QStringLiteral("%1 at %2 px: %3")
+                                                       .arg(QLatin1String(name))
+                                                       .arg(width)
+                                                       .arg(lines.join(QStringLiteral(" / ")))));
+            }
+        }
     }
 
     void captions_name_entries_and_menus() {

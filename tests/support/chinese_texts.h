@@ -1,9 +1,12 @@
 #pragma once
 
+#include "words/wording.h"
+
 #include <QCoreApplication>
 #include <QTranslator>
 
 #include <memory>
+#include <string>
 
 // Outside any namespace, as Qt's resource macro needs.
 inline void load_quillmere_translations() {
@@ -12,8 +15,9 @@ inline void load_quillmere_translations() {
 
 namespace quillmere::testing {
 
-// The program's Chinese texts for as long as it lives, for a window built meanwhile; English
-// when `chinese` is false. Link the test with qm_language.
+// The program's Chinese texts for as long as it lives, for a window built meanwhile, those that
+// code without Qt words included; English when `chinese` is false. Link the test with
+// qm_language.
 class ChineseTexts {
   public:
     explicit ChineseTexts(bool chinese) {
@@ -26,9 +30,13 @@ class ChineseTexts {
             qFatal("no Chinese translation");
         }
         QCoreApplication::installTranslator(translator_.get());
+        words::install_lookup([](const char* context, const char* source) {
+            return QCoreApplication::translate(context, source).toStdString();
+        });
     }
     ~ChineseTexts() {
         if (translator_) {
+            words::install_lookup(nullptr);
             QCoreApplication::removeTranslator(translator_.get());
         }
     }

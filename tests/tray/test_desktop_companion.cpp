@@ -196,10 +196,11 @@ class TestDesktopCompanion : public QObject {
         QCOMPARE(fixture.notifier->sent, told_before);
         QCOMPARE(read_history(fixture), history_before);
         QCOMPARE(fixture.read_settings_file(), settings_before);
-        QCOMPARE(fixture.tray->tooltip,
-                 QStringLiteral("Quillmere — ¥12.00 left of ¥20.00 (40.0 % used)\n≈ 4 h 0 min "
-                                "left at ¥3.00/h\n") +
-                     age);
+        QCOMPARE(
+            fixture.tray->tooltip,
+            QStringLiteral("Quillmere — $12.00 CNY left of $20.00 CNY (40.0 % used)\n≈ 4 h 0 min "
+                           "left at $3.00 CNY/h\n") +
+                age);
         QCOMPARE(fixture.tray->picture().pixelColor(on_ring(100)).name(),
                  QStringLiteral("#00d4ff"));
     }
@@ -537,8 +538,8 @@ class TestDesktopCompanion : public QObject {
                    "2026-12-15T10:30:00Z,9,USD\n"
                    "2026-12-15T11:00:00Z,13.5,CNY\n");
         start_offline(fixture, configured_settings({{"currency", "CNY"}}));
-        QVERIFY(
-            fixture.tray->tooltip.contains(QStringLiteral("\n≈ 12 h 30 min left at ¥1.00/h\n")));
+        QVERIFY(fixture.tray->tooltip.contains(
+            QStringLiteral("\n≈ 12 h 30 min left at $1.00 CNY/h\n")));
     }
 
     void a_change_of_currency_starts_the_readings_afresh() {
@@ -571,7 +572,7 @@ class TestDesktopCompanion : public QObject {
         QVERIFY(left_out->isHidden());
         fixture.clock->advance_ms(60 * 1000);
         refresh_to(fixture, 80.0, "CNY");
-        QCOMPARE(chart->accessibleDescription(), QStringLiteral("30 days, spent ¥0.00"));
+        QCOMPARE(chart->accessibleDescription(), QStringLiteral("30 days, spent $0.00 CNY"));
         QVERIFY(!left_out->isHidden());
         QCOMPARE(left_out->text(),
                  QStringLiteral("Readings in USD are left out: this chart is in CNY."));
@@ -582,7 +583,29 @@ class TestDesktopCompanion : public QObject {
         Quillmere& window = start_offline(fixture, configured_settings({{"currency", "CNY"}}));
         WindowProbe(window).companion().show_history(&window);
         QCOMPARE(history_chart(window)->accessibleDescription(),
-                 QStringLiteral("7 days, spent ¥0.00"));
+                 QStringLiteral("7 days, spent $0.00 CNY"));
+    }
+
+    // A yuan account's money is one format everywhere: the window's "$12.00", and the same with
+    // the code after it in the tray and the History window, which add texts of their own.
+    void money_reads_alike_in_window_tray_and_history() {
+        WindowFixture fixture;
+        fixture.write_settings_file(configured_settings({{"currency", "CNY"}}).dump());
+        fixture.service->set_balance({true, "Valid", 12.5, "CNY"});
+        Quillmere& window = fixture.start();
+        fixture.finish_refreshes();
+        settle(window);
+        fixture.clock->advance_ms(60 * 1000);
+        refresh_to(fixture, 12.0, "CNY");
+
+        QCOMPARE(live_balance_box(window)->findChild<QLabel*>(QStringLiteral("stat_value"))->text(),
+                 QStringLiteral("$12.00"));
+        QVERIFY2(fixture.tray->tooltip.startsWith(
+                     QStringLiteral("Quillmere — $12.00 CNY left of $20.00 CNY (40.0 % used)\n")),
+                 qPrintable(fixture.tray->tooltip));
+        WindowProbe(window).companion().show_history(&window);
+        QCOMPARE(history_chart(window)->accessibleDescription(),
+                 QStringLiteral("7 days, spent $0.50 CNY"));
     }
 
     void double_click_on_live_balance_opens_history() {
@@ -596,6 +619,53 @@ class TestDesktopCompanion : public QObject {
         QTest::mouseClick(history->findChild<QPushButton*>(QStringLiteral("history_month")),
                           Qt::LeftButton);
         QCOMPARE(history->days(), 30);
+    }
+
+    // The History window opens from the keyboard too: Return or Enter on the Live Balance box,
+    // which takes the focus, and Ctrl+H anywhere in the window, in either view.
+    void keyboard_opens_history_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Return on Live Balance") << "return";
+        QTest::newRow("keypad Enter on Live Balance") << "enter";
+        QTest::newRow("Ctrl+H on the dashboard") << "ctrl+h";
+        QTest::newRow("Ctrl+H in the settings view") << "ctrl+h settings";
+    }
+    void keyboard_opens_history() {
+        QFETCH(QString, way);
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget* box = live_balance_box(window);
+        if (way.startsWith(QStringLiteral("ctrl+h"))) {
+            if (way.endsWith(QStringLiteral("settings"))) {
+                QTest::mouseClick(
+                    window.findChild<QPushButton*>(QStringLiteral("dash_settings_btn")),
+                    Qt::LeftButton);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::ControlModifier);
+        } else {
+            QCOMPARE(box->focusPolicy(), Qt::StrongFocus);
+            box->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), box);
+            QTest::keyClick(box, way == QStringLiteral("enter") ? Qt::Key_Enter : Qt::Key_Return,
+                            way == QStringLiteral("enter") ? Qt::KeypadModifier : Qt::NoModifier);
+        }
+        auto* history = window.findChild<HistoryWindow*>(QStringLiteral("history_window"));
+        QVERIFY(history != nullptr);
+        QVERIFY(history->isVisible());
+    }
+
+    // Other keys on the box open nothing.
+    void other_keys_on_live_balance_open_nothing() {
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        QWidget* box = live_balance_box(window);
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box, Qt::Key_Space);
+        QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(box, Qt::Key_H);
+        QCOMPARE(window.findChild<HistoryWindow*>(QStringLiteral("history_window")), nullptr);
     }
 
     void tray_menu_runs_the_window_actions() {

@@ -75,10 +75,10 @@ class TestTrayIcon : public QObject {
     }
 
     void yuan_account_in_yuan_without_an_age() {
-        QCOMPARE(
-            QString::fromStdString(
-                tray_tooltip(30.0, 100.0, 70.0, "CNY", "≈ 5 h 0 min left", std::string())),
-            QStringLiteral("Quillmere — ¥30.00 left of ¥100.00 (70.0 % used)\n≈ 5 h 0 min left"));
+        QCOMPARE(QString::fromStdString(
+                     tray_tooltip(30.0, 100.0, 70.0, "CNY", "≈ 5 h 0 min left", std::string())),
+                 QStringLiteral(
+                     "Quillmere — $30.00 CNY left of $100.00 CNY (70.0 % used)\n≈ 5 h 0 min left"));
     }
 
     void ring_number_is_rounded_down_data() {
