@@ -7,10 +7,12 @@
 #include "tray/freedesktop_notifier.h"
 #include "tray/tray_tooltip.h"
 #include "ui/wall_clock.h"
+#include "ui/window_placement.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QScreen>
 #include <QWidget>
 
 #include <mutex>
@@ -21,6 +23,8 @@ namespace {
 
 // More than the pace window holds at a reading every 30 s.
 constexpr std::size_t MOST_READINGS = 2000;
+constexpr QSize HISTORY_SIZE(560, 440);
+constexpr int HISTORY_GAP = 12;
 
 // Held while a reading thread posts its result, and taken first by the posted call, which reaches
 // it without touching the call's own captures: Qt's event queue orders the two with locks the
@@ -40,6 +44,16 @@ QString age_time(std::chrono::system_clock::time_point at,
         return when.toString(QStringLiteral("HH:mm"));
     }
     return when.toString(QCoreApplication::translate("Tray", "d MMM HH:mm"));
+}
+
+// Beside the main window on the screen that holds it. Before its first show a window has no frame
+// yet; it will get one like the main window's.
+void place_beside(QWidget& history, const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QSize margins = frame.size() - window.size();
+    const QScreen* screen = window.screen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : frame;
+    history.move(position_beside(frame, history.size() + margins, available, HISTORY_GAP));
 }
 
 }  // namespace
@@ -247,9 +261,9 @@ void DesktopCompanion::show_history(QWidget* window) {
             history_, [clock = clock_] { return clock->now(); },
             [this] { return figures_.currency; }, window);
         history_window_->setAttribute(Qt::WA_DeleteOnClose);
-        history_window_->resize(560, 440);
+        history_window_->resize(HISTORY_SIZE);
         if (window != nullptr) {
-            history_window_->move(window->frameGeometry().topRight() + QPoint(12, 0));
+            place_beside(*history_window_, *window);
         }
     }
     history_window_->refresh();

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <ctime>
@@ -568,6 +569,39 @@ class TestDesktopCompanion : public QObject {
         WindowProbe(window).companion().show_history(&window);
         QCOMPARE(history_chart(window)->accessibleDescription(),
                  QStringLiteral("7 days, spent ¥0.00"));
+    }
+
+    // The history opens beside the window, on the screen that holds it: at the screen's right
+    // edge it goes to the left, where there is room on neither side it stays on the screen.
+    void history_window_stays_on_the_screen_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("window at the left edge") << "left";
+        QTest::newRow("window at the right edge") << "right";
+    }
+
+    void history_window_stays_on_the_screen() {
+        QFETCH(QString, where);
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        settle(window);
+        const QRect available = window.screen()->availableGeometry();
+        window.move(
+            where == QStringLiteral("left")
+                ? available.topLeft()
+                : QPoint(available.right() + 1 - window.frameGeometry().width(), available.top()));
+        QTRY_VERIFY(available.contains(window.frameGeometry()));
+        WindowProbe(window).companion().show_history(&window);
+        auto* history = window.findChild<HistoryWindow*>(QStringLiteral("history_window"));
+        QVERIFY(history != nullptr);
+        QTRY_VERIFY(history->isVisible());
+        QVERIFY2(available.contains(history->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 on a screen of %5x%6")
+                                .arg(history->frameGeometry().x())
+                                .arg(history->frameGeometry().y())
+                                .arg(history->frameGeometry().width())
+                                .arg(history->frameGeometry().height())
+                                .arg(available.width())
+                                .arg(available.height())));
     }
 
     void double_click_on_live_balance_opens_history() {
