@@ -537,6 +537,10 @@ Start at login is unchanged.</source>
         <source>d MMM HH:mm</source>
         <translation>M月d日 HH:mm</translation>
     </message>
+    <message>
+        <source>read %1 · offline since %2</source>
+        <translation>读取于 %1 · 自 %2 起离线</translation>
+    </message>
 </context>
 <context>
     <name>Window</name>

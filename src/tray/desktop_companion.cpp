@@ -232,17 +232,32 @@ void DesktopCompanion::redraw_tray() {
         return;
     }
     QString age;
-    if (offline_since_) {
+    // Offline, the figure is as old as its reading, which may be a day older than the failure.
+    if (offline_since_ && read_at_) {
+        age =
+            QCoreApplication::translate("Tray", "read %1 · offline since %2")
+                .arg(age_time(*read_at_, clock_->now()), age_time(*offline_since_, clock_->now()));
+    } else if (offline_since_) {
         age = QCoreApplication::translate("Tray", "offline since %1")
                   .arg(age_time(*offline_since_, clock_->now()));
     } else if (read_at_) {
         age = QCoreApplication::translate("Tray", "updated %1")
                   .arg(age_time(*read_at_, clock_->now()));
     }
-    tray_->update(figures_.percent,
-                  QString::fromStdString(tray_tooltip(
-                      figures_.balance, figures_.bought, figures_.percent, figures_.currency,
-                      forecast().toStdString(), age.toStdString())));
+    const QString pace = forecast();
+    show_forecast(pace);
+    tray_->update(figures_.percent, QString::fromStdString(tray_tooltip(
+                                        figures_.balance, figures_.bought, figures_.percent,
+                                        figures_.currency, pace.toStdString(), age.toStdString())));
+}
+
+void DesktopCompanion::show_forecast(const QString& pace) {
+    // A screen reader reads the description: it follows every result and failure, not only a
+    // hover.
+    if (double_click_target_ != nullptr) {
+        double_click_target_->setToolTip(pace);
+        double_click_target_->setAccessibleDescription(pace);
+    }
 }
 
 QString DesktopCompanion::forecast() const {
@@ -275,6 +290,7 @@ void DesktopCompanion::show_history(QWidget* window) {
 void DesktopCompanion::watch_live_balance(QWidget* widget) {
     double_click_target_ = widget;
     widget->installEventFilter(this);
+    show_forecast(forecast());
 }
 
 bool DesktopCompanion::eventFilter(QObject* watched, QEvent* event) {
@@ -282,8 +298,9 @@ bool DesktopCompanion::eventFilter(QObject* watched, QEvent* event) {
         show_history(double_click_target_->window());
         return true;
     }
+    // The pace moves on with the clock between results.
     if (watched == double_click_target_ && event->type() == QEvent::ToolTip) {
-        double_click_target_->setToolTip(forecast());
+        show_forecast(forecast());
     }
     return QObject::eventFilter(watched, event);
 }

@@ -76,8 +76,9 @@ class DesktopCompanion : public QObject {
     // Opens the history window beside `window`, which owns it.
     void show_history(QWidget* window);
 
-    // Gives `widget` (the Live Balance box) the forecast as its tooltip and opens the history
-    // window on a double click of it.
+    // Gives `widget` (the Live Balance box) the forecast as its tooltip and accessible
+    // description, from now on after every result and failure, and opens the history window on a
+    // double click of it.
     void watch_live_balance(QWidget* widget);
 
     TrayIndicator* tray() const { return tray_.get(); }
@@ -92,7 +93,9 @@ class DesktopCompanion : public QObject {
     void history_loaded();
     void take_reading(HistoryEntry entry);
     void show_figures(const ShownFigures& figures);
+    // Redraws the tray and gives the Live Balance box the forecast.
     void redraw_tray();
+    void show_forecast(const QString& pace);
     // The alert was just evaluated with a balance read: tells a crossing that is news.
     void tell_crossing();
     void notify(const QString& title, const QString& message);

@@ -69,22 +69,15 @@ WindowCompanion::WindowCompanion(CompanionWindow& window, std::shared_ptr<Browse
 WindowCompanion::~WindowCompanion() = default;
 
 void WindowCompanion::watch_live_balance(QWidget* box) {
-    live_balance_ = box;
     companion_->watch_live_balance(box);
 }
 
 void WindowCompanion::result_applied(bool balance_stored) {
     companion_->result_applied(shown_figures(window_), balance_stored);
-    if (live_balance_ != nullptr) {
-        live_balance_->setToolTip(companion_->forecast());
-    }
 }
 
 void WindowCompanion::account_switched(bool balance_read) {
     companion_->account_switched(shown_figures(window_), balance_read);
-    if (live_balance_ != nullptr) {
-        live_balance_->setToolTip(companion_->forecast());
-    }
 }
 
 void WindowCompanion::refresh_failed() {

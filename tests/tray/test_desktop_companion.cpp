@@ -6,6 +6,7 @@
 #include "support/window_probe.h"
 #include "tray/tray_icon_image.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
@@ -79,6 +80,12 @@ QWidget* live_balance_box(Quillmere& window) {
         }
     }
     return nullptr;
+}
+
+// What a screen reader reads as the widget's description.
+QString description_of(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible != nullptr ? accessible->text(QAccessible::Description) : QString();
 }
 
 QMenu* tray_menu() {
@@ -156,7 +163,7 @@ class TestDesktopCompanion : public QObject {
         QTest::newRow("no balance info") << true << "Key valid (no balance info)"
                                          << "updated 12:10";
         QTest::newRow("service error") << false << "API error: HTTP 500"
-                                       << "offline since 12:20";
+                                       << "read 12:10 · offline since 12:20";
     }
 
     void an_unread_balance_is_no_reading() {
@@ -307,10 +314,38 @@ class TestDesktopCompanion : public QObject {
         refresh_with(fixture, {false, "Network error - check your internet connection"});
         fixture.clock->advance_ms(60 * 1000);
         refresh_with(fixture, {false, "Network error - check your internet connection"});
-        QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\noffline since 12:01")));
+        QVERIFY(
+            fixture.tray->tooltip.endsWith(QStringLiteral("\nread 12:00 · offline since 12:01")));
         fixture.clock->advance_ms(60 * 1000);
         refresh_to(fixture, 12.4);
         QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 12:03")));
+    }
+
+    // Waking a day later without network: the figure is the last reading's, and both the tray
+    // and what a screen reader reads of the Live Balance box say how old it is.
+    void a_day_offline_says_when_the_figure_was_read() {
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);  // 12.5 at 12:00
+        settle(window);
+        fixture.clock->advance_ms(30 * 60 * 1000);
+        refresh_to(fixture, 12.0);
+        fixture.clock->advance_ms(30 * 60 * 1000);
+        refresh_to(fixture, 11.5);
+        QWidget* box = live_balance_box(window);
+        QCOMPARE(description_of(box), QStringLiteral("≈ 11 h 30 min left at $1.00/h"));
+
+        fixture.clock->advance_ms((24 * 60 + 1) * 60 * 1000);
+        refresh_with(fixture, {false, "Network error - check your internet connection"});
+        QCOMPARE(description_of(box), QStringLiteral("no recent data"));
+        QCOMPARE(fixture.tray->tooltip,
+                 QStringLiteral("Quillmere — $11.50 left of $20.00 (42.5 % used)\nno recent "
+                                "data\nread 15 Dec 13:00 · offline since 13:01"));
+
+        // Back online, the next reading starts the figures afresh.
+        fixture.clock->advance_ms(60 * 1000);
+        refresh_to(fixture, 11.0);
+        QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 13:02")));
+        QCOMPARE(description_of(box), QStringLiteral("not enough data yet"));
     }
 
     void left_click_brings_the_window_back_data() {
