@@ -94,6 +94,30 @@ std::optional<xcb_window_t> PrivateXServer::shown_window(const QString& title) c
     return std::nullopt;
 }
 
+QImage PrivateXServer::capture(xcb_window_t window) const {
+    xcb_connection_t* connection = connection_.get();
+    ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr),
+        &std::free);
+    if (!geometry || (geometry->depth != 24 && geometry->depth != 32)) {
+        return {};
+    }
+    ReplyPtr<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                          geometry->width, geometry->height, ~0U),
+                            nullptr),
+        &std::free);
+    if (!image) {
+        return {};
+    }
+    // Xvfb keeps each pixel of its 24-bit screen, and of windows with an alpha channel, in 32
+    // bits, as QImage's RGB32 does; the alpha is not looked at.
+    const QImage view(xcb_get_image_data(image.get()), geometry->width, geometry->height,
+                      geometry->width * 4, QImage::Format_RGB32);
+    return view.copy();
+}
+
 QList<QSize> PrivateXServer::icon_sizes(xcb_window_t window) const {
     // Width, height and then width x height pixels, for each size in turn.
     const QByteArray value = property(window, "_NET_WM_ICON");

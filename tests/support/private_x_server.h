@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QProcess>
 #include <QSize>
@@ -29,6 +30,10 @@ class PrivateXServer {
 
     // The raw value of a window property, empty when it is not set.
     QByteArray property(xcb_window_t window, const char* name) const;
+
+    // What the window shows on the screen now, as a screenshot of it would; a null image when
+    // it cannot be read.
+    QImage capture(xcb_window_t window) const;
 
     // The sizes that the window's _NET_WM_ICON offers.
     QList<QSize> icon_sizes(xcb_window_t window) const;
