@@ -9,6 +9,7 @@
 #include "ui/wall_clock.h"
 #include "ui/window_placement.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
@@ -70,14 +71,15 @@ DesktopCompanion::DesktopCompanion(TrayActions actions, std::shared_ptr<DesktopN
       history_(history_file, writer),
       figures_(figures) {
     if (!notifier_) {
-        notifier_ = std::make_shared<FreedesktopNotifier>(
-            [tray = QPointer<TrayIndicator>(tray_.get())](const QString& title,
-                                                          const QString& message) {
-                if (tray) {
-                    tray->show_message(title, message);
-                }
-            });
+        notifier_ = std::make_shared<FreedesktopNotifier>();
     }
+    // The notifier may outlive the companion, and its service may answer later.
+    notifier_->on_unheard(
+        [self = QPointer<DesktopCompanion>(this)](const QString& title, const QString& message) {
+            if (self) {
+                self->unheard(title, message);
+            }
+        });
     redraw_tray();
     loader_ = std::jthread([this, file = std::move(history_file), writer = std::move(writer),
                             now = clock_->now()](const std::stop_token& stop) {
@@ -269,6 +271,24 @@ void DesktopCompanion::notify(const QString& title, const QString& message) {
     notifier_->notify(title, message);
 }
 
+void DesktopCompanion::unheard(const QString& title, const QString& message) {
+    // Someone at the window sees its banner already.
+    if (window_ && window_->isActiveWindow()) {
+        return;
+    }
+    // The window's entry in the task bar asks for attention until the window is activated, and
+    // the tray until the window is next shown.
+    if (window_) {
+        QApplication::alert(window_);
+    }
+    tray_->ask_attention(title, message);
+}
+
+void DesktopCompanion::watch_window(QWidget* window) {
+    window_ = window;
+    window->installEventFilter(this);
+}
+
 void DesktopCompanion::show_history(QWidget* window) {
     if (!history_window_) {
         // A window of the main window's: closing the main window still ends the program.
@@ -294,6 +314,9 @@ void DesktopCompanion::watch_live_balance(QWidget* widget) {
 }
 
 bool DesktopCompanion::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::WindowActivate) {
+        tray_->end_attention();
+    }
     if (watched == double_click_target_ && event->type() == QEvent::MouseButtonDblClick) {
         show_history(double_click_target_->window());
         return true;

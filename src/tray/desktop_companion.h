@@ -45,10 +45,12 @@ struct ShownFigures {
 class DesktopCompanion : public QObject {
     Q_OBJECT
   public:
-    // `notifier` may be null: the desktop's notification service is used, then the tray's
-    // balloon. `tray` may be null: the desktop's own tray. The history file is read on a thread
-    // of its own, so that neither the start nor a refresh waits for it; its new lines are
-    // written by `writer` (in order with the settings file), or at once when it is null.
+    // `notifier` may be null: the desktop's notification service. A notification that no
+    // service takes still reaches the user: the window asks for attention (watch_window), and so
+    // does the tray until the window is next shown. `tray` may be null: the desktop's own tray. The
+    // history file is read on a thread of its own, so that neither the start nor a refresh waits
+    // for it; its new lines are written by `writer` (in order with the settings file), or at once
+    // when it is null.
     DesktopCompanion(TrayActions actions, std::shared_ptr<DesktopNotifier> notifier,
                      std::shared_ptr<TraySurface> tray, std::filesystem::path history_file,
                      std::shared_ptr<WallClock> clock, const ShownFigures& figures,
@@ -76,6 +78,10 @@ class DesktopCompanion : public QObject {
     // Opens the history window beside `window`, which owns it.
     void show_history(QWidget* window);
 
+    // The main window: where a notification that no service took asks for attention, and whose
+    // activation ends the tray's.
+    void watch_window(QWidget* window);
+
     // Gives `widget` (the Live Balance box) the forecast as its tooltip and accessible
     // description, from now on after every result and failure, and opens the history window on a
     // double click of it.
@@ -99,6 +105,7 @@ class DesktopCompanion : public QObject {
     // The alert was just evaluated with a balance read: tells a crossing that is news.
     void tell_crossing();
     void notify(const QString& title, const QString& message);
+    void unheard(const QString& title, const QString& message);
 
     std::unique_ptr<TrayIndicator> tray_;
     std::shared_ptr<DesktopNotifier> notifier_;
@@ -118,6 +125,7 @@ class DesktopCompanion : public QObject {
     CrossingNotices notices_;
     QPointer<HistoryWindow> history_window_;
     QWidget* double_click_target_ = nullptr;
+    QPointer<QWidget> window_;
 };
 
 }  // namespace quillmere

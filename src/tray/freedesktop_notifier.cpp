@@ -37,13 +37,15 @@ QDBusArgument image_data(const QImage& picture) {
 
 }  // namespace
 
-FreedesktopNotifier::FreedesktopNotifier(Fallback fallback) : fallback_(std::move(fallback)) {}
+FreedesktopNotifier::FreedesktopNotifier(Unheard unheard) {
+    on_unheard(std::move(unheard));
+}
 
 void FreedesktopNotifier::notify(const QString& title, const QString& message) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        if (fallback_) {
-            fallback_(title, message);
+        if (unheard()) {
+            unheard()(title, message);
         }
         return;
     }
@@ -68,9 +70,9 @@ void FreedesktopNotifier::notify(const QString& title, const QString& message) {
          << hints << EXPIRE_DEFAULT;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, CALL_TIMEOUT_MS));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [fallback = fallback_, title, message](QDBusPendingCallWatcher* done) {
-                         if (done->isError() && fallback) {
-                             fallback(title, message);
+                     [unheard = unheard(), title, message](QDBusPendingCallWatcher* done) {
+                         if (done->isError() && unheard) {
+                             unheard(title, message);
                          }
                          done->deleteLater();
                      });

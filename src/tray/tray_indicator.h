@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QAction;
 class QMenu;
@@ -43,8 +44,11 @@ class TrayIndicator : public QObject {
     // "Refresh now" and "New Session" are offered only while there is a verified account to
     // track: without one they would do nothing. The picture says so too, from the next update.
     void set_account_verified(bool verified);
-    // The tray's own balloon, for desktops without a notification service.
-    void show_message(const QString& title, const QString& message);
+    // For desktops without a notification service: the tray asks for the user's attention with
+    // the message until end_attention() (see TraySurface::ask_attention). A tray that comes up
+    // later is asked as it comes.
+    void ask_attention(const QString& title, const QString& message);
+    void end_attention();
 
     // Other entries go before the separator above "Quit".
     QMenu* menu() const { return menu_; }
@@ -63,6 +67,7 @@ class TrayIndicator : public QObject {
     QString tooltip_ = QStringLiteral("Quillmere");
     std::optional<TrayIconLook> sent_look_;
     std::optional<QString> sent_tooltip_;
+    std::optional<std::pair<QString, QString>> attention_;
     QMenu* menu_ = nullptr;
     QAction* refresh_ = nullptr;
     QAction* new_session_ = nullptr;

@@ -64,6 +64,7 @@ WindowCompanion::WindowCompanion(CompanionWindow& window, std::shared_ptr<Browse
         std::move(actions), std::move(notifier), std::move(tray), std::move(history_file),
         std::move(clock), shown_figures(window_), std::move(history_writer));
     add_start_at_login_item(companion_->tray()->menu(), AutostartEntry::for_running_program());
+    companion_->watch_window(&window_.companion_widget());
 }
 
 WindowCompanion::~WindowCompanion() = default;

@@ -187,6 +187,9 @@ std::optional<xcb_window_t> PrivateXServer::topmost_shown_window() const {
 }
 
 void PrivateXServer::become_tray() {
+    // A new tray hears only of the docks asked of it.
+    dock_requests();
+    dock_requests_.clear();
     xcb_connection_t* connection = connection_.get();
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     tray_ = xcb_generate_id(connection);

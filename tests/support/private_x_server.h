@@ -51,7 +51,7 @@ class PrivateXServer {
     // own, as a panel with such a tray does; stop_being_tray() gives it up.
     void become_tray();
     void stop_being_tray();
-    // The windows that have asked that tray to dock them so far.
+    // The windows that have asked the tray to dock them since it last became one.
     QList<xcb_window_t> dock_requests();
 
   private:

@@ -443,15 +443,83 @@ class TestDesktopCompanion : public QObject {
         QVERIFY(menu_entry(menu, QStringLiteral("New Session"))->isEnabled());
     }
 
-    void balloon_shows_one_warning_sign() {
+    // Without a notification service the crossing still reaches the user: the tray asks for
+    // attention until the window is next shown, however many refreshes come between.
+    void an_unheard_crossing_holds_the_tray_until_the_window_is_shown() {
+        WindowFixture fixture;
+        fixture.notifier->service = false;
+        Quillmere& window = start_idle(fixture);
+        settle(window);
+        // The user is at another window.
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_VERIFY(!window.isActiveWindow());
+
+        refresh_to(fixture, 3.0);  // 85 %
+        QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
+        QCOMPARE(fixture.tray->messages.size(), std::size_t{1});
+        QCOMPARE(fixture.tray->messages[0].title, QStringLiteral("⚠️ Approaching limit"));
+        QCOMPARE(fixture.tray->messages[0].text,
+                 QStringLiteral("You have used 85.0% of your purchased amount (RED zone)."));
+        QVERIFY(fixture.tray->attention);
+        for (int refresh = 0; refresh < 5; ++refresh) {
+            fixture.clock->advance_ms(30 * 1000);
+            refresh_to(fixture, 2.9);
+        }
+        QVERIFY(fixture.tray->attention);
+
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        QVERIFY(!fixture.tray->attention);
+        QCOMPARE(fixture.tray->messages.size(), std::size_t{1});
+    }
+
+    // Someone at the window sees its banner; a delivered notification needs no more either.
+    void a_seen_crossing_asks_for_no_attention_data() {
+        QTest::addColumn<bool>("service");
+        QTest::addColumn<bool>("at_the_window");
+        QTest::newRow("no service, the window active") << false << true;
+        QTest::newRow("a service, the window elsewhere") << true << false;
+    }
+
+    void a_seen_crossing_asks_for_no_attention() {
+        QFETCH(bool, service);
+        QFETCH(bool, at_the_window);
+        WindowFixture fixture;
+        fixture.notifier->service = service;
+        Quillmere& window = start_idle(fixture);
+        settle(window);
+        QWidget elsewhere;
+        if (at_the_window) {
+            window.activateWindow();
+            QTRY_VERIFY(window.isActiveWindow());
+        } else {
+            elsewhere.show();
+            elsewhere.activateWindow();
+            QTRY_VERIFY(!window.isActiveWindow());
+        }
+        refresh_to(fixture, 3.0);
+        QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
+        QVERIFY(fixture.tray->messages.empty());
+        QVERIFY(!fixture.tray->attention);
+    }
+
+    // A tray that comes up while the crossing waits for the user is asked as it comes.
+    void a_late_tray_is_asked_for_attention_still_wanted() {
         auto tray = std::make_shared<RecordingTray>();
+        tray->available = false;
         TrayIndicator indicator(TrayActions{}, tray);
         QCoreApplication::processEvents();
-        indicator.show_message(QStringLiteral("⚠️ High Usage Warning"),
-                               QStringLiteral("You are very close to your limit."));
+        indicator.ask_attention(QStringLiteral("⚠️ High Usage Warning"),
+                                QStringLiteral("You are very close to your limit."));
+        QVERIFY(tray->messages.empty());
+        tray->available = true;
+        tray->tray_appeared();
         QCOMPARE(tray->messages.size(), std::size_t{1});
-        QCOMPARE(tray->messages[0].title, QStringLiteral("⚠️ High Usage Warning"));
-        QCOMPARE(tray->messages[0].icon, QSystemTrayIcon::NoIcon);
+        QVERIFY(tray->attention);
+        indicator.end_attention();
+        QVERIFY(!tray->attention);
     }
 
     // Every result and every alert evaluation updates the tray; it is sent only what changed,
