@@ -28,8 +28,8 @@ PACKAGES=(
     libglib2.0-bin
     # Debian's checker of the package, run by the packaging test.
     lintian
-    # Real desktop components the tests start: a notification service.
-    dunst
+    # Real desktop components the tests start: a notification service and a window manager.
+    dunst openbox
 )
 
 missing=()

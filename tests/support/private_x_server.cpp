@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,18 @@ QByteArray PrivateXServer::property(xcb_window_t window, const char* name) const
     const int length = xcb_get_property_value_length(reply.get());
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
                       length > 0 ? length : 0);
+}
+
+xcb_window_t PrivateXServer::root_window() const {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection_.get())).data->root;
+}
+
+bool PrivateXServer::has_state(xcb_window_t window, const char* state) const {
+    const QByteArray value = property(window, "_NET_WM_STATE");
+    const xcb_atom_t wanted = atom(state);
+    const auto* atoms = reinterpret_cast<const xcb_atom_t*>(value.constData());
+    const std::size_t count = static_cast<std::size_t>(value.size()) / sizeof(xcb_atom_t);
+    return std::find(atoms, atoms + count, wanted) != atoms + count;
 }
 
 std::optional<xcb_window_t> PrivateXServer::shown_window(const QString& title) const {

@@ -24,12 +24,15 @@ class PrivateXServer {
     // Starts the server on a free display and connects to it; false when that fails.
     bool start();
     const QString& display() const { return display_; }
+    xcb_window_t root_window() const;
 
     // The shown top-level window with that title, if there is one.
     std::optional<xcb_window_t> shown_window(const QString& title) const;
 
     // The raw value of a window property, empty when it is not set.
     QByteArray property(xcb_window_t window, const char* name) const;
+    // Whether the window's _NET_WM_STATE, as its window manager keeps it, holds that state.
+    bool has_state(xcb_window_t window, const char* state) const;
 
     // What the window shows on the screen now, as a screenshot of it would; a null image when
     // it cannot be read.
