@@ -28,8 +28,9 @@ PACKAGES=(
     libglib2.0-bin
     # Debian's checker of the package, run by the packaging test.
     lintian
-    # Real desktop components the tests start: a notification service and a window manager.
-    dunst openbox
+    # Real desktop components the tests start: a notification service, a window manager, and a
+    # Wayland compositor with its screenshot tool and Qt's Wayland platform plugin.
+    dunst openbox sway grim qt6-wayland
 )
 
 missing=()

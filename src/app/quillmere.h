@@ -22,6 +22,7 @@ namespace quillmere {
 
 class BudgetAlert;
 class DashboardPanel;
+class PaintedOpacity;
 class RefreshCycle;
 class SettingsPanel;
 class WindowCompanion;
@@ -130,6 +131,8 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     bool _refresh_box_open = false;
     View _view = View::settings;
     double _alpha = 1.0;
+    OpacityMethod _opacity = OpacityMethod::window_system;
+    std::unique_ptr<PaintedOpacity> _painted_opacity;  // with the painted method
 
     WindowHeader* _header = nullptr;
     DashboardPanel* dash = nullptr;

@@ -39,6 +39,8 @@ class SettingsPanel : public QScrollArea {
     void show_verifying();
     void show_verification_done();
     void show_currency(const QString& currency);
+    // Shows or hides the note that the wheel over the dashboard fades the window.
+    void show_wheel_note(bool shown);
     // The form came on screen: its first control takes the focus.
     void focus_first_control();
 
@@ -85,6 +87,7 @@ class SettingsPanel : public QScrollArea {
     FormEntry* cache_hit_share_entry = nullptr;
     QLabel* rate_note = nullptr;
     QLabel* docs_note = nullptr;
+    QWidget* wheel_note = nullptr;
     // Built after the first rate preview, which reads the stored figures while they are null.
     FormEntry* calib_tokens_entry = nullptr;
     FormEntry* calib_topups_entry = nullptr;
