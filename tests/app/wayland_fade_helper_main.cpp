@@ -15,8 +15,11 @@
 #include <unistd.h>
 #include <clocale>
 #include <cstdio>
+#include <exception>
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     using namespace quillmere;
     using namespace quillmere::testing;
     QApplication app(argc, argv);
@@ -51,4 +54,15 @@ int main(int argc, char** argv) {
     std::printf("shown\n");
     std::fflush(stdout);
     return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+    }
+    return 1;
 }

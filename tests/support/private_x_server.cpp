@@ -127,7 +127,7 @@ QImage PrivateXServer::capture(xcb_window_t window) const {
     // Xvfb keeps each pixel of its 24-bit screen, and of windows with an alpha channel, in 32
     // bits, as QImage's RGB32 does; the alpha is not looked at.
     const QImage view(xcb_get_image_data(image.get()), geometry->width, geometry->height,
-                      geometry->width * 4, QImage::Format_RGB32);
+                      static_cast<qsizetype>(geometry->width) * 4, QImage::Format_RGB32);
     return view.copy();
 }
 

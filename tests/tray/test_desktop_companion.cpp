@@ -327,14 +327,14 @@ class TestDesktopCompanion : public QObject {
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);  // 12.5 at 12:00
         settle(window);
-        fixture.clock->advance_ms(30 * 60 * 1000);
+        fixture.clock->advance_ms(30LL * 60 * 1000);
         refresh_to(fixture, 12.0);
-        fixture.clock->advance_ms(30 * 60 * 1000);
+        fixture.clock->advance_ms(30LL * 60 * 1000);
         refresh_to(fixture, 11.5);
         QWidget* box = live_balance_box(window);
         QCOMPARE(description_of(box), QStringLiteral("≈ 11 h 30 min left at $1.00/h"));
 
-        fixture.clock->advance_ms((24 * 60 + 1) * 60 * 1000);
+        fixture.clock->advance_ms((24LL * 60 + 1) * 60 * 1000);
         refresh_with(fixture, {false, "Network error - check your internet connection"});
         QCOMPARE(description_of(box), QStringLiteral("no recent data"));
         QCOMPARE(fixture.tray->tooltip,
@@ -342,7 +342,7 @@ class TestDesktopCompanion : public QObject {
                                 "data\nread 15 Dec 13:00 · offline since 13:01"));
 
         // Back online, the next reading starts the figures afresh.
-        fixture.clock->advance_ms(60 * 1000);
+        fixture.clock->advance_ms(60LL * 1000);
         refresh_to(fixture, 11.0);
         QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 13:02")));
         QCOMPARE(description_of(box), QStringLiteral("not enough data yet"));
@@ -464,7 +464,7 @@ class TestDesktopCompanion : public QObject {
                  QStringLiteral("You have used 85.0% of your purchased amount (RED zone)."));
         QVERIFY(fixture.tray->attention);
         for (int refresh = 0; refresh < 5; ++refresh) {
-            fixture.clock->advance_ms(30 * 1000);
+            fixture.clock->advance_ms(30LL * 1000);
             refresh_to(fixture, 2.9);
         }
         QVERIFY(fixture.tray->attention);

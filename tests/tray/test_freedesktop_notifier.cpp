@@ -172,7 +172,7 @@ class TestFreedesktopNotifier : public QObject {
         QVERIFY(image.alpha);
         QCOMPARE(image.bits, 8);
         QCOMPARE(image.channels, 4);
-        QCOMPARE(image.pixels.size(), qsizetype{64 * 64 * 4});
+        QCOMPARE(image.pixels.size(), qsizetype{64} * 64 * 4);
         // The window icon's pixels, red, green, blue and alpha in turn.
         QCOMPARE(static_cast<unsigned char>(image.pixels[0]), 0);
         QCOMPARE(static_cast<unsigned char>(image.pixels[1]), 212);
