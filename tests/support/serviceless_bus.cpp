@@ -11,8 +11,12 @@
 namespace quillmere::testing {
 namespace {
 
-// Kept reachable from here, so that the leak check does not count them.
-QList<QProcess*> daemons;
+// Kept reachable from here until the very end, so that the leak check does not count them: a
+// list of static storage would be gone before the check runs.
+QList<QProcess*>& daemons() {
+    static auto* started = new QList<QProcess*>;
+    return *started;
+}
 
 }  // namespace
 
@@ -26,7 +30,7 @@ QString start_serviceless_bus(const QString& folder) {
     config.write(QString::fromUtf8(SERVICELESS_BUS_CONFIG).arg(socket).toUtf8());
     config.close();
     auto* daemon = new QProcess;
-    daemons.append(daemon);
+    daemons().append(daemon);
     daemon->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     daemon->start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config_path,
