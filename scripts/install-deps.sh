@@ -20,8 +20,9 @@ PACKAGES=(
     # the Chinese characters.
     qt6-l10n-tools qt6-translations-l10n fonts-noto-cjk
     # The close-request test runs the real window under a private X server; the benchmarks'
-    # start-up watcher sees its frames through the DAMAGE extension.
-    xvfb libxcb1-dev libxcb-damage0-dev pkg-config
+    # start-up watcher sees its frames through the DAMAGE extension; the program sees an X11
+    # tray come up through the XFixes extension.
+    xvfb libxcb1-dev libxcb-damage0-dev libxcb-xfixes0-dev pkg-config
     # The icon's renders, the Debian package's dependencies (dpkg-shlibdeps), and the
     # validators of the desktop entry and the metainfo.
     librsvg2-bin dpkg-dev desktop-file-utils appstream
@@ -39,6 +40,9 @@ PACKAGES=(
     # The pictures of the documents, taken and checked under a private X server
     # (scripts/screenshot.sh): a window's id and keys, the captures and their comparison.
     imagemagick
+    # Real desktop components the tests start: a notification service, a window manager, and
+    # Qt's Wayland platform plugin for the window under sway.
+    dunst openbox qt6-wayland
 )
 
 missing=()

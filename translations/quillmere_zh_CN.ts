@@ -645,6 +645,10 @@ Start at login is unchanged.</source>
         <source>paid %1 + granted %2</source>
         <translation>充值 %1 + 赠送 %2</translation>
     </message>
+    <message>
+        <source>read %1 · offline since %2</source>
+        <translation>读取于 %1 · 自 %2 起离线</translation>
+    </message>
 </context>
 <context>
     <name>Window</name>

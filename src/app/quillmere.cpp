@@ -1,5 +1,6 @@
 #include "app/quillmere.h"
 
+#include "app/painted_opacity.h"
 #include "app/version.h"
 #include "app/window_header.h"
 #include "app/window_opacity.h"
@@ -27,6 +28,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -76,7 +78,12 @@ Quillmere::Quillmere(WindowSeams seams) : _seams(std::move(seams)) {
         static_cast<RefreshTarget&>(*this), _seams.timers, _seams.service, _seams.workers,
         started != settings.end() && started->is_boolean() && started->get<bool>());
 
+    _opacity =
+        _seams.opacity.value_or(opacity_method(QGuiApplication::platformName().toStdString()));
     build_ui();
+    if (_opacity == OpacityMethod::painted) {
+        _painted_opacity = std::make_unique<PaintedOpacity>(*this);
+    }
     _start_companion();
 
     if (is_verified) {
@@ -285,6 +292,8 @@ void Quillmere::build_settings() {
             [this](const QString& address) { _seams.browser->open(address); });
     connect(settings_frame, &SettingsPanel::settings_changed, this, [this] { save_settings(); });
     settings_frame->build_form(is_verified);
+    // The form offers the wheel's fading only where the window can fade.
+    settings_frame->show_wheel_note(_opacity != OpacityMethod::none);
 }
 
 SettingsPanel& Quillmere::settings_panel() {
@@ -344,8 +353,17 @@ void Quillmere::_on_wheel(int delta, int button) {
 
 void Quillmere::_set_alpha(double alpha) {
     _alpha = clamp_alpha(alpha);
-    // A window system without opacity simply ignores this.
-    setWindowOpacity(_alpha);
+    switch (_opacity) {
+        case OpacityMethod::window_system:
+            setWindowOpacity(_alpha);
+            break;
+        case OpacityMethod::painted:
+            _painted_opacity->set(_alpha);
+            break;
+        case OpacityMethod::none:
+            // Asked anyway, the window system would only complain at every notch.
+            break;
+    }
 }
 
 bool Quillmere::eventFilter(QObject* watched, QEvent* event) {

@@ -22,6 +22,7 @@ namespace quillmere {
 
 class BudgetAlert;
 class DashboardPanel;
+class PaintedOpacity;
 class RefreshCycle;
 class SettingsPanel;
 class WindowCompanion;
@@ -144,6 +145,8 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     // with, so that a balance read for the account before is not taken for a top-up.
     unsigned _account_switches = 0;
     unsigned _refresh_account = 0;
+    OpacityMethod _opacity = OpacityMethod::window_system;
+    std::unique_ptr<PaintedOpacity> _painted_opacity;  // with the painted method
 
     WindowHeader* _header = nullptr;
     DashboardPanel* dash = nullptr;

@@ -2,6 +2,7 @@
 
 #include "model/burn_rate.h"
 #include "model/forecast_text.h"
+#include "model/money_format.h"
 #include "model/pricing.h"
 #include "model/usage.h"
 #include "tray/figure_age.h"

@@ -29,4 +29,18 @@ double clamp_alpha(double alpha) {
     return std::clamp(alpha, MIN_ALPHA, MAX_ALPHA);
 }
 
+OpacityMethod opacity_method(std::string_view platform) {
+    if (platform == "xcb" || platform == "windows" || platform == "direct2d" ||
+        platform == "cocoa") {
+        return OpacityMethod::window_system;
+    }
+    // "wayland", "wayland-egl", "wayland-xcomposite-glx", ...
+    if (platform.starts_with("wayland")) {
+        return OpacityMethod::painted;
+    }
+    // Full-screen and headless platforms (eglfs, linuxfb, vnc, offscreen, minimal) have nothing
+    // behind the window to show through.
+    return OpacityMethod::none;
+}
+
 }  // namespace quillmere

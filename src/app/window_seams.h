@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/window_opacity.h"
+
 #include <memory>
+#include <optional>
 
 namespace quillmere {
 
@@ -30,6 +33,8 @@ struct WindowSeams {
     std::shared_ptr<DesktopNotifier> notifier;
     // Null: the desktop's own tray.
     std::shared_ptr<TraySurface> tray;
+    // Unset: the method of the platform the window runs on (opacity_method).
+    std::optional<OpacityMethod> opacity;
 };
 
 // Also sends the token's read to the secret service, so make them before other start-up

@@ -14,16 +14,6 @@ constexpr int MAX_PACE_DECIMALS = 6;
 // Beyond this the time left says more about the pace's noise than about the budget.
 constexpr double MAX_HOURS_LEFT = 90.0 * 24.0;
 
-// Two decimals, or more for a pace below a cent, so that a slow spend does not read as none.
-std::string pace_text(double per_hour, std::string_view currency) {
-    int decimals = 2;
-    if (per_hour > 0 && per_hour < 0.01) {
-        decimals = std::min(MAX_PACE_DECIMALS, static_cast<int>(-std::floor(std::log10(per_hour))));
-    }
-    return words::fill(words::translate("Forecast", "%1/h"),
-                       {format_money(per_hour, currency, decimals)});
-}
-
 // Whole minutes, shown as days and hours past two days, hours and minutes past one hour.
 std::string duration_text(double hours) {
     const long long minutes = std::llround(hours * 60.0);
@@ -56,6 +46,16 @@ std::optional<std::string> missing_pace_text(const Pace& measured) {
 }
 
 }  // namespace
+
+// Two decimals, or more for a pace below a cent, so that a slow spend does not read as none.
+std::string pace_text(double per_hour, std::string_view currency) {
+    int decimals = 2;
+    if (per_hour > 0 && per_hour < 0.01) {
+        decimals = std::min(MAX_PACE_DECIMALS, static_cast<int>(-std::floor(std::log10(per_hour))));
+    }
+    return words::fill(words::translate("Forecast", "%1/h"),
+                       {format_money(per_hour, currency, decimals)});
+}
 
 std::optional<double> hours_left(const Pace& measured, double balance) {
     const BurnRate* rate = std::get_if<BurnRate>(&measured);

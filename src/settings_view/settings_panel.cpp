@@ -363,7 +363,7 @@ void SettingsPanel::add_fixed_notes() {
                    10, false, ocean::text_dim, settings_body));
     meter_note->setObjectName(QStringLiteral("meter_note"));
     grid->addLayout(padded_layout(meter_note, {SIDE, 2, SIDE, 2}), 16, 0);
-    auto* wheel_note = wrapping(new EmojiLabel(
+    wheel_note = wrapping(new EmojiLabel(
         QCoreApplication::translate(
             "Settings",
             "💡 Scroll the mouse wheel over the dashboard to adjust transparency (35-100%)."),
@@ -523,6 +523,12 @@ void SettingsPanel::show_currency(const QString& currency) {
 void SettingsPanel::show_amount_bought() {
     budget_entry->setText(QString::fromStdString(amount_text(settings_)));
     calib_topups_entry->setText(stored_text(settings_, "calib_topups"));
+}
+
+void SettingsPanel::show_wheel_note(bool shown) {
+    if (wheel_note != nullptr) {
+        wheel_note->setVisible(shown);
+    }
 }
 
 }  // namespace quillmere

@@ -42,6 +42,8 @@ class SettingsPanel : public QScrollArea {
     // The stored amount bought (and the calibration's top-ups) changed outside the form: the
     // entries show them as stored.
     void show_amount_bought();
+    // Shows or hides the note that the wheel over the dashboard fades the window.
+    void show_wheel_note(bool shown);
     // The form came on screen: its first control takes the focus.
     void focus_first_control();
 
@@ -88,6 +90,7 @@ class SettingsPanel : public QScrollArea {
     FormEntry* cache_hit_share_entry = nullptr;
     QLabel* rate_note = nullptr;
     QLabel* docs_note = nullptr;
+    QWidget* wheel_note = nullptr;
     // Built after the first rate preview, which reads the stored figures while they are null.
     FormEntry* calib_tokens_entry = nullptr;
     FormEntry* calib_topups_entry = nullptr;

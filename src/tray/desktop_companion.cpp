@@ -11,11 +11,14 @@
 #include "tray/tray_tooltip.h"
 #include "ui/local_time.h"
 #include "ui/wall_clock.h"
+#include "ui/window_placement.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -29,6 +32,8 @@ namespace {
 
 // More than the pace window holds at a reading every 30 s.
 constexpr std::size_t MOST_READINGS = 2000;
+constexpr QSize HISTORY_SIZE(560, 440);
+constexpr int HISTORY_GAP = 12;
 
 // Held while a reading thread posts its result, and taken first by the posted call, which reaches
 // it without touching the call's own captures: Qt's event queue orders the two with locks the
@@ -52,6 +57,16 @@ QString qmoney(double amount, const std::string& currency) {
     return QString::fromStdString(format_money(amount, currency));
 }
 
+// Beside the main window on the screen that holds it. Before its first show a window has no frame
+// yet; it will get one like the main window's.
+void place_beside(QWidget& history, const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QSize margins = frame.size() - window.size();
+    const QScreen* screen = window.screen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : frame;
+    history.move(position_beside(frame, history.size() + margins, available, HISTORY_GAP));
+}
+
 }  // namespace
 
 DesktopCompanion::DesktopCompanion(TrayActions actions, std::shared_ptr<DesktopNotifier> notifier,
@@ -66,14 +81,15 @@ DesktopCompanion::DesktopCompanion(TrayActions actions, std::shared_ptr<DesktopN
       history_(history_file, writer),
       figures_(figures) {
     if (!notifier_) {
-        notifier_ = std::make_shared<FreedesktopNotifier>(
-            [tray = QPointer<TrayIndicator>(tray_.get())](const QString& title,
-                                                          const QString& message) {
-                if (tray) {
-                    tray->show_message(title, message);
-                }
-            });
+        notifier_ = std::make_shared<FreedesktopNotifier>();
     }
+    // The notifier may outlive the companion, and its service may answer later.
+    notifier_->on_unheard(
+        [self = QPointer<DesktopCompanion>(this)](const QString& title, const QString& message) {
+            if (self) {
+                self->unheard(title, message);
+            }
+        });
     redraw_tray();
     loader_ = std::jthread([this, file = std::move(history_file), writer = std::move(writer),
                             now = clock_->now()](const std::stop_token& stop) {
@@ -295,7 +311,12 @@ void DesktopCompanion::redraw_tray() {
         return;
     }
     QString age;
-    if (offline_since_) {
+    // Offline, the figure is as old as its reading, which may be a day older than the failure.
+    if (offline_since_ && read_at_) {
+        age = QCoreApplication::translate("Tray", "read %1 · offline since %2")
+                  .arg(figure_age(*read_at_, clock_->now()),
+                       figure_age(*offline_since_, clock_->now()));
+    } else if (offline_since_) {
         age = QCoreApplication::translate("Tray", "offline since %1")
                   .arg(figure_age(*offline_since_, clock_->now()));
     } else if (read_at_) {
@@ -311,10 +332,23 @@ void DesktopCompanion::redraw_tray() {
         notices.push_back(
             top_up_question(qmoney(figures_.top_up, figures_.currency)).toStdString());
     }
-    tray_->update(figures_.percent, QString::fromStdString(tray_tooltip(
-                                        figures_.balance, figures_.bought, figures_.percent,
-                                        figures_.currency, forecast().toStdString(),
-                                        age.toStdString(), parts().toStdString(), notices)));
+    const QString pace = forecast();
+    show_forecast(pace);
+    tray_->update(figures_.percent,
+                  QString::fromStdString(tray_tooltip(
+                      figures_.balance, figures_.bought, figures_.percent, figures_.currency,
+                      pace.toStdString(), age.toStdString(), parts().toStdString(), notices)));
+}
+
+void DesktopCompanion::show_forecast(const QString& pace) {
+    // A screen reader reads the description: it follows every result and failure, not only a
+    // hover.
+    if (double_click_target_ != nullptr) {
+        const QString split = parts();
+        const QString details = split.isEmpty() ? pace : pace + QLatin1Char('\n') + split;
+        double_click_target_->setToolTip(details);
+        double_click_target_->setAccessibleDescription(details);
+    }
 }
 
 QString DesktopCompanion::forecast() const {
@@ -330,13 +364,26 @@ QString DesktopCompanion::parts() const {
         .arg(qmoney(parts_->paid, figures_.currency), qmoney(parts_->granted, figures_.currency));
 }
 
-QString DesktopCompanion::balance_tooltip() const {
-    const QString split = parts();
-    return split.isEmpty() ? forecast() : forecast() + QLatin1Char('\n') + split;
-}
-
 void DesktopCompanion::notify(const QString& title, const QString& message) {
     notifier_->notify(title, message);
+}
+
+void DesktopCompanion::unheard(const QString& title, const QString& message) {
+    // Someone at the window sees its banner already.
+    if (window_ && window_->isActiveWindow()) {
+        return;
+    }
+    // The window's entry in the task bar asks for attention until the window is activated, and
+    // the tray until the window is next shown.
+    if (window_) {
+        QApplication::alert(window_);
+    }
+    tray_->ask_attention(title, message);
+}
+
+void DesktopCompanion::watch_window(QWidget* window) {
+    window_ = window;
+    window->installEventFilter(this);
 }
 
 void DesktopCompanion::show_history(QWidget* window) {
@@ -346,9 +393,9 @@ void DesktopCompanion::show_history(QWidget* window) {
             history_, [clock = clock_] { return clock->now(); },
             [this] { return figures_.currency; }, window);
         history_window_->setAttribute(Qt::WA_DeleteOnClose);
-        history_window_->resize(560, 440);
+        history_window_->resize(HISTORY_SIZE);
         if (window != nullptr) {
-            history_window_->move(window->frameGeometry().topRight() + QPoint(12, 0));
+            place_beside(*history_window_, *window);
         }
     }
     history_window_->set_time_left(forecast());
@@ -363,9 +410,13 @@ void DesktopCompanion::watch_live_balance(QWidget* widget) {
     // What a double-click opens, Return opens from the keyboard.
     widget->setFocusPolicy(Qt::StrongFocus);
     widget->installEventFilter(this);
+    show_forecast(forecast());
 }
 
 bool DesktopCompanion::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::WindowActivate) {
+        tray_->end_attention();
+    }
     if (watched == double_click_target_ && event->type() == QEvent::MouseButtonDblClick) {
         show_history(double_click_target_->window());
         return true;
@@ -378,8 +429,9 @@ bool DesktopCompanion::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // The pace moves on with the clock between results.
     if (watched == double_click_target_ && event->type() == QEvent::ToolTip) {
-        double_click_target_->setToolTip(balance_tooltip());
+        show_forecast(forecast());
     }
     return QObject::eventFilter(watched, event);
 }

@@ -60,10 +60,12 @@ struct ReadNotes {
 class DesktopCompanion : public QObject {
     Q_OBJECT
   public:
-    // `notifier` may be null: the desktop's notification service is used, then the tray's
-    // balloon. `tray` may be null: the desktop's own tray. The history file is read on a thread
-    // of its own, so that neither the start nor a refresh waits for it; its new lines are
-    // written by `writer` (in order with the settings file), or at once when it is null.
+    // `notifier` may be null: the desktop's notification service. A notification that no
+    // service takes still reaches the user: the window asks for attention (watch_window), and so
+    // does the tray until the window is next shown. `tray` may be null: the desktop's own tray. The
+    // history file is read on a thread of its own, so that neither the start nor a refresh waits
+    // for it; its new lines are written by `writer` (in order with the settings file), or at once
+    // when it is null.
     DesktopCompanion(TrayActions actions, std::shared_ptr<DesktopNotifier> notifier,
                      std::shared_ptr<TraySurface> tray, std::filesystem::path history_file,
                      std::shared_ptr<WallClock> clock, const ShownFigures& figures,
@@ -95,13 +97,16 @@ class DesktopCompanion : public QObject {
     QString forecast() const;
     // "paid $17.50 + granted $2.50" for the balance shown, where the service split it.
     QString parts() const;
-    // The Live Balance box's tooltip: the forecast, and the balance's parts when known.
-    QString balance_tooltip() const;
     // Opens the history window beside `window`, which owns it.
     void show_history(QWidget* window);
 
-    // Gives `widget` (the Live Balance box) the forecast as its tooltip and opens the history
-    // window on a double click of it.
+    // The main window: where a notification that no service took asks for attention, and whose
+    // activation ends the tray's.
+    void watch_window(QWidget* window);
+
+    // Gives `widget` (the Live Balance box) the forecast as its tooltip and accessible
+    // description, from now on after every result and failure, and opens the history window on a
+    // double click of it.
     void watch_live_balance(QWidget* widget);
 
     TrayIndicator* tray() const { return tray_.get(); }
@@ -116,7 +121,9 @@ class DesktopCompanion : public QObject {
     void history_loaded();
     void take_reading(HistoryEntry entry);
     void show_figures(const ShownFigures& figures);
+    // Redraws the tray and gives the Live Balance box the forecast.
     void redraw_tray();
+    void show_forecast(const QString& pace);
     // The alert was just evaluated with a balance read: tells a crossing that is news.
     void tell_crossing();
     // The last of the first `count` readings was just taken: tells a run-out that is news.
@@ -125,6 +132,7 @@ class DesktopCompanion : public QObject {
     void take_notes(const ReadNotes& notes, bool balance_read);
     void refresh_history_window();
     void notify(const QString& title, const QString& message);
+    void unheard(const QString& title, const QString& message);
 
     std::unique_ptr<TrayIndicator> tray_;
     std::shared_ptr<DesktopNotifier> notifier_;
@@ -147,6 +155,7 @@ class DesktopCompanion : public QObject {
     bool available_ = true;              // until the service says otherwise
     QPointer<HistoryWindow> history_window_;
     QWidget* double_click_target_ = nullptr;
+    QPointer<QWidget> window_;
 };
 
 }  // namespace quillmere

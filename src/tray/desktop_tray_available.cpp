@@ -24,7 +24,8 @@ const QString WATCHER_PATH = QStringLiteral("/StatusNotifierWatcher");
 // A watcher that hangs must not hold the window for long.
 constexpr int ASK_TIMEOUT_MS = 2000;
 
-// What Qt asks before it uses a status-notifier tray: the watcher, with a host behind it.
+}  // namespace
+
 bool status_notifier_host_up() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || bus.interface() == nullptr) {
@@ -41,6 +42,8 @@ bool status_notifier_host_up() {
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
            qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toBool();
 }
+
+namespace {
 
 #if QT_CONFIG(xcb) && defined(QUILLMERE_HAVE_XCB)
 // An X11 tray of the older kind owns the selection _NET_SYSTEM_TRAY_S<screen>.

@@ -8,4 +8,8 @@ namespace quillmere {
 // On platforms whose tray Qt finds otherwise (not X11 or Wayland), Qt's own answer stands.
 bool desktop_tray_available();
 
+// A status-notifier tray is up: the watcher, with a host behind it, as Qt asks before it puts an
+// icon there.
+bool status_notifier_host_up();
+
 }  // namespace quillmere

@@ -1,22 +1,23 @@
 #include "tray/system_tray_surface.h"
 
 #include "tray/desktop_tray_available.h"
+#include "tray/xembed_tray_watch.h"
 
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
 #include <QIcon>
 #include <QMenu>
-#include <QTimer>
+
+#include <limits>
 
 namespace quillmere {
 namespace {
 
-constexpr int LOOK_AGAIN_MS = 60000;
-// After the watcher's arrival, until its host has come up too.
-constexpr int LOOK_SOON_MS = 1000;
-constexpr int LOOKS_SOON = 10;
 const QString NOTIFIER_WATCHER = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString NOTIFIER_WATCHER_PATH = QStringLiteral("/StatusNotifierWatcher");
+// Qt holds a status-notifier item's attention state for as long as its message shows; the
+// longest it takes is held until end_attention() ends it sooner.
+constexpr int HOLD_ATTENTION_MS = std::numeric_limits<int>::max();
 
 }  // namespace
 
@@ -34,13 +35,13 @@ void SystemTraySurface::show(QMenu* menu, Activated activated) {
     menu_ = menu;
     activated_ = std::move(activated);
     make_icon();
-    if (look_again_ != nullptr) {
-        look_again_->stop();
-        look_soon_->stop();
-    }
 }
 
 void SystemTraySurface::make_icon() {
+    // Qt picks the kind of tray with its first icon and keeps it for the run.
+    if (!status_notifier_) {
+        status_notifier_ = status_notifier_host_up();
+    }
     delete icon_;
     icon_ = new QSystemTrayIcon(picture_, this);
     icon_->setContextMenu(menu_);
@@ -52,6 +53,9 @@ void SystemTraySurface::make_icon() {
                 }
             });
     icon_->show();
+    if (attention_) {
+        hold_attention();
+    }
 }
 
 void SystemTraySurface::set_icon(const QIcon& icon) {
@@ -68,10 +72,36 @@ void SystemTraySurface::set_tooltip(const QString& text) {
     }
 }
 
-void SystemTraySurface::show_message(const QString& title, const QString& text,
-                                     QSystemTrayIcon::MessageIcon icon) {
-    if (icon_ != nullptr && QSystemTrayIcon::supportsMessages()) {
-        icon_->showMessage(title, text, icon);
+void SystemTraySurface::ask_attention(const QString& title, const QString& text) {
+    attention_.emplace(title, text);
+    if (icon_ != nullptr) {
+        hold_attention();
+    }
+}
+
+void SystemTraySurface::hold_attention() {
+    if (!QSystemTrayIcon::supportsMessages()) {
+        return;
+    }
+    const auto& [title, text] = *attention_;
+    if (status_notifier_.value_or(false)) {
+        // The item's attention icon is the meter itself.
+        icon_->showMessage(title, text, picture_, HOLD_ATTENTION_MS);
+    } else {
+        // A balloon held for hours would cover the screen: it shows for Qt's usual time.
+        icon_->showMessage(title, text, QSystemTrayIcon::NoIcon);
+        attention_.reset();
+    }
+}
+
+void SystemTraySurface::end_attention() {
+    if (!attention_) {
+        return;
+    }
+    attention_.reset();
+    // Qt has no call that ends the attention state early; an icon made anew starts without it.
+    if (icon_ != nullptr) {
+        make_icon();
     }
 }
 
@@ -79,17 +109,6 @@ void SystemTraySurface::watch_for_tray(std::function<void()> check) {
     check_ = std::move(check);
     auto* watcher = new QDBusServiceWatcher(NOTIFIER_WATCHER, QDBusConnection::sessionBus(),
                                             QDBusServiceWatcher::WatchForRegistration, this);
-    look_again_ = new QTimer(this);
-    look_again_->setInterval(LOOK_AGAIN_MS);
-    connect(look_again_, &QTimer::timeout, this, &SystemTraySurface::look);
-    look_soon_ = new QTimer(this);
-    look_soon_->setInterval(LOOK_SOON_MS);
-    connect(look_soon_, &QTimer::timeout, this, [this] {
-        if (--looks_soon_left_ <= 0) {
-            look_soon_->stop();
-        }
-        look();
-    });
     connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
         // A restarted shell has a new watcher: an icon made before registers with it anew.
         if (icon_ != nullptr) {
@@ -97,16 +116,13 @@ void SystemTraySurface::watch_for_tray(std::function<void()> check) {
             return;
         }
         look();
-        if (icon_ == nullptr) {
-            looks_soon_left_ = LOOKS_SOON;
-            look_soon_->start();
-        }
     });
-    // A host that comes up behind a watcher already there.
+    // A host that comes up behind a watcher already there; the watcher announces each one.
     QDBusConnection::sessionBus().connect(QString(), NOTIFIER_WATCHER_PATH, NOTIFIER_WATCHER,
                                           QStringLiteral("StatusNotifierHostRegistered"), this,
                                           SLOT(look()));
-    look_again_->start();
+    auto* xembed = new XembedTrayWatch(this);
+    connect(xembed, &XembedTrayWatch::tray_came_up, this, &SystemTraySurface::look);
 }
 
 void SystemTraySurface::look() {

@@ -6,14 +6,16 @@
 #include <QObject>
 #include <QPointer>
 
-class QTimer;
+#include <optional>
+#include <utility>
 
 namespace quillmere {
 
-// The tray through Qt's QSystemTrayIcon. A tray that comes up later is noticed through the
-// status-notifier watcher's arrival on the session bus (or its host's), and, for trays that do not
-// use it, a look once a minute while there is none. Qt is asked about the tray only once the
-// desktop has one, as it keeps its first answer for the whole run.
+// The tray through Qt's QSystemTrayIcon. A tray that comes up later is noticed as its protocol
+// announces it: the status-notifier watcher's arrival on the session bus and its
+// StatusNotifierHostRegistered signal, or, for an X11 tray of the older kind, a new owner of the
+// tray selection. Qt is asked about the tray only once the desktop has one, as it keeps its first
+// answer for the whole run.
 class SystemTraySurface : public QObject, public TraySurface {
     Q_OBJECT
   public:
@@ -24,8 +26,8 @@ class SystemTraySurface : public QObject, public TraySurface {
     void show(QMenu* menu, Activated activated) override;
     void set_icon(const QIcon& icon) override;
     void set_tooltip(const QString& text) override;
-    void show_message(const QString& title, const QString& text,
-                      QSystemTrayIcon::MessageIcon icon) override;
+    void ask_attention(const QString& title, const QString& text) override;
+    void end_attention() override;
     void watch_for_tray(std::function<void()> check) override;
 
   private slots:
@@ -34,6 +36,7 @@ class SystemTraySurface : public QObject, public TraySurface {
 
   private:
     void make_icon();
+    void hold_attention();
 
     QSystemTrayIcon* icon_ = nullptr;
     QPointer<QMenu> menu_;
@@ -41,9 +44,10 @@ class SystemTraySurface : public QObject, public TraySurface {
     QIcon picture_;
     QString tooltip_;
     std::function<void()> check_;
-    QTimer* look_again_ = nullptr;
-    QTimer* look_soon_ = nullptr;
-    int looks_soon_left_ = 0;
+    // Whether Qt put the icon in a status-notifier tray; decided with the first icon, as Qt does.
+    std::optional<bool> status_notifier_;
+    // The message the tray holds while it asks for attention.
+    std::optional<std::pair<QString, QString>> attention_;
 };
 
 }  // namespace quillmere

@@ -66,6 +66,9 @@ void TrayIndicator::show_icon() {
             actions_.raise_window();
         }
     });
+    if (attention_) {
+        surface_->ask_attention(attention_->first, attention_->second);
+    }
 }
 
 TrayIndicator::~TrayIndicator() {
@@ -100,10 +103,20 @@ void TrayIndicator::set_account_verified(bool verified) {
     verified_ = verified;
 }
 
-void TrayIndicator::show_message(const QString& title, const QString& message) {
-    // The title carries its own warning sign; a balloon icon beside it would be a second one.
+void TrayIndicator::ask_attention(const QString& title, const QString& message) {
+    attention_.emplace(title, message);
     if (shown_) {
-        surface_->show_message(title, message, QSystemTrayIcon::NoIcon);
+        surface_->ask_attention(title, message);
+    }
+}
+
+void TrayIndicator::end_attention() {
+    if (!attention_) {
+        return;
+    }
+    attention_.reset();
+    if (shown_) {
+        surface_->end_attention();
     }
 }
 

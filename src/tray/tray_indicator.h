@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QAction;
 class QMenu;
@@ -46,8 +47,11 @@ class TrayIndicator : public QObject {
     // The service said whether the account can make calls; the picture says it from the next
     // update.
     void set_account_available(bool available) { available_ = available; }
-    // The tray's own balloon, for desktops without a notification service.
-    void show_message(const QString& title, const QString& message);
+    // For desktops without a notification service: the tray asks for the user's attention with
+    // the message until end_attention() (see TraySurface::ask_attention). A tray that comes up
+    // later is asked as it comes.
+    void ask_attention(const QString& title, const QString& message);
+    void end_attention();
 
     // Other entries go before the separator above "Quit".
     QMenu* menu() const { return menu_; }
@@ -67,6 +71,7 @@ class TrayIndicator : public QObject {
     QString tooltip_ = QStringLiteral("Quillmere");
     std::optional<TrayIconLook> sent_look_;
     std::optional<QString> sent_tooltip_;
+    std::optional<std::pair<QString, QString>> attention_;
     QMenu* menu_ = nullptr;
     QAction* refresh_ = nullptr;
     QAction* new_session_ = nullptr;

@@ -23,10 +23,14 @@ class TraySurface {
     virtual void show(QMenu* menu, Activated activated) = 0;
     virtual void set_icon(const QIcon& icon) = 0;
     virtual void set_tooltip(const QString& text) = 0;
-    virtual void show_message(const QString& title, const QString& text,
-                              QSystemTrayIcon::MessageIcon icon) = 0;
-    // `check` runs whenever a tray may have come up since the last look: a panel started late,
-    // or the desktop's shell was restarted.
+    // Asks for the user's attention with a message that no notification service showed, until
+    // end_attention(): a status-notifier tray holds its attention state (the message as its
+    // tooltip); an X11 tray of the older kind, which has no such state, shows it in a balloon.
+    virtual void ask_attention(const QString& title, const QString& text) = 0;
+    virtual void end_attention() = 0;
+    // `check` runs whenever a tray may have come up since the last look, as the trays' protocols
+    // announce it: a status-notifier watcher or its host registered (a panel started late, or
+    // the desktop's shell restarted), or an X11 tray took its selection.
     virtual void watch_for_tray(std::function<void()> check) = 0;
 };
 

@@ -65,27 +65,21 @@ WindowCompanion::WindowCompanion(CompanionWindow& window, std::shared_ptr<Browse
         std::move(actions), std::move(notifier), std::move(tray), std::move(history_file),
         std::move(clock), shown_figures(window_), std::move(history_writer));
     add_start_at_login_item(companion_->tray()->menu(), AutostartEntry::for_running_program());
+    companion_->watch_window(&window_.companion_widget());
 }
 
 WindowCompanion::~WindowCompanion() = default;
 
 void WindowCompanion::watch_live_balance(QWidget* box) {
-    live_balance_ = box;
     companion_->watch_live_balance(box);
 }
 
 void WindowCompanion::result_applied(bool balance_stored, const ReadNotes& notes) {
     companion_->result_applied(shown_figures(window_), balance_stored, notes);
-    if (live_balance_ != nullptr) {
-        live_balance_->setToolTip(companion_->balance_tooltip());
-    }
 }
 
 void WindowCompanion::account_switched(bool balance_read, const ReadNotes& notes) {
     companion_->account_switched(shown_figures(window_), balance_read, notes);
-    if (live_balance_ != nullptr) {
-        live_balance_->setToolTip(companion_->balance_tooltip());
-    }
 }
 
 void WindowCompanion::figures_changed() {

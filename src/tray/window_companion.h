@@ -29,7 +29,7 @@ class WindowCompanion {
     WindowCompanion(const WindowCompanion&) = delete;
     WindowCompanion& operator=(const WindowCompanion&) = delete;
 
-    // `box` (the Live Balance box) gets the forecast as its tooltip after each result.
+    // `box` (the Live Balance box) gets the forecast as its tooltip and accessible description.
     void watch_live_balance(QWidget* box);
 
     // `balance_stored`: the result brought a balance that the window stored; `notes`: what the
@@ -51,7 +51,6 @@ class WindowCompanion {
   private:
     CompanionWindow& window_;
     std::shared_ptr<BrowserOpener> browser_;
-    QWidget* live_balance_ = nullptr;
     std::unique_ptr<DesktopCompanion> companion_;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/dark_theme.h"
 
 #include "ui/fonts.h"
+#include "ui/menu_indicator_style.h"
 #include "ui/ocean.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@ QColor color(std::string_view name) {
 }  // namespace
 
 void apply_dark_theme(QApplication& app) {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new MenuIndicatorStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
 
     QPalette palette;
     palette.setColor(QPalette::Window, color(ocean::bg));

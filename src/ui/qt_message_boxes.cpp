@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -39,6 +42,29 @@ QWidget* main_window() {
         }
     }
     return nullptr;
+}
+
+// The frame's buttons and icon, each about a line high and a little more wide, share the title
+// bar with the title.
+constexpr int TITLE_BAR_BUTTONS = 4;
+constexpr int TITLE_BAR_BUTTON_PADDING = 8;
+
+// A box only as wide as its text has the window manager cut its title to "…" ("Balance" over
+// "Valid"): the box is made at least as wide as the title and the frame's buttons beside it.
+// The title is drawn bold by most frames.
+void make_room_for_title(QMessageBox& box, const QString& title) {
+    QFont font = box.font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int room = metrics.horizontalAdvance(title) +
+                     TITLE_BAR_BUTTONS * (metrics.height() + TITLE_BAR_BUTTON_PADDING);
+    // The box sets its own size from its layout's minimum when it is shown.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    } else {
+        box.setMinimumWidth(room);
+    }
 }
 
 QMessageBox::Icon icon_of(BoxKind kind) {
@@ -121,6 +147,7 @@ void QtMessageBoxes::present(QMessageBox& box, const QString& title) {
     box.setObjectName(QStringLiteral("message_box"));
     box.setWindowModality(Qt::NonModal);
     box.setAccessibleName(title);
+    make_room_for_title(box, title);
     if (open_.empty()) {
         qApp->installEventFilter(this);
     }

@@ -1,5 +1,6 @@
 #include "app/quillmere.h"
 #include "app/version.h"
+#include "app/window_opacity.h"
 #include "files/ordered_file_writer.h"
 #include "files/whole_file.h"
 #include "support/chinese_texts.h"
@@ -470,6 +471,75 @@ class TestMainWindow : public QObject {
 
         window._on_wheel(0, 4);
         QVERIFY(qAbs(WindowProbe(window)._alpha() - 1.0) < 1e-9);
+    }
+
+    // Where the window system takes no opacity of a window (Wayland), the window draws itself
+    // with the alpha into a translucent surface: every part of it, background and panels alike,
+    // at the same alpha, for the compositor to blend.
+    void painted_opacity_fades_the_whole_window() {
+        WindowFixture fixture;
+        fixture.opacity = OpacityMethod::painted;
+        fixture.write_settings_file(CONFIGURED);
+        Quillmere& window = fixture.start();
+        QVERIFY(window.testAttribute(Qt::WA_TranslucentBackground));
+        const QImage opaque = window.grab().toImage();
+        for (int notch = 0; notch < 10; ++notch) {
+            window._on_wheel(-120, 0);
+        }
+        QVERIFY(qAbs(WindowProbe(window)._alpha() - 0.5) < 1e-9);
+        // Nothing asks the window system, which would refuse.
+        QCOMPARE(window.windowOpacity(), 1.0);
+        const QImage faded = window.grab().toImage();
+
+        // The header's background, a stat box, the dashboard panel and the footer.
+        const QWidget* box = stat_value(window, LIVE_BALANCE)->parentWidget();
+        const QList<QPoint> points = {QPoint(window.width() / 2, 4),
+                                      box->mapTo(&window, QPoint(4, box->height() / 2)),
+                                      find<QFrame>(window, "dash")->mapTo(&window, QPoint(6, 40)),
+                                      QPoint(4, window.height() - 4)};
+        for (const QPoint& point : points) {
+            const QColor was = opaque.pixelColor(point);
+            const QColor now = faded.pixelColor(point);
+            const QString where = QStringLiteral("at %1,%2: %3 then %4 alpha %5")
+                                      .arg(point.x())
+                                      .arg(point.y())
+                                      .arg(was.name(), now.name())
+                                      .arg(now.alpha());
+            QCOMPARE(was.alpha(), 255);
+            QVERIFY2(qAbs(now.alpha() - 128) <= 2, qPrintable(where));
+            // The same colour, only fainter.
+            QVERIFY2(qAbs(now.red() - was.red()) <= 3 && qAbs(now.green() - was.green()) <= 3 &&
+                         qAbs(now.blue() - was.blue()) <= 3,
+                     qPrintable(where));
+        }
+
+        for (int notch = 0; notch < 10; ++notch) {
+            window._on_wheel(120, 0);
+        }
+        QCOMPARE(window.grab().toImage(), opaque);
+    }
+
+    // Where nothing can fade the window, the wheel stays silent and the form does not offer it.
+    void without_opacity_the_wheel_changes_nothing_data() {
+        QTest::addColumn<bool>("can_fade");
+        QTest::newRow("the window system fades") << true;
+        QTest::newRow("nothing fades") << false;
+    }
+
+    void without_opacity_the_wheel_changes_nothing() {
+        QFETCH(bool, can_fade);
+        WindowFixture fixture;
+        fixture.opacity = can_fade ? OpacityMethod::window_system : OpacityMethod::none;
+        fixture.write_settings_file(CONFIGURED);
+        Quillmere& window = fixture.start();
+        if (!can_fade) {
+            // Asked, the platform would complain at every notch.
+            QTest::failOnWarning(QRegularExpression(QStringLiteral("opacity")));
+        }
+        window._on_wheel(-120, 0);
+        QCOMPARE(window.windowOpacity() < 1.0, can_fade);
+        window.show_settings();
+        QCOMPARE(find<QWidget>(window, "wheel_note")->isVisible(), can_fade);
     }
 
     void wheel_over_the_settings_view_scrolls_the_form() {

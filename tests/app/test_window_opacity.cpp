@@ -38,6 +38,28 @@ class TestWindowOpacity : public QObject {
         }
         QVERIFY2(qAbs(alpha - expected) < 1e-9, qPrintable(QString::number(alpha, 'g', 17)));
     }
+
+    void opacity_method_follows_the_platform_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<int>("method");
+        const auto row = [](const char* platform, OpacityMethod method) {
+            QTest::newRow(platform) << QString::fromLatin1(platform) << static_cast<int>(method);
+        };
+        row("xcb", OpacityMethod::window_system);
+        row("windows", OpacityMethod::window_system);
+        row("cocoa", OpacityMethod::window_system);
+        row("wayland", OpacityMethod::painted);
+        row("wayland-egl", OpacityMethod::painted);
+        row("offscreen", OpacityMethod::none);
+        row("eglfs", OpacityMethod::none);
+        row("linuxfb", OpacityMethod::none);
+        row("minimal", OpacityMethod::none);
+    }
+    void opacity_method_follows_the_platform() {
+        QFETCH(QString, platform);
+        QFETCH(int, method);
+        QCOMPARE(static_cast<int>(opacity_method(platform.toStdString())), method);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestWindowOpacity)

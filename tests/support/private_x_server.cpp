@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +72,18 @@ QByteArray PrivateXServer::property(xcb_window_t window, const char* name) const
                       length > 0 ? length : 0);
 }
 
+xcb_window_t PrivateXServer::root_window() const {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection_.get())).data->root;
+}
+
+bool PrivateXServer::has_state(xcb_window_t window, const char* state) const {
+    const QByteArray value = property(window, "_NET_WM_STATE");
+    const xcb_atom_t wanted = atom(state);
+    const auto* atoms = reinterpret_cast<const xcb_atom_t*>(value.constData());
+    const std::size_t count = static_cast<std::size_t>(value.size()) / sizeof(xcb_atom_t);
+    return std::find(atoms, atoms + count, wanted) != atoms + count;
+}
+
 std::optional<xcb_window_t> PrivateXServer::shown_window(const QString& title) const {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_.get())).data;
     ReplyPtr<xcb_query_tree_reply_t> tree(
@@ -93,6 +106,30 @@ std::optional<xcb_window_t> PrivateXServer::shown_window(const QString& title) c
         }
     }
     return std::nullopt;
+}
+
+QImage PrivateXServer::capture(xcb_window_t window) const {
+    xcb_connection_t* connection = connection_.get();
+    ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr),
+        &std::free);
+    if (!geometry || (geometry->depth != 24 && geometry->depth != 32)) {
+        return {};
+    }
+    ReplyPtr<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                          geometry->width, geometry->height, ~0U),
+                            nullptr),
+        &std::free);
+    if (!image) {
+        return {};
+    }
+    // Xvfb keeps each pixel of its 24-bit screen, and of windows with an alpha channel, in 32
+    // bits, as QImage's RGB32 does; the alpha is not looked at.
+    const QImage view(xcb_get_image_data(image.get()), geometry->width, geometry->height,
+                      static_cast<qsizetype>(geometry->width) * 4, QImage::Format_RGB32);
+    return view.copy();
 }
 
 QList<QSize> PrivateXServer::icon_sizes(xcb_window_t window) const {
@@ -164,6 +201,9 @@ std::optional<xcb_window_t> PrivateXServer::topmost_shown_window() const {
 }
 
 void PrivateXServer::become_tray() {
+    // A new tray hears only of the docks asked of it.
+    dock_requests();
+    dock_requests_.clear();
     xcb_connection_t* connection = connection_.get();
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     tray_ = xcb_generate_id(connection);

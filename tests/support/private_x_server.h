@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QProcess>
 #include <QSize>
@@ -23,12 +24,19 @@ class PrivateXServer {
     // Starts the server on a free display and connects to it; false when that fails.
     bool start();
     const QString& display() const { return display_; }
+    xcb_window_t root_window() const;
 
     // The shown top-level window with that title, if there is one.
     std::optional<xcb_window_t> shown_window(const QString& title) const;
 
     // The raw value of a window property, empty when it is not set.
     QByteArray property(xcb_window_t window, const char* name) const;
+    // Whether the window's _NET_WM_STATE, as its window manager keeps it, holds that state.
+    bool has_state(xcb_window_t window, const char* state) const;
+
+    // What the window shows on the screen now, as a screenshot of it would; a null image when
+    // it cannot be read.
+    QImage capture(xcb_window_t window) const;
 
     // The sizes that the window's _NET_WM_ICON offers.
     QList<QSize> icon_sizes(xcb_window_t window) const;
@@ -46,7 +54,7 @@ class PrivateXServer {
     // own, as a panel with such a tray does; stop_being_tray() gives it up.
     void become_tray();
     void stop_being_tray();
-    // The windows that have asked that tray to dock them so far.
+    // The windows that have asked the tray to dock them since it last became one.
     QList<xcb_window_t> dock_requests();
 
   private:

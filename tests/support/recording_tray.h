@@ -16,7 +16,6 @@ class RecordingTray : public TraySurface {
     struct Message {
         QString title;
         QString text;
-        QSystemTrayIcon::MessageIcon icon;
     };
 
     bool tray_available() override { return available; }
@@ -33,10 +32,11 @@ class RecordingTray : public TraySurface {
         tooltip = text;
         ++tooltips_sent;
     }
-    void show_message(const QString& title, const QString& text,
-                      QSystemTrayIcon::MessageIcon kind) override {
-        messages.push_back({title, text, kind});
+    void ask_attention(const QString& title, const QString& text) override {
+        messages.push_back({title, text});
+        attention = true;
     }
+    void end_attention() override { attention = false; }
     void watch_for_tray(std::function<void()> check) override { tray_appeared = std::move(check); }
 
     // What a tray would draw at 64 px.
@@ -50,7 +50,9 @@ class RecordingTray : public TraySurface {
     QString tooltip;
     int icons_sent = 0;
     int tooltips_sent = 0;
+    // What the tray was asked to draw attention to, and whether it still does.
     std::vector<Message> messages;
+    bool attention = false;
     std::function<void()> tray_appeared;
 };
 

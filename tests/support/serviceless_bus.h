@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace quillmere::testing {
 
 // A dbus-daemon configuration for a session bus that offers only what is started on it: nothing
@@ -15,5 +17,10 @@ inline constexpr const char* SERVICELESS_BUS_CONFIG =
     "    <allow own=\"*\"/>\n"
     "  </policy>\n"
     "</busconfig>\n";
+
+// Starts a bus daemon on that configuration with its socket in `folder` and returns the bus's
+// address, empty when it did not start. The daemon lives as long as this process, which the
+// kernel ends it with: Qt's connections to the bus outlast every test function.
+QString start_serviceless_bus(const QString& folder);
 
 }  // namespace quillmere::testing

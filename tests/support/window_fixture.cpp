@@ -61,6 +61,7 @@ Quillmere& WindowFixture::start() {
     seams.workers = workers;
     seams.notifier = notifier;
     seams.tray = tray;
+    seams.opacity = opacity;
     window_ = std::make_unique<Quillmere>(std::move(seams));
     window_->show();
     return *window_;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quillmere {
@@ -52,6 +53,8 @@ class WindowFixture {
     std::shared_ptr<RefreshWorkers> workers = std::make_shared<RefreshWorkers>();
     std::shared_ptr<RecordingNotifier> notifier = std::make_shared<RecordingNotifier>();
     std::shared_ptr<RecordingTray> tray = std::make_shared<RecordingTray>();
+    // As under X11: the window system fades the window. Unset, the platform's method.
+    std::optional<OpacityMethod> opacity = OpacityMethod::window_system;
     // Writes the settings file of every window built on this fixture; made at the first start
     // when the test gives none.
     std::shared_ptr<OrderedFileWriter> writer;

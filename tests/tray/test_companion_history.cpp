@@ -115,10 +115,12 @@ class TestCompanionHistory : public QObject {
             qPrintable(bench.tray->tooltip));
 
         companion.refresh_failed(figures_of(12.5));
-        QVERIFY(bench.tray->tooltip.endsWith(QStringLiteral("\noffline since 12:00")));
+        QVERIFY(bench.tray->tooltip.endsWith(
+            QStringLiteral("\nread 13 Dec 19:00 · offline since 12:00")));
         bench.clock->set(DEC_16_NOON + 24h);
         companion.refresh_failed(figures_of(12.5));
-        QVERIFY(bench.tray->tooltip.endsWith(QStringLiteral("\noffline since 16 Dec 12:00")));
+        QVERIFY(bench.tray->tooltip.endsWith(
+            QStringLiteral("\nread 13 Dec 19:00 · offline since 16 Dec 12:00")));
 
         QTranslator chinese;
         QVERIFY(chinese.load(QStringLiteral(":/i18n/quillmere_zh_CN.qm")));
@@ -126,7 +128,9 @@ class TestCompanionHistory : public QObject {
         companion.refresh_failed(figures_of(12.5));
         const QString tooltip = bench.tray->tooltip;
         QCoreApplication::removeTranslator(&chinese);
-        QVERIFY2(tooltip.endsWith(QStringLiteral("自 12月16日 12:00 起离线")), qPrintable(tooltip));
+        QVERIFY2(
+            tooltip.endsWith(QStringLiteral("读取于 12月13日 19:00 · 自 12月16日 12:00 起离线")),
+            qPrintable(tooltip));
     }
 
     // Readings taken while the history file is still being read reach it when the program

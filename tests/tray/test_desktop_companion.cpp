@@ -6,12 +6,14 @@
 #include "support/window_probe.h"
 #include "tray/tray_icon_image.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <ctime>
@@ -92,6 +94,12 @@ QWidget* live_balance_box(Quillmere& window) {
     return nullptr;
 }
 
+// What a screen reader reads as the widget's description.
+QString description_of(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible != nullptr ? accessible->text(QAccessible::Description) : QString();
+}
+
 QMenu* tray_menu() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->objectName() == QStringLiteral("tray_menu")) {
@@ -168,7 +176,7 @@ class TestDesktopCompanion : public QObject {
         QTest::newRow("no balance info") << true << "Key valid (no balance info)"
                                          << "updated 12:10";
         QTest::newRow("service error") << false << "API error: HTTP 500"
-                                       << "offline since 12:20";
+                                       << "read 12:10 · offline since 12:20";
     }
 
     void an_unread_balance_is_no_reading() {
@@ -322,10 +330,38 @@ class TestDesktopCompanion : public QObject {
         refresh_with(fixture, {false, "Network error - check your internet connection"});
         fixture.clock->advance_ms(60 * 1000);
         refresh_with(fixture, {false, "Network error - check your internet connection"});
-        QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\noffline since 12:01")));
+        QVERIFY(
+            fixture.tray->tooltip.endsWith(QStringLiteral("\nread 12:00 · offline since 12:01")));
         fixture.clock->advance_ms(60 * 1000);
         refresh_to(fixture, 12.4);
         QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 12:03")));
+    }
+
+    // Waking a day later without network: the figure is the last reading's, and both the tray
+    // and what a screen reader reads of the Live Balance box say how old it is.
+    void a_day_offline_says_when_the_figure_was_read() {
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);  // 12.5 at 12:00
+        settle(window);
+        fixture.clock->advance_ms(30LL * 60 * 1000);
+        refresh_to(fixture, 12.0);
+        fixture.clock->advance_ms(30LL * 60 * 1000);
+        refresh_to(fixture, 11.5);
+        QWidget* box = live_balance_box(window);
+        QCOMPARE(description_of(box), QStringLiteral("≈ 11 h 30 min left at $1.00/h"));
+
+        fixture.clock->advance_ms((24LL * 60 + 1) * 60 * 1000);
+        refresh_with(fixture, {false, "Network error - check your internet connection"});
+        QCOMPARE(description_of(box), QStringLiteral("no recent data"));
+        QCOMPARE(fixture.tray->tooltip,
+                 QStringLiteral("Quillmere — $11.50 left of $20.00 (42.5 % used)\nno recent "
+                                "data\nread 15 Dec 13:00 · offline since 13:01"));
+
+        // Back online, the next reading starts the figures afresh.
+        fixture.clock->advance_ms(60LL * 1000);
+        refresh_to(fixture, 11.0);
+        QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 13:02")));
+        QCOMPARE(description_of(box), QStringLiteral("not enough data yet"));
     }
 
     void left_click_brings_the_window_back_data() {
@@ -423,15 +459,83 @@ class TestDesktopCompanion : public QObject {
         QVERIFY(menu_entry(menu, QStringLiteral("New Session"))->isEnabled());
     }
 
-    void balloon_shows_one_warning_sign() {
+    // Without a notification service the crossing still reaches the user: the tray asks for
+    // attention until the window is next shown, however many refreshes come between.
+    void an_unheard_crossing_holds_the_tray_until_the_window_is_shown() {
+        WindowFixture fixture;
+        fixture.notifier->service = false;
+        Quillmere& window = start_idle(fixture);
+        settle(window);
+        // The user is at another window.
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_VERIFY(!window.isActiveWindow());
+
+        refresh_to(fixture, 3.0);  // 85 %
+        QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
+        QCOMPARE(fixture.tray->messages.size(), std::size_t{1});
+        QCOMPARE(fixture.tray->messages[0].title, QStringLiteral("⚠️ Approaching limit"));
+        QCOMPARE(fixture.tray->messages[0].text,
+                 QStringLiteral("You have used 85.0% of your purchased amount (RED zone)."));
+        QVERIFY(fixture.tray->attention);
+        for (int refresh = 0; refresh < 5; ++refresh) {
+            fixture.clock->advance_ms(30LL * 1000);
+            refresh_to(fixture, 2.9);
+        }
+        QVERIFY(fixture.tray->attention);
+
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        QVERIFY(!fixture.tray->attention);
+        QCOMPARE(fixture.tray->messages.size(), std::size_t{1});
+    }
+
+    // Someone at the window sees its banner; a delivered notification needs no more either.
+    void a_seen_crossing_asks_for_no_attention_data() {
+        QTest::addColumn<bool>("service");
+        QTest::addColumn<bool>("at_the_window");
+        QTest::newRow("no service, the window active") << false << true;
+        QTest::newRow("a service, the window elsewhere") << true << false;
+    }
+
+    void a_seen_crossing_asks_for_no_attention() {
+        QFETCH(bool, service);
+        QFETCH(bool, at_the_window);
+        WindowFixture fixture;
+        fixture.notifier->service = service;
+        Quillmere& window = start_idle(fixture);
+        settle(window);
+        QWidget elsewhere;
+        if (at_the_window) {
+            window.activateWindow();
+            QTRY_VERIFY(window.isActiveWindow());
+        } else {
+            elsewhere.show();
+            elsewhere.activateWindow();
+            QTRY_VERIFY(!window.isActiveWindow());
+        }
+        refresh_to(fixture, 3.0);
+        QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
+        QVERIFY(fixture.tray->messages.empty());
+        QVERIFY(!fixture.tray->attention);
+    }
+
+    // A tray that comes up while the crossing waits for the user is asked as it comes.
+    void a_late_tray_is_asked_for_attention_still_wanted() {
         auto tray = std::make_shared<RecordingTray>();
+        tray->available = false;
         TrayIndicator indicator(TrayActions{}, tray);
         QCoreApplication::processEvents();
-        indicator.show_message(QStringLiteral("⚠️ High Usage Warning"),
-                               QStringLiteral("You are very close to your limit."));
+        indicator.ask_attention(QStringLiteral("⚠️ High Usage Warning"),
+                                QStringLiteral("You are very close to your limit."));
+        QVERIFY(tray->messages.empty());
+        tray->available = true;
+        tray->tray_appeared();
         QCOMPARE(tray->messages.size(), std::size_t{1});
-        QCOMPARE(tray->messages[0].title, QStringLiteral("⚠️ High Usage Warning"));
-        QCOMPARE(tray->messages[0].icon, QSystemTrayIcon::NoIcon);
+        QVERIFY(tray->attention);
+        indicator.end_attention();
+        QVERIFY(!tray->attention);
     }
 
     // Every result and every alert evaluation updates the tray; it is sent only what changed,
@@ -606,6 +710,39 @@ class TestDesktopCompanion : public QObject {
         WindowProbe(window).companion().show_history(&window);
         QCOMPARE(history_chart(window)->accessibleDescription(),
                  QStringLiteral("7 days, spent $0.50 CNY"));
+    }
+
+    // The history opens beside the window, on the screen that holds it: at the screen's right
+    // edge it goes to the left, where there is room on neither side it stays on the screen.
+    void history_window_stays_on_the_screen_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("window at the left edge") << "left";
+        QTest::newRow("window at the right edge") << "right";
+    }
+
+    void history_window_stays_on_the_screen() {
+        QFETCH(QString, where);
+        WindowFixture fixture;
+        Quillmere& window = start_idle(fixture);
+        settle(window);
+        const QRect available = window.screen()->availableGeometry();
+        window.move(
+            where == QStringLiteral("left")
+                ? available.topLeft()
+                : QPoint(available.right() + 1 - window.frameGeometry().width(), available.top()));
+        QTRY_VERIFY(available.contains(window.frameGeometry()));
+        WindowProbe(window).companion().show_history(&window);
+        auto* history = window.findChild<HistoryWindow*>(QStringLiteral("history_window"));
+        QVERIFY(history != nullptr);
+        QTRY_VERIFY(history->isVisible());
+        QVERIFY2(available.contains(history->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 on a screen of %5x%6")
+                                .arg(history->frameGeometry().x())
+                                .arg(history->frameGeometry().y())
+                                .arg(history->frameGeometry().width())
+                                .arg(history->frameGeometry().height())
+                                .arg(available.width())
+                                .arg(available.height())));
     }
 
     void double_click_on_live_balance_opens_history() {

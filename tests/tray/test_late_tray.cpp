@@ -3,100 +3,18 @@
 // racing the panel do. Qt's own look for a tray is exercised, not a recording of it.
 #include "support/private_x_server.h"
 #include "support/serviceless_bus.h"
+#include "support/watcher_stand_in.h"
 
-#include <sys/prctl.h>
-
-#include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusContext>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-
-namespace {
-
-const QString WATCHER = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString WATCHER_PATH = QStringLiteral("/StatusNotifierWatcher");
-
-// The panel's watcher: records each item that registers.
-class WatcherStandIn : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ host_registered)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registered_items)
-    Q_PROPERTY(int ProtocolVersion READ protocol_version)
-
-  public:
-    bool host_registered() const { return host; }
-    QStringList registered_items() const { return items; }
-    int protocol_version() const { return 0; }
-
-    void host_comes_up() {
-        host = true;
-        emit StatusNotifierHostRegistered();
-    }
-
-    bool host = true;
-    // Bus names of the items, in the order they registered.
-    QStringList items;
-
-  public slots:
-    void RegisterStatusNotifierItem(const QString& service) {
-        // An item may give its object path instead of its bus name.
-        items.append(service.startsWith(QLatin1Char('/')) ? message().service() : service);
-        emit StatusNotifierItemRegistered(service);
-    }
-    void RegisterStatusNotifierHost(const QString&) {}
-
-  signals:
-    void StatusNotifierItemRegistered(const QString& service);
-    void StatusNotifierItemUnregistered(const QString& service);
-    void StatusNotifierHostRegistered();
-};
-
-// Title and text of an item's (sa(iiay)ss) tooltip.
-QString tooltip_of(const QDBusConnection& bus, const QString& item) {
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        item, QStringLiteral("/StatusNotifierItem"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("ToolTip");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 5000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        return QStringLiteral("no tooltip: ") + reply.errorMessage();
-    }
-    const auto tooltip = qvariant_cast<QDBusArgument>(
-        qvariant_cast<QDBusVariant>(reply.arguments().first()).variant());
-    QString icon_name;
-    QString title;
-    QString text;
-    tooltip.beginStructure();
-    tooltip >> icon_name;
-    tooltip.beginArray();
-    while (!tooltip.atEnd()) {
-        int width = 0;
-        int height = 0;
-        QByteArray pixels;
-        tooltip.beginStructure();
-        tooltip >> width >> height >> pixels;
-        tooltip.endStructure();
-    }
-    tooltip.endArray();
-    tooltip >> title >> text;
-    tooltip.endStructure();
-    return title + QLatin1Char('\n') + text;
-}
-
-// The bus daemon, kept reachable from here so that the leak check does not count it.
-QProcess* test_bus = nullptr;
-
-}  // namespace
+using quillmere::testing::WatcherStandIn;
 
 class TestLateTray : public QObject {
     Q_OBJECT
@@ -104,22 +22,8 @@ class TestLateTray : public QObject {
     void initTestCase() {
         QVERIFY2(x_server_.start(), "no private X server (is Xvfb installed?)");
         QVERIFY(dir_.isValid());
-        const QString socket = dir_.filePath(QStringLiteral("bus"));
-        const QString config_path = dir_.filePath(QStringLiteral("bus.conf"));
-        QFile config(config_path);
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(
-            QString::fromUtf8(quillmere::testing::SERVICELESS_BUS_CONFIG).arg(socket).toUtf8());
-        config.close();
-        auto* bus = new QProcess;
-        test_bus = bus;
-        bus->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        bus->start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config_path,
-                    QStringLiteral("--print-address")});
-        QVERIFY(bus->waitForStarted());
-        QVERIFY(bus->waitForReadyRead(10000));
-        address_ = QStringLiteral("unix:path=") + socket;
+        address_ = quillmere::testing::start_serviceless_bus(dir_.path());
+        QVERIFY(!address_.isEmpty());
     }
 
     // The icon registers with the watcher within 5 s of its arrival, however late that is.
@@ -138,16 +42,15 @@ class TestLateTray : public QObject {
         WatcherStandIn watcher;
         // Ends the connection, and the watcher's name with it, however the test ends.
         const auto disconnect = qScopeGuard([&bus] {
-            bus.unregisterObject(WATCHER_PATH);
+            bus.unregisterObject(QString::fromLatin1(WatcherStandIn::PATH));
             QDBusConnection::disconnectFromBus(bus.name());
         });
-        watcher.host = !host_later;
-        QVERIFY(bus.registerObject(WATCHER_PATH, &watcher,
-                                   QDBusConnection::ExportAllSlots |
-                                       QDBusConnection::ExportAllProperties |
-                                       QDBusConnection::ExportAllSignals));
+        watcher.set_host(!host_later);
+        QVERIFY(watcher.export_on(bus));
+        const QString service = QString::fromLatin1(WatcherStandIn::SERVICE);
+        QSignalSpy asked(&watcher, &WatcherStandIn::host_asked);
         if (!late) {
-            QVERIFY(bus.registerService(WATCHER));
+            QVERIFY(bus.registerService(service));
         }
         start_program();
         if (QTest::currentTestFailed()) {
@@ -158,39 +61,61 @@ class TestLateTray : public QObject {
             // opens: it has looked and found none.
             QTRY_VERIFY_WITH_TIMEOUT(x_server_.shown_window(QStringLiteral("Welcome to Quillmere")),
                                      15000);
-            QVERIFY(watcher.items.isEmpty());
-            QVERIFY(bus.registerService(WATCHER));
+            QVERIFY(watcher.registered_items().isEmpty());
+            QVERIFY(bus.registerService(service));
         }
         if (host_later) {
-            QTest::qWait(1500);
-            QVERIFY(watcher.items.isEmpty());
+            // The program looks as the watcher arrives, and finds no host behind it.
+            QVERIFY(asked.count() > 0 || asked.wait(5000));
+            QCoreApplication::processEvents();
+            QVERIFY(watcher.registered_items().isEmpty());
             watcher.host_comes_up();
         }
         QElapsedTimer since;
         since.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!watcher.items.isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!watcher.registered_items().isEmpty(), 5000);
         qInfo("registered %lld ms after the tray came up", static_cast<long long>(since.elapsed()));
-        const QString tooltip = tooltip_of(bus, watcher.items.first());
+        const QString tooltip =
+            quillmere::testing::item_tooltip(bus, watcher.registered_items().first());
         QVERIFY2(tooltip.contains(QStringLiteral("Quillmere — not set up yet")),
                  qPrintable(tooltip));
 
-        // A watcher that is restarted (the panel restarted) gets the icon again.
-        QVERIFY(bus.unregisterService(WATCHER));
-        const qsizetype before = watcher.items.size();
-        QTest::qWait(200);
-        QVERIFY(bus.registerService(WATCHER));
-        QTRY_VERIFY_WITH_TIMEOUT(watcher.items.size() > before, 5000);
+        // A watcher that is restarted (the panel restarted) gets the icon again: the bus tells
+        // of the name's release and of its new owner in turn.
+        QVERIFY(bus.unregisterService(service));
+        const qsizetype before = watcher.registered_items().size();
+        QVERIFY(bus.registerService(service));
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.registered_items().size() > before, 5000);
     }
 
-    // Without a status-notifier watcher, an X11 tray of the older kind still gets the icon.
+    // Without a status-notifier watcher, an X11 tray of the older kind still gets the icon, and
+    // within 5 s of its taking the tray selection however late that is.
+    void an_older_x11_tray_gets_the_icon_data() {
+        QTest::addColumn<bool>("late");
+        QTest::newRow("tray up before the start") << false;
+        QTest::newRow("tray up well after the start") << true;
+    }
+
     void an_older_x11_tray_gets_the_icon() {
-        x_server_.become_tray();
+        QFETCH(bool, late);
+        if (!late) {
+            x_server_.become_tray();
+        }
         const auto give_up = qScopeGuard([this] { x_server_.stop_being_tray(); });
         start_program();
         if (QTest::currentTestFailed()) {
             return;
         }
+        if (late) {
+            // It has looked for its tray as its event loop started, before the welcome box.
+            QTRY_VERIFY_WITH_TIMEOUT(x_server_.shown_window(QStringLiteral("Welcome to Quillmere")),
+                                     15000);
+            x_server_.become_tray();
+        }
+        QElapsedTimer since;
+        since.start();
         QTRY_VERIFY_WITH_TIMEOUT(!x_server_.dock_requests().isEmpty(), 5000);
+        qInfo("docked %lld ms after the tray came up", static_cast<long long>(since.elapsed()));
     }
 
     // Each test starts a program of its own.

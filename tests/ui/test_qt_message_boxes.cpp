@@ -1,6 +1,8 @@
+#include "ui/dark_theme.h"
 #include "ui/qt_message_boxes.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,6 +28,9 @@ QMessageBox* open_box() {
 class TestQtMessageBoxes : public QObject {
     Q_OBJECT
   private slots:
+    // The program's look: its font decides how wide a box is.
+    void initTestCase() { apply_dark_theme(*qApp); }
+
     void box_blocks_input_elsewhere_until_answered() {
         QWidget window;
         window.setObjectName(QStringLiteral("quillmere"));
@@ -94,6 +99,46 @@ class TestQtMessageBoxes : public QObject {
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(clicks, 1);
         QCOMPARE(closed, 1);
+    }
+
+    // The window manager writes the title in the frame beside its buttons (close, maximise,
+    // minimise) and the window's icon, each at least a line high and wide; a box narrower than
+    // that shows "…" for its title. "Balance" over "Valid" was 105 px wide.
+    void a_box_is_as_wide_as_its_title_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short text under a longer title") << "Balance"
+                                                         << "Valid";
+        QTest::newRow("one word") << "Error"
+                                  << "x";
+        QTest::newRow("a long title") << "Token not remembered"
+                                      << "Saved.";
+        QTest::newRow("a title in Chinese") << "未保存令牌"
+                                            << "好";
+    }
+
+    void a_box_is_as_wide_as_its_title() {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QWidget window;
+        window.setObjectName(QStringLiteral("quillmere"));
+        window.show();
+        QtMessageBoxes boxes;
+        boxes.show_without_waiting(BoxKind::warning, title, text, nullptr);
+        QMessageBox* box = open_box();
+        QVERIFY(box != nullptr);
+        QFont bold = box->font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        const int frame_buttons = 4 * metrics.height();
+        QVERIFY2(box->width() >= metrics.horizontalAdvance(title) + frame_buttons,
+                 qPrintable(QStringLiteral("%1 px for a title of %2 px")
+                                .arg(box->width())
+                                .arg(metrics.horizontalAdvance(title))));
+        // The text keeps its room as before.
+        QVERIFY(box->width() >=
+                box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->sizeHint().width());
+        boxes.close_all();
     }
 
     void close_all_closes_the_boxes_not_waited_for() {
