@@ -472,6 +472,9 @@ class TestDesktopCompanion : public QObject {
         elsewhere.activateWindow();
         QTRY_VERIFY(!window.isActiveWindow());
 
+        // Seven hours on, the drop to 85 % is a reading of its own, not a pace that runs out
+        // within the day: the crossing is the one notice.
+        fixture.clock->advance_ms(7LL * 60 * 60 * 1000);
         refresh_to(fixture, 3.0);  // 85 %
         QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
         QCOMPARE(fixture.tray->messages.size(), std::size_t{1});
@@ -481,7 +484,7 @@ class TestDesktopCompanion : public QObject {
         QVERIFY(fixture.tray->attention);
         for (int refresh = 0; refresh < 5; ++refresh) {
             fixture.clock->advance_ms(30LL * 1000);
-            refresh_to(fixture, 2.9);
+            refresh_to(fixture, 3.0);
         }
         QVERIFY(fixture.tray->attention);
 
@@ -515,6 +518,7 @@ class TestDesktopCompanion : public QObject {
             elsewhere.activateWindow();
             QTRY_VERIFY(!window.isActiveWindow());
         }
+        fixture.clock->advance_ms(7LL * 60 * 60 * 1000);
         refresh_to(fixture, 3.0);
         QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
         QVERIFY(fixture.tray->messages.empty());
