@@ -171,10 +171,15 @@ class TestScreenReader : public QObject {
         expect({QStringLiteral("Refresh Live Balance push button.")});
     }
 
-    void tab_speaks_each_dashboard_button() {
-        for (const char* button : {"New Session", "Settings", "Refresh Live Balance"}) {
+    // Round the Tab ring: each button, and the Live Balance box, which takes the keyboard for
+    // its history.
+    void tab_speaks_each_dashboard_control() {
+        for (const QString& control :
+             {QStringLiteral("New Session push button."), QStringLiteral("Settings push button."),
+              QStringLiteral("Live Balance, $12.50 label."),
+              QStringLiteral("Refresh Live Balance push button.")}) {
             QVERIFY(user_->press(QStringLiteral("Tab")));
-            expect({QString::fromLatin1(button) + QStringLiteral(" push button.")});
+            expect({control});
         }
     }
 
