@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <utility>
 
 int main(int argc, char** argv) {
     using namespace quillmere;
@@ -52,5 +51,5 @@ int main(int argc, char** argv) {
     crash_log = CrashLog(settings_dir());
     crash_log.install_process_handlers();
 
-    return run_main_window(crash_log, std::move(seams));
+    return run_main_window(crash_log, seams);
 }
