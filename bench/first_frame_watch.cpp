@@ -15,7 +15,7 @@
 
 #include <dirent.h>
 #include <poll.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): kill is POSIX, not in <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -10,7 +10,7 @@
 #include "net/local_certificate_authority.h"
 #include "net/loopback_http_server.h"
 
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): kill is POSIX, not in <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -37,7 +37,8 @@ cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMER
     -DQUILLMERE_BENCH=ON -DQUILLMERE_SANITIZE=OFF "${LAUNCHER[@]}"
 cmake --build "$ROOT/build" -j2
 
-# The kept checks of .clang-tidy over every source file the Release build compiles.
+# The kept checks of .clang-tidy over every file of src/, tests/ and bench/ the Release build
+# compiles.
 echo "== clang-tidy"
 bash "$ROOT/scripts/check_tidy.sh" "$ROOT" "$ROOT/build"
 

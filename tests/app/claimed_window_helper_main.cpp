@@ -11,10 +11,8 @@
 #include "crash/crash_log.h"
 #include "instance/claim_folder.h"
 #include "instance/single_instance.h"
-#include "net/network_service_client.h"
 #include "settings/settings_map.h"
-#include "settings/settings_store.h"
-#include "support/memory_credential_store.h"
+#include "support/loopback_window_seams.h"
 #include "ui/dark_theme.h"
 
 #include <QFile>
@@ -23,7 +21,6 @@
 #include <unistd.h>
 #include <clocale>
 #include <cstdio>
-#include <memory>
 
 int main(int argc, char** argv) {
     using namespace quillmere;
@@ -46,11 +43,7 @@ int main(int argc, char** argv) {
 
     apply_dark_theme(app);
     crash_log.install_process_handlers();
-    WindowSeams seams = real_seams();
-    seams.service =
-        std::make_shared<NetworkServiceClient>(DeepSeekEndpoint{argv[2], NET_TIMEOUT, argv[3]});
-    seams.store =
-        std::make_shared<SettingsStore>(folder, std::make_shared<testing::MemoryCredentialStore>());
+    const WindowSeams seams = testing::loopback_window_seams(folder, argv[2], argv[3]);
 
     QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&commands, &QSocketNotifier::activated, [&commands] {
@@ -65,5 +58,5 @@ int main(int argc, char** argv) {
             }
         }
     });
-    return run_main_window(crash_log, std::move(seams), &instance);
+    return run_main_window(crash_log, seams, &instance);
 }

@@ -18,11 +18,6 @@ namespace quillmere {
 
 using namespace testing;
 
-using testing::bring_balance;
-using testing::open_account_dashboard;
-using testing::open_dashboard;
-using testing::WindowFixture;
-
 namespace {
 
 // 100 bought, so the balance left gives the percent used directly.

@@ -122,7 +122,7 @@ class TestDashboardLayout : public QObject {
         }
         const QList<QFrame*> boxes = window.findChildren<QFrame*>(QStringLiteral("stat_box"));
         QCOMPARE(boxes.size(), 6);
-        for (int row = 0; row < 2; ++row) {
+        for (qsizetype row = 0; row < 2; ++row) {
             const int first = boxes[row * 3]->width();
             for (int col = 1; col < 3; ++col) {
                 QVERIFY2(

@@ -14,11 +14,6 @@ namespace quillmere {
 
 using namespace testing;
 
-using testing::bring_balance;
-using testing::open_account_dashboard;
-using testing::open_dashboard;
-using testing::WindowFixture;
-
 namespace {
 
 // Every paint of any widget while it lives, and the region painted.

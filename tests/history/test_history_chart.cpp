@@ -93,6 +93,7 @@ class TestHistoryChart : public QObject {
     void a_month_of_readings_is_a_point_per_column() {
         std::vector<HistoryEntry> readings;
         const int count = 30 * 24 * 120;
+        readings.reserve(count);
         for (int i = 0; i < count; ++i) {
             readings.push_back(
                 {NOW - std::chrono::seconds(30 * (count - 1 - i)), 100.0 - 0.001 * i, "USD"});

@@ -48,7 +48,7 @@ QStringList label_texts(const QWidget& window, const char* name) {
 class TestUiLanguage : public QObject {
     Q_OBJECT
   public:
-    TestUiLanguage(QString expected, QString installed)
+    TestUiLanguage(const QString& expected, QString installed)
         : zh_(expected == QLatin1String("zh_CN")), installed_(std::move(installed)) {}
 
   private slots:

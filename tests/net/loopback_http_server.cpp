@@ -90,7 +90,7 @@ std::string response_text(const CannedReply& reply) {
             ? "Content-Length: " + std::to_string(reply.body.size() + reply.filler_bytes) + "\r\n"
             : std::string("Connection: close\r\n");
     for (const auto& [name, value] : reply.headers) {
-        text += name + ": " + value + "\r\n";
+        text.append(name).append(": ").append(value).append("\r\n");
     }
     return text + "\r\n" + reply.body.substr(0, reply.cut_after.value_or(std::string::npos));
 }

@@ -77,6 +77,7 @@ class TestDeepSeekApi : public QObject {
         answer_valid_token(server);
         std::vector<BalanceResult> results(4);
         std::vector<std::thread> callers;
+        callers.reserve(results.size());
         for (auto& result : results) {
             callers.emplace_back([&, target = &result] {
                 *target = fetch_balance("sk-test", endpoint_for(server));

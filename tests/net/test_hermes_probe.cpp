@@ -129,7 +129,7 @@ class TestHermesProbe : public QObject {
         for (const auto& [name, value] : requests[0].headers) {
             // Only what libcurl adds by itself: the host and its catch-all Accept.
             QVERIFY2(name == "host" || (name == "accept" && value == "*/*"),
-                     (name + ": " + value).c_str());
+                     (name + ": ").append(value).c_str());
         }
     }
 

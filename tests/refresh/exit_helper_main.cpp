@@ -6,9 +6,7 @@
 #include "app/main_window_run.h"
 #include "app/quillmere_application.h"
 #include "crash/crash_log.h"
-#include "net/network_service_client.h"
-#include "settings/settings_store.h"
-#include "support/memory_credential_store.h"
+#include "support/loopback_window_seams.h"
 #include "ui/dark_theme.h"
 
 #include <QSocketNotifier>
@@ -16,7 +14,6 @@
 #include <unistd.h>
 #include <clocale>
 #include <cstdio>
-#include <memory>
 
 int main(int argc, char** argv) {
     using namespace quillmere;
@@ -31,16 +28,12 @@ int main(int argc, char** argv) {
     apply_dark_theme(app);
     crash_log.install_process_handlers();
 
-    WindowSeams seams = real_seams();
-    seams.service =
-        std::make_shared<NetworkServiceClient>(DeepSeekEndpoint{argv[2], NET_TIMEOUT, argv[3]});
-    seams.store =
-        std::make_shared<SettingsStore>(folder, std::make_shared<testing::MemoryCredentialStore>());
+    const WindowSeams seams = testing::loopback_window_seams(folder, argv[2], argv[3]);
 
     QSocketNotifier close_request(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&close_request, &QSocketNotifier::activated, [&close_request] {
         close_request.setEnabled(false);
         QApplication::closeAllWindows();
     });
-    return run_main_window(crash_log, std::move(seams));
+    return run_main_window(crash_log, seams);
 }

@@ -33,6 +33,7 @@ class TestFetchQueue : public QObject {
     void puts_from_several_threads_all_arrive() {
         FetchQueue queue;
         std::vector<std::thread> workers;
+        workers.reserve(4);
         for (int worker = 0; worker < 4; ++worker) {
             workers.emplace_back([&queue, worker] {
                 for (int i = 0; i < 250; ++i) {

@@ -200,7 +200,7 @@ void TestNetworkFaults::fault_ends_the_refresh() {
         const long long grown_kib = status_kib("VmHWM") - rss_before;
         qInfo("peak resident size grew by %lld KiB; the server sent %zu KiB", grown_kib,
               api.bytes_sent() / 1024);
-        QVERIFY2(grown_kib < 32 * 1024, qPrintable(QString::number(grown_kib)));
+        QVERIFY2(grown_kib < 32LL * 1024, qPrintable(QString::number(grown_kib)));
         QVERIFY(api.bytes_sent() < 32 * MIB);
     }
     QTRY_VERIFY(ticks >= 5);

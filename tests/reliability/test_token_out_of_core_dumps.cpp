@@ -52,6 +52,7 @@ pid_t start_with_core_dumps(const QString& program, const QString& working_folde
     environment.push_back("DISPLAY=" + display.toStdString());
     environment.emplace_back("QT_QPA_PLATFORM=xcb");
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& entry : environment) {
         envp.push_back(entry.data());
     }

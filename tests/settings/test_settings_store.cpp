@@ -225,8 +225,8 @@ void TestSettingsStore::keys_are_written_in_their_order_whatever_the_mapping_hol
         keys.push_back(entry.key());
     }
     SettingsMap reversed = SettingsMap::object();
-    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
-        reversed[*key] = loaded.at(*key);
+    for (const std::string& key : std::vector(keys.rbegin(), keys.rend())) {
+        reversed[key] = loaded.at(key);
     }
     store.save_settings(reversed);
     store.wait_for_writes();

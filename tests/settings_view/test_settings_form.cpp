@@ -589,7 +589,7 @@ class TestSettingsForm : public QObject {
         QCOMPARE(clipboard->text(), QStringLiteral("ada"));
         action_named(open_entry_menu(user), "Cut")->trigger();
         QCOMPARE(user->text(), QStringLiteral("lovelace"));
-        user->setCursorPosition(user->text().size());
+        user->end(false);
         action_named(open_entry_menu(user), "Paste")->trigger();
         QCOMPARE(user->text(), QStringLiteral("lovelaceada"));
     }

@@ -196,12 +196,12 @@ class TestCompanionHistory : public QObject {
             fixture,
             {{"current_balance", 51.0}, {"starting_balance", 51.0}, {"spend_allocation", 100.0}});
         CompanionProbe(WindowProbe(window).companion()).wait_for_history();
-        fixture.clock->advance_ms(60 * 60 * 1000);
+        fixture.clock->advance_ms(60LL * 60 * 1000);
         fixture.service->set_balance({true, "Valid", 50.0, "USD"});
         window.refresh_balance(true);
         fixture.finish_refreshes();
 
-        fixture.clock->advance_ms(60 * 60 * 1000);
+        fixture.clock->advance_ms(60LL * 60 * 1000);
         fixture.service->set_balance({true, "Valid", 20.0, "USD"});
         save_form(window, user, token, QStringLiteral("100"));
         fixture.finish_refreshes();

@@ -190,7 +190,7 @@ class TestDesktopCompanion : public QObject {
         Quillmere& window = fixture.start();
         fixture.finish_refreshes();
         settle(window);
-        fixture.clock->advance_ms(10 * 60 * 1000);
+        fixture.clock->advance_ms(10LL * 60 * 1000);
         refresh_to(fixture, 12.0, "CNY");
         const std::string history_before = read_history(fixture);
         const std::string settings_before = fixture.read_settings_file();
@@ -198,7 +198,7 @@ class TestDesktopCompanion : public QObject {
         const auto told_before = fixture.notifier->sent;
 
         for (int minutes = 0; minutes < 3; ++minutes) {
-            fixture.clock->advance_ms(10 * 60 * 1000);
+            fixture.clock->advance_ms(10LL * 60 * 1000);
             refresh_with(fixture, {ok, message.toStdString(), 0.0, "USD"});
         }
         QCOMPARE(fixture.notifier->sent, told_before);
@@ -314,7 +314,7 @@ class TestDesktopCompanion : public QObject {
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture, {{"current_balance", 17.0}});
         settle(window);
-        fixture.clock->advance_ms(2 * 60 * 1000);
+        fixture.clock->advance_ms(2LL * 60 * 1000);
         refresh_to(fixture, balance);
         QVERIFY(fixture.tray->tooltip.startsWith(QStringLiteral("Quillmere — ") + figures + "\n"));
         QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 12:02")));
@@ -326,13 +326,14 @@ class TestDesktopCompanion : public QObject {
         Quillmere& window = start_idle(fixture);
         settle(window);
         QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 12:00")));
-        fixture.clock->advance_ms(60 * 1000);
+        fixture.clock->advance_ms(60LL * 1000);
         refresh_with(fixture, {false, "Network error - check your internet connection"});
-        fixture.clock->advance_ms(60 * 1000);
+        fixture.clock->advance_ms(60LL * 1000);
         refresh_with(fixture, {false, "Network error - check your internet connection"});
         QVERIFY(
-            fixture.tray->tooltip.endsWith(QStringLiteral("\nread 12:00 · offline since 12:01")));
-        fixture.clock->advance_ms(60 * 1000);
+            fixture.tray->tooltip.endsWith(QStringLiteral("
+read 12:00 · offline since 12:01")));
+        fixture.clock->advance_ms(60LL * 1000);
         refresh_to(fixture, 12.4);
         QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 12:03")));
     }
@@ -448,7 +449,7 @@ class TestDesktopCompanion : public QObject {
         }
 
         // A save that is accepted brings the figures and the actions back.
-        fixture.clock->advance_ms(60 * 1000);
+        fixture.clock->advance_ms(60LL * 1000);
         fixture.service->set_balance({true, "Valid", 12.0, "USD"});
         QTest::mouseClick(find<QPushButton>(window, "save_btn"), Qt::LeftButton);
         fixture.finish_refreshes();
@@ -596,16 +597,16 @@ class TestDesktopCompanion : public QObject {
         QVERIFY(box != nullptr);
         QCOMPARE(box->toolTip(), QStringLiteral("not enough data yet"));
 
-        fixture.clock->advance_ms(30 * 60 * 1000);
+        fixture.clock->advance_ms(30LL * 60 * 1000);
         refresh_to(fixture, 12.0);
-        fixture.clock->advance_ms(30 * 60 * 1000);
+        fixture.clock->advance_ms(30LL * 60 * 1000);
         refresh_to(fixture, 11.5);
         QCOMPARE(box->toolTip(), QStringLiteral("≈ 11 h 30 min left at $1.00/h"));
 
         // A result with nothing left is not a reading of the history, and an unchanged balance
         // gets a line only once an hour.
         refresh_to(fixture, 0.0);
-        fixture.clock->advance_ms(59 * 60 * 1000);
+        fixture.clock->advance_ms(59LL * 60 * 1000);
         refresh_to(fixture, 11.5);
         QCOMPARE(read_history(fixture), std::string("time,balance,currency,account\n"
                                                     "2026-12-15T12:00:00Z,12.5,USD\n"
@@ -654,9 +655,9 @@ class TestDesktopCompanion : public QObject {
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);
         settle(window);
-        fixture.clock->advance_ms(30 * 60 * 1000);
+        fixture.clock->advance_ms(30LL * 60 * 1000);
         refresh_to(fixture, 12.0);
-        fixture.clock->advance_ms(30 * 60 * 1000);
+        fixture.clock->advance_ms(30LL * 60 * 1000);
         refresh_to(fixture, 11.0, "CNY");
         QCOMPARE(WindowProbe(window).companion().forecast(), QStringLiteral("not enough data yet"));
     }
@@ -670,7 +671,7 @@ class TestDesktopCompanion : public QObject {
         QWidget* chart = history_chart(window);
         QVERIFY(chart != nullptr);
         QCOMPARE(chart->accessibleDescription(), QStringLiteral("7 days, spent $0.00"));
-        fixture.clock->advance_ms(60 * 1000);
+        fixture.clock->advance_ms(60LL * 1000);
         refresh_to(fixture, 12.0);
         QCOMPARE(chart->accessibleDescription(), QStringLiteral("7 days, spent $0.50"));
         window.findChild<HistoryWindow*>(QStringLiteral("history_window"))->set_days(30);
@@ -678,7 +679,7 @@ class TestDesktopCompanion : public QObject {
 
         auto* left_out = window.findChild<QLabel*>(QStringLiteral("history_left_out"));
         QVERIFY(left_out->isHidden());
-        fixture.clock->advance_ms(60 * 1000);
+        fixture.clock->advance_ms(60LL * 1000);
         refresh_to(fixture, 80.0, "CNY");
         QCOMPARE(chart->accessibleDescription(), QStringLiteral("30 days, spent $0.00 CNY"));
         QVERIFY(!left_out->isHidden());
