@@ -331,8 +331,7 @@ class TestDesktopCompanion : public QObject {
         fixture.clock->advance_ms(60LL * 1000);
         refresh_with(fixture, {false, "Network error - check your internet connection"});
         QVERIFY(
-            fixture.tray->tooltip.endsWith(QStringLiteral("
-read 12:00 · offline since 12:01")));
+            fixture.tray->tooltip.endsWith(QStringLiteral("\nread 12:00 · offline since 12:01")));
         fixture.clock->advance_ms(60LL * 1000);
         refresh_to(fixture, 12.4);
         QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 12:03")));
