@@ -1,7 +1,7 @@
 #include "dashboard/budget_alert.h"
 
-#include "dashboard/alert_message.h"
 #include "dashboard/dashboard_panel.h"
+#include "model/alert_message.h"
 #include "model/usage.h"
 #include "ui/wall_clock.h"
 
@@ -43,7 +43,8 @@ void BudgetAlert::evaluate(bool from_recheck) {
 
     active_ = true;
     const AlertMessage message = alert_message(percent);
-    panel_.set_alert_message(message.title, message.text);
+    panel_.set_alert_message(QString::fromStdString(message.title),
+                             QString::fromStdString(message.text));
     emit reached();
     if (shown_) {
         return;

@@ -1,5 +1,6 @@
 #include "dashboard/top_up_notice.h"
 
+#include "model/top_up_question.h"
 #include "ui/emoji_text.h"
 #include "ui/fonts.h"
 #include "ui/ocean.h"
@@ -33,10 +34,6 @@ QString spoken(const QString& question) {
 }
 
 }  // namespace
-
-QString top_up_question(const QString& amount) {
-    return QCoreApplication::translate("Dashboard", "💳 Balance rose by %1 — a top-up?").arg(amount);
-}
 
 TopUpNotice::TopUpNotice(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("top_up_notice"));
@@ -72,7 +69,7 @@ TopUpNotice::TopUpNotice(QWidget* parent) : QWidget(parent) {
 }
 
 void TopUpNotice::ask(const QString& amount) {
-    const QString asked = top_up_question(amount);
+    const QString asked = QString::fromStdString(top_up_question(amount.toStdString()));
     text_->set_text(asked);
     text_->setAccessibleName(spoken(asked));
     setAccessibleDescription(spoken(asked));

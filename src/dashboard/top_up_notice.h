@@ -9,9 +9,6 @@ namespace quillmere {
 
 class EmojiLabel;
 
-// "💳 Balance rose by $20.00 — a top-up?", with the amount as the caller formats it.
-QString top_up_question(const QString& amount);
-
 // The row under the dashboard's buttons that offers to add a rise of the balance to the amount
 // bought, so that a top-up does not read as usage gone back to nothing. Hidden until a rise is
 // shown; the window decides what either button does.

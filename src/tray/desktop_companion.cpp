@@ -1,10 +1,10 @@
 #include "tray/desktop_companion.h"
 
-#include "dashboard/alert_message.h"
-#include "dashboard/top_up_notice.h"
 #include "history/history_window.h"
+#include "model/alert_message.h"
 #include "model/forecast_text.h"
 #include "model/money_format.h"
+#include "model/top_up_question.h"
 #include "tray/desktop_notifier.h"
 #include "tray/figure_age.h"
 #include "tray/freedesktop_notifier.h"
@@ -176,9 +176,10 @@ void DesktopCompanion::result_applied(const ShownFigures& figures, bool balance_
         }
     }
     if (notes.topped_up && figures.top_up > 0) {
-        notify(top_up_question(qmoney(figures.top_up, figures.currency)),
-               QCoreApplication::translate(
-                   "Tray", "Quillmere's dashboard offers to add it to Amount Bought."));
+        notify(
+            QString::fromStdString(top_up_question(format_money(figures.top_up, figures.currency))),
+            QCoreApplication::translate(
+                "Tray", "Quillmere's dashboard offers to add it to Amount Bought."));
     }
     redraw_tray();
     refresh_history_window();
@@ -288,7 +289,7 @@ void DesktopCompanion::verification_shown(const ShownFigures& figures) {
 void DesktopCompanion::tell_crossing() {
     if (notices_.balance_read()) {
         const AlertMessage message = alert_message(figures_.percent);
-        notify(message.title, message.text);
+        notify(QString::fromStdString(message.title), QString::fromStdString(message.text));
     }
 }
 
@@ -329,8 +330,7 @@ void DesktopCompanion::redraw_tray() {
             QCoreApplication::translate("Tray", "account cannot make calls").toStdString());
     }
     if (figures_.top_up > 0) {
-        notices.push_back(
-            top_up_question(qmoney(figures_.top_up, figures_.currency)).toStdString());
+        notices.push_back(top_up_question(format_money(figures_.top_up, figures_.currency)));
     }
     const QString pace = forecast();
     show_forecast(pace);

@@ -1,4 +1,4 @@
-#include "dashboard/alert_message.h"
+#include "model/alert_message.h"
 
 #include <QTest>
 
@@ -35,8 +35,8 @@ class TestAlertMessage : public QObject {
         QFETCH(QString, title);
         QFETCH(QString, text);
         const AlertMessage message = alert_message(percent);
-        QCOMPARE(message.title, title);
-        QCOMPARE(message.text, text);
+        QCOMPARE(QString::fromStdString(message.title), title);
+        QCOMPARE(QString::fromStdString(message.text), text);
     }
 };
 
