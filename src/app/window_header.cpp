@@ -83,6 +83,27 @@ QSize widest_hint(QLabel* label, const QStringList& texts) {
     return widest;
 }
 
+// The logo badge, the program's name and its tag.
+QWidget* make_logo(QWidget* parent) {
+    auto* logo = new QWidget(parent);
+    logo->setObjectName(QStringLiteral("logo"));
+    auto* logo_row = new QHBoxLayout(logo);
+    logo_row->setContentsMargins(0, 0, 0, 0);
+    logo_row->setSpacing(0);
+    logo_row->addWidget(new LogoBadge(logo));
+    logo_row->addSpacing(8);
+    auto* name = make_label(QStringLiteral("Quillmere"), 21, true, ocean::accent, logo);
+    name->setObjectName(QStringLiteral("app_name"));
+    logo_row->addWidget(name);
+    logo_row->addSpacing(5);
+    auto* tag =
+        make_label(QCoreApplication::translate("Header", "USAGE"), 11, true, ocean::text_dim, logo);
+    tag->setObjectName(QStringLiteral("app_tag"));
+    tag->setContentsMargins(0, 7, 0, 0);
+    logo_row->addWidget(tag);
+    return logo;
+}
+
 }  // namespace
 
 WindowHeader::WindowHeader(QWidget* parent) : QWidget(parent) {
@@ -98,7 +119,18 @@ WindowHeader::WindowHeader(QWidget* parent) : QWidget(parent) {
     leading_row->setContentsMargins(0, 0, 0, 0);
     leading_row->setSpacing(0);
     header_lines->addWidget(leading);
+    leading_row->addWidget(make_back_slot(leading));
+    QWidget* logo = make_logo(leading);
+    leading_row->addWidget(logo);
 
+    header_lines->addWidget(make_status_group());
+    // The lines are decided as if the Back button showed, in both views, so that a view switch
+    // moves nothing under the header.
+    back_slot_->ensurePolished();
+    header_lines->set_leading_room(back_slot_->sizeHint().width() + logo->sizeHint().width());
+}
+
+QWidget* WindowHeader::make_back_slot(QWidget* leading) {
     back_slot_ = new QWidget(leading);
     auto* back_row = new QHBoxLayout(back_slot_);
     back_row->setContentsMargins(0, 0, 8, 0);
@@ -116,26 +148,10 @@ WindowHeader::WindowHeader(QWidget* parent) : QWidget(parent) {
     connect(back_key, &QShortcut::activated, this, &WindowHeader::back_clicked);
     back_row->addWidget(back_btn_);
     back_slot_->hide();
-    leading_row->addWidget(back_slot_);
+    return back_slot_;
+}
 
-    auto* logo = new QWidget(leading);
-    logo->setObjectName(QStringLiteral("logo"));
-    auto* logo_row = new QHBoxLayout(logo);
-    logo_row->setContentsMargins(0, 0, 0, 0);
-    logo_row->setSpacing(0);
-    logo_row->addWidget(new LogoBadge(logo));
-    logo_row->addSpacing(8);
-    auto* name = make_label(QStringLiteral("Quillmere"), 21, true, ocean::accent, logo);
-    name->setObjectName(QStringLiteral("app_name"));
-    logo_row->addWidget(name);
-    logo_row->addSpacing(5);
-    auto* tag =
-        make_label(QCoreApplication::translate("Header", "USAGE"), 11, true, ocean::text_dim, logo);
-    tag->setObjectName(QStringLiteral("app_tag"));
-    tag->setContentsMargins(0, 7, 0, 0);
-    logo_row->addWidget(tag);
-    leading_row->addWidget(logo);
-
+QWidget* WindowHeader::make_status_group() {
     auto* status_group = new QWidget(this);
     status_group->setObjectName(QStringLiteral("status_group"));
     auto* status_row = new QHBoxLayout(status_group);
@@ -178,11 +194,7 @@ WindowHeader::WindowHeader(QWidget* parent) : QWidget(parent) {
     verified_room_ = verified.width();
     status_height_ = std::max({dot.height(), status.height(), verified.height()});
     keep_room();
-    header_lines->addWidget(status_group);
-    // The lines are decided as if the Back button showed, in both views, so that a view switch
-    // moves nothing under the header.
-    back_slot_->ensurePolished();
-    header_lines->set_leading_room(back_slot_->sizeHint().width() + logo->sizeHint().width());
+    return status_group;
 }
 
 void WindowHeader::show_back(bool shown) {

@@ -32,6 +32,10 @@ class WindowHeader : public QWidget {
     void back_clicked();
 
   private:
+    // The Back button with the gap behind it, hidden until a view asks for it.
+    QWidget* make_back_slot(QWidget* leading);
+    // The alert dot's place, the status and the verified label, at the right.
+    QWidget* make_status_group();
     // The least room of the status group: what it can show in its present state.
     void keep_room();
 
