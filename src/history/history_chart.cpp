@@ -66,53 +66,9 @@ void HistoryChart::set_data(std::span<const HistoryEntry> readings, std::vector<
     first_day_.clear();
     last_day_.clear();
 
-    double total = 0.0;
-    double most = 0.0;
-    const QString day_format = QCoreApplication::translate("History", "d MMM");
-    for (const DaySpend& day : days_) {
-        total += day.spend;
-        most = std::max(most, day.spend);
-        bar_texts_.push_back(
-            QCoreApplication::translate("History", "%1 · %2 spent")
-                .arg(local_time(day.day_start).toString(day_format), money(day.spend, currency_)));
-    }
-    const int day_count = static_cast<int>(days_.size());
-    setAccessibleDescription(
-        QCoreApplication::translate("History", "%n days, spent %1", "", day_count)
-            .arg(money(total, currency_)));
-
-    if (!days_.empty()) {
-        spend_top_ = money(most, currency_);
-        first_day_ = local_time(days_.front().day_start).toString(day_format);
-        last_day_ = local_time(days_.back().day_start).toString(day_format);
-        const auto start = days_.front().day_start;
-        const auto day_of = [&](Clock::time_point at) {
-            return std::chrono::floor<std::chrono::days>(at - start).count();
-        };
-        const HistoryEntry* before = nullptr;
-        for (const HistoryEntry& entry : readings) {
-            if (entry.at < start || entry.at > now_ || entry.currency != currency_) {
-                continue;
-            }
-            // A whole day without a reading, the clock set back or another account: the line
-            // breaks.
-            const bool starts_piece = before == nullptr || entry.at < before->at ||
-                                      entry.new_account ||
-                                      day_of(entry.at) - day_of(before->at) >= 2;
-            shown_.push_back({entry.at, entry.balance, starts_piece});
-            before = &entry;
-        }
-    }
-    if (!shown_.empty()) {
-        const auto [lowest, highest] = std::minmax_element(
-            shown_.begin(), shown_.end(),
-            [](const Reading& a, const Reading& b) { return a.balance < b.balance; });
-        const double pad = (highest->balance - lowest->balance) * 0.1 + 0.01;
-        low_ = std::max(0.0, lowest->balance - pad);
-        high_ = highest->balance + pad;
-        balance_top_ = money(high_, currency_);
-        balance_bottom_ = money(low_, currency_);
-    }
+    word_days();
+    take_readings(readings);
+    scale_balance();
     // An account in another currency than dollars has its code beside each figure.
     const QFontMetrics metrics(label_font(*this));
     int widest = 0;
@@ -124,16 +80,76 @@ void HistoryChart::set_data(std::span<const HistoryEntry> readings, std::vector<
     update();
 }
 
+void HistoryChart::word_days() {
+    double total = 0.0;
+    most_spend_ = 0.0;
+    const QString day_format = QCoreApplication::translate("History", "d MMM");
+    for (const DaySpend& day : days_) {
+        total += day.spend;
+        most_spend_ = std::max(most_spend_, day.spend);
+        bar_texts_.push_back(
+            QCoreApplication::translate("History", "%1 · %2 spent")
+                .arg(local_time(day.day_start).toString(day_format), money(day.spend, currency_)));
+    }
+    const int day_count = static_cast<int>(days_.size());
+    setAccessibleDescription(
+        QCoreApplication::translate("History", "%n days, spent %1", "", day_count)
+            .arg(money(total, currency_)));
+    if (!days_.empty()) {
+        spend_top_ = money(most_spend_, currency_);
+        first_day_ = local_time(days_.front().day_start).toString(day_format);
+        last_day_ = local_time(days_.back().day_start).toString(day_format);
+    }
+}
+
+void HistoryChart::take_readings(std::span<const HistoryEntry> readings) {
+    if (days_.empty()) {
+        return;
+    }
+    const auto start = days_.front().day_start;
+    const auto day_of = [&](Clock::time_point at) {
+        return std::chrono::floor<std::chrono::days>(at - start).count();
+    };
+    const HistoryEntry* before = nullptr;
+    for (const HistoryEntry& entry : readings) {
+        if (entry.at < start || entry.at > now_ || entry.currency != currency_) {
+            continue;
+        }
+        // A whole day without a reading, the clock set back or another account: the line
+        // breaks.
+        const bool starts_piece = before == nullptr || entry.at < before->at || entry.new_account ||
+                                  day_of(entry.at) - day_of(before->at) >= 2;
+        shown_.push_back({entry.at, entry.balance, starts_piece});
+        before = &entry;
+    }
+}
+
+void HistoryChart::scale_balance() {
+    if (shown_.empty()) {
+        return;
+    }
+    const auto [lowest, highest] = std::minmax_element(
+        shown_.begin(), shown_.end(),
+        [](const Reading& a, const Reading& b) { return a.balance < b.balance; });
+    const double pad = (highest->balance - lowest->balance) * 0.1 + 0.01;
+    low_ = std::max(0.0, lowest->balance - pad);
+    high_ = highest->balance + pad;
+    balance_top_ = money(high_, currency_);
+    balance_bottom_ = money(low_, currency_);
+}
+
+int HistoryChart::plot_height() const {
+    return height() - MARGIN_TOP - GAP - MARGIN_BOTTOM;
+}
+
 QRect HistoryChart::balance_area() const {
     const int plot_width = width() - margin_left_ - MARGIN_RIGHT;
-    const int plot_height = height() - MARGIN_TOP - GAP - MARGIN_BOTTOM;
-    return {margin_left_, MARGIN_TOP, plot_width, plot_height * 3 / 5};
+    return {margin_left_, MARGIN_TOP, plot_width, plot_height() * 3 / 5};
 }
 
 QRect HistoryChart::spend_area() const {
     const QRect above = balance_area();
-    const int plot_height = height() - MARGIN_TOP - GAP - MARGIN_BOTTOM;
-    return {margin_left_, above.bottom() + GAP, above.width(), plot_height - above.height()};
+    return {margin_left_, above.bottom() + GAP, above.width(), plot_height() - above.height()};
 }
 
 void HistoryChart::resizeEvent(QResizeEvent* event) {
@@ -181,13 +197,9 @@ void HistoryChart::lay_out() {
     }
 
     const QRect spend = spend_area();
-    double most = 0.0;
-    for (const DaySpend& day : days_) {
-        most = std::max(most, day.spend);
-    }
     const double slot = static_cast<double>(spend.width()) / static_cast<double>(days_.size());
     for (std::size_t i = 0; i < days_.size(); ++i) {
-        const double share = most > 0 ? days_[i].spend / most : 0.0;
+        const double share = most_spend_ > 0 ? days_[i].spend / most_spend_ : 0.0;
         const double bar_height = share * (spend.height() - 4);
         bars_.push_back({QRectF(spend.left() + slot * static_cast<double>(i) + slot * 0.15,
                                 spend.bottom() - bar_height, slot * 0.7, bar_height),
@@ -247,65 +259,75 @@ void HistoryChart::paintEvent(QPaintEvent*) {
     const QRect balance = balance_area();
     const QRect spend = spend_area();
     painter.setFont(label_font(*this));
-    const QColor dim = QColor(qstr(ocean::text_dim));
+    paint_areas(painter, balance, spend);
+    paint_balance(painter, balance);
+    paint_spend(painter, spend);
+}
+
+void HistoryChart::paint_areas(QPainter& painter, const QRect& balance, const QRect& spend) const {
     const QColor border = QColor(qstr(ocean::glass_border));
     for (const QRect& area : {balance, spend}) {
         painter.fillRect(area, QColor(qstr(ocean::glass)));
         painter.setPen(border);
         painter.drawRect(area);
     }
-    painter.setPen(dim);
+    painter.setPen(QColor(qstr(ocean::text_dim)));
     painter.drawText(QRect(margin_left_, 2, balance.width(), MARGIN_TOP - 4),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      QCoreApplication::translate("History", "Balance"));
     painter.drawText(QRect(margin_left_, balance.bottom() + 8, balance.width(), GAP - 10),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      QCoreApplication::translate("History", "Spend per day"));
+}
 
-    if (!lines_.empty()) {
-        const QColor accent = QColor(qstr(ocean::accent));
-        painter.setPen(QPen(accent, 2));
-        for (const auto& line : lines_) {
-            if (line.size() > 1) {
-                QPainterPath path;
-                path.moveTo(line.front().at);
-                for (const Point& point : line) {
-                    path.lineTo(point.at);
-                }
-                painter.drawPath(path);
-            }
-        }
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(accent);
-        for (const auto& line : lines_) {
-            // A reading with no neighbour on its line would otherwise not show at all.
-            if (line.size() == 1) {
-                painter.drawEllipse(line.front().at, POINT_RADIUS + 1, POINT_RADIUS + 1);
-            }
-        }
-        if (lines_.size() == 1 && lines_.front().size() == 1) {
-            const Point& only = lines_.front().front();
-            painter.setPen(accent);
-            painter.drawText(QRectF(only.at.x() - 80, only.at.y() - 22, 160, 16), Qt::AlignCenter,
-                             money(shown_.at(only.reading).balance, currency_));
-        }
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(dim);
-        painter.drawText(QRect(0, balance.top() - 6, margin_left_ - LABEL_GAP, 14),
-                         Qt::AlignRight | Qt::AlignVCenter, balance_top_);
-        painter.drawText(QRect(0, balance.bottom() - 8, margin_left_ - LABEL_GAP, 14),
-                         Qt::AlignRight | Qt::AlignVCenter, balance_bottom_);
-    } else {
+void HistoryChart::paint_balance(QPainter& painter, const QRect& balance) const {
+    const QColor dim = QColor(qstr(ocean::text_dim));
+    if (lines_.empty()) {
         painter.setPen(dim);
         painter.drawText(balance, Qt::AlignCenter,
                          QCoreApplication::translate("History", "No readings yet"));
+        return;
     }
+    const QColor accent = QColor(qstr(ocean::accent));
+    painter.setPen(QPen(accent, 2));
+    for (const auto& line : lines_) {
+        if (line.size() > 1) {
+            QPainterPath path;
+            path.moveTo(line.front().at);
+            for (const Point& point : line) {
+                path.lineTo(point.at);
+            }
+            painter.drawPath(path);
+        }
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent);
+    for (const auto& line : lines_) {
+        // A reading with no neighbour on its line would otherwise not show at all.
+        if (line.size() == 1) {
+            painter.drawEllipse(line.front().at, POINT_RADIUS + 1, POINT_RADIUS + 1);
+        }
+    }
+    if (lines_.size() == 1 && lines_.front().size() == 1) {
+        const Point& only = lines_.front().front();
+        painter.setPen(accent);
+        painter.drawText(QRectF(only.at.x() - 80, only.at.y() - 22, 160, 16), Qt::AlignCenter,
+                         money(shown_.at(only.reading).balance, currency_));
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(dim);
+    painter.drawText(QRect(0, balance.top() - 6, margin_left_ - LABEL_GAP, 14),
+                     Qt::AlignRight | Qt::AlignVCenter, balance_top_);
+    painter.drawText(QRect(0, balance.bottom() - 8, margin_left_ - LABEL_GAP, 14),
+                     Qt::AlignRight | Qt::AlignVCenter, balance_bottom_);
+}
 
+void HistoryChart::paint_spend(QPainter& painter, const QRect& spend) const {
     const QColor bar_colour = QColor(qstr(ocean::session_amount));
     for (const Bar& bar : bars_) {
         painter.fillRect(bar.area, bar_colour);
     }
-    painter.setPen(dim);
+    painter.setPen(QColor(qstr(ocean::text_dim)));
     painter.drawText(QRect(0, spend.top() - 6, margin_left_ - LABEL_GAP, 14),
                      Qt::AlignRight | Qt::AlignVCenter, spend_top_);
     // First and last day under the bars.

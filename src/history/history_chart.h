@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class QPainter;
+
 namespace quillmere {
 
 // The balance over the chosen days as a line, and the spend of each day as bars beneath it, in
@@ -62,14 +64,27 @@ class HistoryChart : public QWidget {
         bool starts_piece = false;  // the line breaks before it
     };
 
+    // The bars' and the axis's texts, and the most spent in a day.
+    void word_days();
+    // The readings of the days shown, in the currency shown, marked where the line breaks.
+    void take_readings(std::span<const HistoryEntry> readings);
+    // The balance axis's bounds, a little beyond the lowest and highest reading.
+    void scale_balance();
     void lay_out();
+    // The height of both plots together, without the gap between them.
+    int plot_height() const;
     QRect balance_area() const;
     QRect spend_area() const;
+    // The two plots' grounds and titles, the balance line and its axis, the bars and theirs.
+    void paint_areas(QPainter& painter, const QRect& balance, const QRect& spend) const;
+    void paint_balance(QPainter& painter, const QRect& balance) const;
+    void paint_spend(QPainter& painter, const QRect& spend) const;
 
     std::vector<Reading> shown_;
     double low_ = 0.0;
     double high_ = 0.0;
     std::vector<DaySpend> days_;
+    double most_spend_ = 0.0;  // the most spent in one of the days
     std::chrono::system_clock::time_point now_;
     std::string currency_ = "USD";
     int margin_left_;  // room for the axis labels, set with the data
