@@ -129,6 +129,11 @@ class TestSpendHistory : public QObject {
                                                       << QList<double>{20, 19};
         QTest::newRow("no header")
             << QByteArray("2026-12-16T10:00:00Z,20,USD\n") << QList<double>{20};
+        // Nothing to read is no reason to move a file aside, whichever header it was made with.
+        QTest::newRow("header alone")
+            << QByteArray("time,balance,currency,account\n") << QList<double>{};
+        QTest::newRow("an older file's header alone")
+            << QByteArray("time,balance,currency\n") << QList<double>{};
         QTest::newRow("whole last line without its end") << QByteArray(
                                                                 "time,balance,currency\n"
                                                                 "2026-12-16T10:00:00Z,20,USD\n"
