@@ -1,6 +1,6 @@
 #include "app/quillmere.h"
-#include "dashboard/dashboard_window.h"
 #include "support/chinese_texts.h"
+#include "support/dashboard_window.h"
 #include "support/layout_faults.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"

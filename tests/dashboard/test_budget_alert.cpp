@@ -1,4 +1,4 @@
-#include "dashboard/dashboard_window.h"
+#include "support/dashboard_window.h"
 #include "support/layout_faults.h"
 #include "ui/emoji_text.h"
 #include "ui/widget_style.h"

@@ -1,6 +1,6 @@
 // What a screen reader gets from the dashboard: each stat box once, title and figure together;
 // the meter as a progress bar with its percent; the refresh button named by what it shows.
-#include "dashboard/dashboard_window.h"
+#include "support/dashboard_window.h"
 #include "ui/dark_theme.h"
 
 #include <QAccessible>

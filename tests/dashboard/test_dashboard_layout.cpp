@@ -1,6 +1,6 @@
-#include "dashboard/dashboard_window.h"
 #include "dashboard/fitting_figure.h"
 #include "dashboard/stat_box_rows.h"
+#include "support/dashboard_window.h"
 #include "support/layout_faults.h"
 #include "ui/dark_theme.h"
 #include "ui/widget_style.h"

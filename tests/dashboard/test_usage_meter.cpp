@@ -1,5 +1,5 @@
-#include "dashboard/dashboard_window.h"
 #include "dashboard/meter_canvas.h"
+#include "support/dashboard_window.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -42,9 +42,8 @@ const std::string KEY = "deepseek-api-token";
 const std::string FIRST_TOKEN = "sk-first-7d1e9b";
 const std::string SECOND_TOKEN = "sk-second-c40a2f";
 
-// Both outlive the test object: GIO ends a process whose session bus goes away, and a child's
-// QProcess would stop it when deleted. The kernel ends them with this process.
-QProcess* private_bus = nullptr;
+// Outlives the test object, as the bus does: GIO ends a process whose session bus goes away,
+// and a child's QProcess would stop it when deleted. The kernel ends it with this process.
 QProcess* keyring = nullptr;
 
 // A child that ends with this process at the latest.
@@ -77,22 +76,14 @@ class TestSecretServiceFault : public QObject {
 
 void TestSecretServiceFault::initTestCase() {
     QVERIFY(home_.isValid());
-    const QString socket = home_.filePath("bus");
-    QFile config(home_.filePath("bus.conf"));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QString::fromUtf8(testing::SERVICELESS_BUS_CONFIG).arg(socket).toUtf8());
-    config.close();
-    private_bus = new_child();
-    private_bus->start("dbus-daemon",
-                       {"--nofork", "--config-file=" + config.fileName(), "--print-address"});
-    QVERIFY(private_bus->waitForStarted());
-    QVERIFY(private_bus->waitForReadyRead(10000));
+    const QString bus = start_serviceless_bus(home_.path());
+    QVERIFY(!bus.isEmpty());
 
     QDir(home_.path()).mkpath("run");
     QFile::setPermissions(home_.filePath("run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket);
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus);
     env.insert("HOME", home_.path());
     env.insert("XDG_DATA_HOME", home_.filePath("share"));
     env.insert("XDG_RUNTIME_DIR", home_.filePath("run"));
@@ -106,7 +97,7 @@ void TestSecretServiceFault::initTestCase() {
     QTRY_VERIFY_WITH_TIMEOUT(secret_service_owned(env), 20000);
 
     // Before this process's first bus connection, which stays with it.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).toUtf8());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.toUtf8());
     qunsetenv("DISPLAY");
 }
 

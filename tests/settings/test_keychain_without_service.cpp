@@ -7,18 +7,15 @@
 #include "support/serviceless_bus.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -31,8 +28,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto SHORT_TIMEOUT = 400ms;
-
-QProcess* empty_bus = nullptr;  // see initTestCase
 
 // A socket that queues connections and never reads from them.
 int listen_silently(const QString& path) {
@@ -70,6 +65,7 @@ void TestKeychainWithoutService::initTestCase() {
     QVERIFY(dir_.isValid());
     kind_ = qgetenv("QUILLMERE_TEST_BUS");
     const QString socket = dir_.filePath("bus");
+    QString address = "unix:path=" + socket;
     qunsetenv("DISPLAY");  // no autolaunch of a bus of its own
 
     if (kind_ == "silent") {
@@ -78,23 +74,12 @@ void TestKeychainWithoutService::initTestCase() {
     } else if (kind_ == "missing") {
         // Nothing listens at the socket path.
     } else {
-        const QString config_path = dir_.filePath("bus.conf");
-        QFile config(config_path);
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(
-            QString::fromUtf8(quillmere::testing::SERVICELESS_BUS_CONFIG).arg(socket).toUtf8());
-        config.close();
         // GIO ends a process whose session bus closes, and the keychain thread would take that
-        // news at once; so the daemon must outlast every call. The kernel ends it with this
-        // process, and its QProcess is never deleted, as the destructor would stop it early.
-        empty_bus = new QProcess;
-        empty_bus->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        empty_bus->start("dbus-daemon",
-                         {"--nofork", "--config-file=" + config_path, "--print-address"});
-        QVERIFY(empty_bus->waitForStarted());
-        QVERIFY(empty_bus->waitForReadyRead(10000));
+        // news at once: this daemon outlasts every call.
+        address = quillmere::testing::start_serviceless_bus(dir_.path());
+        QVERIFY(!address.isEmpty());
     }
-    qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).toUtf8());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
 }
 
 void TestKeychainWithoutService::cleanupTestCase() {

@@ -2,9 +2,9 @@
 // caption linked to it, its value readable; Tab through every control once; a visible focus mark
 // and a disabled face in the palette's colours; a scroll bar drawn from the palette.
 #include "app/quillmere.h"
-#include "dashboard/dashboard_window.h"
 #include "settings_view/option_menu.h"
 #include "settings_view/settings_window.h"
+#include "support/dashboard_window.h"
 #include "support/layout_faults.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
