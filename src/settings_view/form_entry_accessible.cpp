@@ -1,10 +1,9 @@
 #include "settings_view/form_entry_accessible.h"
 
+#include "settings_view/accessible_text_range.h"
 #include "settings_view/form_entry.h"
 
 #include <QValidator>
-
-#include <algorithm>
 
 namespace quillmere {
 
@@ -97,11 +96,7 @@ void FormEntryAccessible::setCursorPosition(int position) {
 }
 
 QString FormEntryAccessible::text(int start_offset, int end_offset) const {
-    const QString readable = entry()->readable_text();
-    const auto size = static_cast<int>(readable.size());
-    const int end = end_offset < 0 ? size : std::min(end_offset, size);
-    const int start = std::clamp(start_offset, 0, end);
-    return readable.mid(start, end - start);
+    return accessible_text_range(entry()->readable_text(), start_offset, end_offset);
 }
 
 int FormEntryAccessible::characterCount() const {

@@ -1,10 +1,9 @@
 #include "settings_view/option_menu_accessible.h"
 
+#include "settings_view/accessible_text_range.h"
 #include "settings_view/option_menu.h"
 
 #include <QAbstractItemView>
-
-#include <algorithm>
 
 namespace quillmere {
 
@@ -78,11 +77,7 @@ int OptionMenuAccessible::cursorPosition() const {
 void OptionMenuAccessible::setCursorPosition(int /*position*/) {}
 
 QString OptionMenuAccessible::text(int start_offset, int end_offset) const {
-    const QString value = menu()->value();
-    const auto size = static_cast<int>(value.size());
-    const int end = end_offset < 0 ? size : std::min(end_offset, size);
-    const int start = std::clamp(start_offset, 0, end);
-    return value.mid(start, end - start);
+    return accessible_text_range(menu()->value(), start_offset, end_offset);
 }
 
 int OptionMenuAccessible::characterCount() const {
