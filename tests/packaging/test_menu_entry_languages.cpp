@@ -1,5 +1,7 @@
 // The desktop entry and the metainfo speak every language the window speaks: a menu or a
 // software centre in that language names and describes the program in it.
+#include "packaging/desktop_entry_keys.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -19,25 +21,6 @@ QStringList window_languages() {
         languages << file.remove(QStringLiteral("quillmere_")).remove(QStringLiteral(".ts"));
     }
     return languages;
-}
-
-// The keys of the [Desktop Entry] group, "Name[zh_CN]" included.
-QHash<QString, QString> desktop_entry() {
-    QFile file(SOURCE_DIR + QStringLiteral("/data/") + APP_ID + QStringLiteral(".desktop"));
-    QHash<QString, QString> keys;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return keys;
-    }
-    bool in_entry = false;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1Char('['))) {
-            in_entry = line == QLatin1String("[Desktop Entry]");
-        } else if (in_entry && line.contains(QLatin1Char('='))) {
-            const qsizetype equals = line.indexOf(QLatin1Char('='));
-            keys.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
-        }
-    }
-    return keys;
 }
 
 // How many of the metainfo's texts of each element there are in `language` ("" for the
@@ -87,7 +70,8 @@ class TestMenuEntryLanguages : public QObject {
     }
     void menu_entry_in_each_language() {
         QFETCH(QString, language);
-        const QHash<QString, QString> entry = desktop_entry();
+        const QHash<QString, QString> entry = quillmere::testing::desktop_entry_keys(
+            SOURCE_DIR + QStringLiteral("/data/") + APP_ID + QStringLiteral(".desktop"));
         QVERIFY(!entry.isEmpty());
         for (const char* key : {"Name", "GenericName", "Comment", "Keywords"}) {
             const QString translated = QStringLiteral("%1[%2]").arg(QLatin1String(key), language);

@@ -1,6 +1,7 @@
 // The Debian package, built by cpack from this build folder and unpacked into a scratch root:
 // what lintian makes of it, its files, its dependencies, its licence, and the installed program
 // run by a user who cannot write beside it, as a program under /usr/bin is.
+#include "packaging/desktop_entry_keys.h"
 #include "support/private_x_server.h"
 
 #include <QDir>
@@ -42,25 +43,6 @@ Run run(const QString& program, const QStringList& arguments, int timeout_ms = 6
     }
     const int status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return {status, QString::fromLocal8Bit(process.readAll())};
-}
-
-// The keys of the [Desktop Entry] group.
-QHash<QString, QString> desktop_entry(const QString& path) {
-    QFile file(path);
-    QHash<QString, QString> keys;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return keys;
-    }
-    bool in_entry = false;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1Char('['))) {
-            in_entry = line == QLatin1String("[Desktop Entry]");
-        } else if (in_entry && line.contains(QLatin1Char('='))) {
-            const qsizetype equals = line.indexOf(QLatin1Char('='));
-            keys.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
-        }
-    }
-    return keys;
 }
 
 // The text of the first element of that name in an XML file.
@@ -269,7 +251,7 @@ void TestPackage::icons_rendered_at_their_sizes() {
 }
 
 void TestPackage::desktop_entry_metainfo_and_files_agree() {
-    const QHash<QString, QString> entry = desktop_entry(desktop_path());
+    const QHash<QString, QString> entry = quillmere::testing::desktop_entry_keys(desktop_path());
     QVERIFY(QFileInfo(root_path(QStringLiteral("usr/bin/") + entry.value(QStringLiteral("Exec"))))
                 .isExecutable());
     QCOMPARE(entry.value(QStringLiteral("Icon")), app_id_);
@@ -432,7 +414,8 @@ void TestPackage::installed_program_window_and_per_user_settings() {
     const QList<QByteArray> wm_class = x_server_.property(*window, "WM_CLASS").split('\0');
     QVERIFY2(wm_class.size() >= 2, "no WM_CLASS");
     QCOMPARE(QString::fromLatin1(wm_class.at(1)),
-             desktop_entry(desktop_path()).value(QStringLiteral("StartupWMClass")));
+             quillmere::testing::desktop_entry_keys(desktop_path())
+                 .value(QStringLiteral("StartupWMClass")));
     // The window icon offers the small renders; the theme has the rest.
     QList<QSize> icon_sizes = x_server_.icon_sizes(*window);
     std::sort(icon_sizes.begin(), icon_sizes.end(),
