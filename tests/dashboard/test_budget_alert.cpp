@@ -272,12 +272,7 @@ class TestBudgetAlert : public QObject {
         QVERIFY(banner_in_layout(window));
         // Back to the design width, and tall enough that nothing is squeezed...
         QCOMPARE(window.width(), 460);
-        QWidget* dash = find<QFrame>(window, "dash");
-        QList<QWidget*> widgets;
-        for (QLabel* label : dash->findChildren<QLabel*>()) {
-            widgets << label;
-        }
-        const QStringList faults = layout_faults(window, widgets);
+        const QStringList faults = dashboard_layout_faults(window);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
         // ...but no taller: the stretching stat rows get no spare height.
         QCOMPARE(spare_height_of_stat_rows(window), 0);

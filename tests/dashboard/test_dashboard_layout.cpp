@@ -1,11 +1,9 @@
 #include "dashboard/fitting_figure.h"
 #include "dashboard/stat_box_rows.h"
 #include "support/dashboard_window.h"
-#include "support/layout_faults.h"
 #include "ui/dark_theme.h"
 #include "ui/widget_style.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFrame>
@@ -51,16 +49,7 @@ class TestDashboardLayout : public QObject {
         }
         QVERIFY(window.width() >= size.width() && window.height() >= size.height());
 
-        QWidget* dash = find<QFrame>(window, "dash");
-        QList<QWidget*> widgets;
-        for (QLabel* label : dash->findChildren<QLabel*>()) {
-            widgets << label;
-        }
-        for (QAbstractButton* button : dash->findChildren<QAbstractButton*>()) {
-            widgets << button;
-        }
-        widgets << find(window, "meter_canvas");
-        const QStringList faults = layout_faults(window, widgets);
+        const QStringList faults = dashboard_layout_faults(window);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 

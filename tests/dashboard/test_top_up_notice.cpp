@@ -4,15 +4,12 @@
 #include "refresh/refresh_test_settings.h"
 #include "settings_view/settings_window.h"
 #include "support/companion_probe.h"
-#include "support/layout_faults.h"
+#include "support/dashboard_window.h"
 #include "support/window_probe.h"
 #include "ui/emoji_text.h"
 
-#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
-#include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -253,16 +250,7 @@ class TestTopUpNotice : public QObject {
         QVERIFY(notice_shown(window));
         QVERIFY(find(window, "alert_frame")->isVisible());
 
-        QWidget* dash = find<QFrame>(window, "dash");
-        QList<QWidget*> widgets;
-        for (QLabel* label : dash->findChildren<QLabel*>()) {
-            widgets << label;
-        }
-        for (QAbstractButton* button : dash->findChildren<QAbstractButton*>()) {
-            widgets << button;
-        }
-        widgets << find(window, "meter_canvas");
-        const QStringList faults = layout_faults(window, widgets);
+        const QStringList faults = dashboard_layout_faults(window);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "support/layout_faults.h"
 #include "support/window_fixture.h"
 #include "support/window_probe.h"
 
+#include <QAbstractButton>
+#include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -44,6 +48,21 @@ inline void bring_balance(WindowFixture& fixture, Quillmere& window, double bala
         qFatal("no refresh reached the service");
     }
     fixture.finish_refreshes();
+}
+
+// What is wrong with how the dashboard is laid out in the window (see layout_faults): its
+// labels, its buttons and the meter.
+inline QStringList dashboard_layout_faults(Quillmere& window) {
+    QWidget* dash = find<QFrame>(window, "dash");
+    QList<QWidget*> widgets;
+    for (QLabel* label : dash->findChildren<QLabel*>()) {
+        widgets << label;
+    }
+    for (QAbstractButton* button : dash->findChildren<QAbstractButton*>()) {
+        widgets << button;
+    }
+    widgets << find(window, "meter_canvas");
+    return layout_faults(window, widgets);
 }
 
 }  // namespace quillmere::testing
