@@ -10,6 +10,7 @@
 
 #include "history/history_window.h"
 #include "history/spend_history.h"
+#include "support/history_line.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -49,16 +50,9 @@ void write_month(const std::filesystem::path& file) {
     for (int i = 0; i < count; ++i) {
         const auto at = std::chrono::floor<std::chrono::seconds>(NOW) -
                         std::chrono::seconds(30 * (count - 1 - i));
-        const auto day = std::chrono::floor<std::chrono::days>(at);
-        const std::chrono::year_month_day date(day);
-        const std::chrono::hh_mm_ss time(at - day);
-        char line[64];
-        std::snprintf(line, sizeof line, "%04d-%02u-%02uT%02d:%02d:%02dZ,%.4f,USD\n",
-                      static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                      static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
-                      static_cast<int>(time.minutes().count()),
-                      static_cast<int>(time.seconds().count()), balance);
-        out << line;
+        char rest[32];
+        std::snprintf(rest, sizeof rest, ",%.4f,USD\n", balance);
+        out << quillmere::testing::history_time(at) << rest;
         if (i % 3 != 0) {
             balance -= 0.0025;
         }

@@ -5,6 +5,8 @@
 //
 // Usage: bench_status_command [RUNS]
 
+#include "support/history_line.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,17 +28,9 @@ using Steady = std::chrono::steady_clock;
 using Clock = std::chrono::system_clock;
 
 std::string line_at(Clock::time_point at, double balance) {
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(at);
-    const auto day = std::chrono::floor<std::chrono::days>(seconds);
-    const std::chrono::year_month_day date(day);
-    const std::chrono::hh_mm_ss time(seconds - day);
-    char line[64];
-    std::snprintf(line, sizeof line, "%04d-%02u-%02uT%02d:%02d:%02dZ,%.4f,USD\n",
-                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
-                  static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()), balance);
-    return line;
+    char rest[32];
+    std::snprintf(rest, sizeof rest, ",%.4f,USD\n", balance);
+    return quillmere::testing::history_time(at) + rest;
 }
 
 // The copy's folder: the program, its settings and 90 days of history ending a minute ago.
