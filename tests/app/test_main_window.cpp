@@ -362,9 +362,7 @@ class TestMainWindow : public QObject {
         Quillmere& window = fixture.start();
         fixture.finish_refreshes();
         for (const double balance : {12.0, 13.0, 14.5}) {
-            fixture.service->set_balance({true, "Valid", balance, "USD"});
-            window.refresh_balance(true);
-            fixture.finish_refreshes();
+            fixture.refresh_to(balance);
         }
 
         window.close();

@@ -3,7 +3,6 @@
 #include "dashboard/stat_box_rows.h"
 #include "refresh/refresh_test_settings.h"
 #include "settings_view/settings_window.h"
-#include "support/companion_probe.h"
 #include "support/dashboard_window.h"
 #include "support/window_probe.h"
 #include "ui/emoji_text.h"
@@ -21,19 +20,6 @@ namespace quillmere {
 using namespace testing;
 
 namespace {
-
-void refresh_to(WindowFixture& fixture, double balance, const char* currency = "USD") {
-    fixture.service->set_balance({true, "Valid", balance, currency});
-    fixture.window().refresh_balance(true);
-    fixture.finish_refreshes();
-}
-
-// Lets the history file be read and the tray look for its place, as the event loop would.
-Quillmere& settled(Quillmere& window) {
-    CompanionProbe(WindowProbe(window).companion()).wait_for_history();
-    QCoreApplication::processEvents();
-    return window;
-}
 
 bool notice_shown(const Quillmere& window) {
     return find(window, "top_up_notice")->isVisible();
@@ -92,10 +78,11 @@ class TestTopUpNotice : public QObject {
         QFETCH(QString, currency);
         QFETCH(QString, asked);
         WindowFixture fixture;
-        Quillmere& window = settled(start_idle(fixture));
+        Quillmere& window = start_idle(fixture);
+        fixture.settle_companion();
         QVERIFY(!notice_shown(window));
 
-        refresh_to(fixture, read, currency.toUtf8().constData());
+        fixture.refresh_to(read, currency.toUtf8().constData());
 
         QCOMPARE(notice_shown(window), !asked.isEmpty());
         if (asked.isEmpty()) {
@@ -107,7 +94,7 @@ class TestTopUpNotice : public QObject {
         // The tray says it too, and the desktop hears it once.
         QVERIFY2(fixture.tray->tooltip.endsWith(QStringLiteral("\n") + asked),
                  qPrintable(fixture.tray->tooltip));
-        refresh_to(fixture, read);
+        fixture.refresh_to(read);
         QCOMPARE(top_ups_told(*fixture.notifier), QStringList{asked});
         // Named for a screen reader, which reads it as part of the window.
         QAccessibleInterface* row =
@@ -144,7 +131,8 @@ class TestTopUpNotice : public QObject {
         QFETCH(QString, entry);
         QFETCH(QString, shown);
         WindowFixture fixture;
-        Quillmere& window = settled(start_idle(fixture, changes));
+        Quillmere& window = start_idle(fixture, changes);
+        fixture.settle_companion();
         // The form has been built, as after a visit to it.
         window.show_settings();
         window.show_dashboard();
@@ -153,7 +141,7 @@ class TestTopUpNotice : public QObject {
             _num(WindowProbe(window).settings(),
                  key == QStringLiteral("calib_topups") ? "spend_allocation" : "calib_topups", 0.0);
 
-        refresh_to(fixture, 32.5);
+        fixture.refresh_to(32.5);
         click(window, "top_up_add_btn");
 
         QVERIFY(!notice_shown(window));
@@ -177,18 +165,19 @@ class TestTopUpNotice : public QObject {
     // "Not now" hides it until the next rise, which is asked about on its own.
     void not_now_waits_for_the_next_rise() {
         WindowFixture fixture;
-        Quillmere& window = settled(start_idle(fixture));
-        refresh_to(fixture, 32.5);
+        Quillmere& window = start_idle(fixture);
+        fixture.settle_companion();
+        fixture.refresh_to(32.5);
         const std::string before = fixture.read_settings_file();
         click(window, "top_up_not_now_btn");
 
         QVERIFY(!notice_shown(window));
         QVERIFY(!fixture.tray->tooltip.contains(QStringLiteral("top-up")));
         QCOMPARE(fixture.read_settings_file(), before);
-        refresh_to(fixture, 32.0);
+        fixture.refresh_to(32.0);
         QVERIFY(!notice_shown(window));
 
-        refresh_to(fixture, 37.0);
+        fixture.refresh_to(37.0);
         QVERIFY(notice_shown(window));
         QCOMPARE(question(window), QStringLiteral("💳 Balance rose by $5.00 — a top-up?"));
         QCOMPARE(top_ups_told(*fixture.notifier).size(), 2);
@@ -197,9 +186,10 @@ class TestTopUpNotice : public QObject {
     // Two rises before an answer are asked about, and added, as one.
     void rises_add_up_until_answered() {
         WindowFixture fixture;
-        Quillmere& window = settled(start_idle(fixture));
-        refresh_to(fixture, 22.5);
-        refresh_to(fixture, 32.5);
+        Quillmere& window = start_idle(fixture);
+        fixture.settle_companion();
+        fixture.refresh_to(22.5);
+        fixture.refresh_to(32.5);
         QCOMPARE(question(window), QStringLiteral("💳 Balance rose by $20.00 — a top-up?"));
         click(window, "top_up_add_btn");
         QCOMPARE(_num(saved_settings(fixture), "spend_allocation", 0.0), 40.0);
@@ -211,8 +201,9 @@ class TestTopUpNotice : public QObject {
         std::string settings;
         {
             WindowFixture first;
-            Quillmere& window = settled(start_idle(first));
-            refresh_to(first, 32.5);
+            Quillmere& window = start_idle(first);
+            first.settle_companion();
+            first.refresh_to(32.5);
             QVERIFY(notice_shown(window));
             SettingsMap saved = saved_settings(first);
             saved["token"] = "sk-test-token";  // it went to the first run's password store
@@ -221,7 +212,8 @@ class TestTopUpNotice : public QObject {
         WindowFixture second;
         second.write_settings_file(settings);
         second.service->set_balance({true, "Valid", 32.5, "USD"});
-        Quillmere& window = settled(second.start());
+        Quillmere& window = second.start();
+        second.settle_companion();
         second.finish_refreshes();
         QVERIFY(!notice_shown(window));
         QVERIFY(top_ups_told(*second.notifier).isEmpty());
@@ -239,11 +231,12 @@ class TestTopUpNotice : public QObject {
     void fits_beside_the_alert() {
         QFETCH(QSize, size);
         WindowFixture fixture;
-        Quillmere& window = settled(start_idle(
+        Quillmere& window = start_idle(
             fixture,
-            {{"spend_allocation", 100.0}, {"current_balance", 10.0}, {"starting_balance", 100.0}}));
+            {{"spend_allocation", 100.0}, {"current_balance", 10.0}, {"starting_balance", 100.0}});
+        fixture.settle_companion();
         window.resize(size);
-        refresh_to(fixture, 15.0);  // still 85 % used
+        fixture.refresh_to(15.0);  // still 85 % used
         for (int round = 0; round < 3; ++round) {
             QApplication::processEvents();
         }
@@ -257,8 +250,9 @@ class TestTopUpNotice : public QObject {
     // "Save & Fetch" sets the amount bought from the form: the question is answered by it.
     void a_save_answers_the_question() {
         WindowFixture fixture;
-        Quillmere& window = settled(start_idle(fixture));
-        refresh_to(fixture, 32.5);
+        Quillmere& window = start_idle(fixture);
+        fixture.settle_companion();
+        fixture.refresh_to(32.5);
         window.show_settings();
         type_into(find<QLineEdit>(window, "budget_entry"), QStringLiteral("40"));
         click(window, "save_btn");

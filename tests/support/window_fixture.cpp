@@ -2,8 +2,11 @@
 
 #include "files/ordered_file_writer.h"
 #include "settings/settings_store.h"
+#include "support/companion_probe.h"
 #include "support/file_text.h"
+#include "support/window_probe.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <chrono>
@@ -24,6 +27,21 @@ void WindowFixture::finish_refreshes() {
         qFatal("a refresh worker did not end; is a call still held?");
     }
     timers->advance(100);
+}
+
+void WindowFixture::refresh_with(const BalanceResult& result) {
+    service->set_balance(result);
+    window().refresh_balance(true);
+    finish_refreshes();
+}
+
+void WindowFixture::refresh_to(double balance, const char* currency) {
+    refresh_with({true, "Valid", balance, currency});
+}
+
+void WindowFixture::settle_companion() {
+    CompanionProbe(WindowProbe(window()).companion()).wait_for_history();
+    QCoreApplication::processEvents();
 }
 
 void WindowFixture::write_settings_file(const std::string& text) {

@@ -43,6 +43,12 @@ class WindowFixture {
     // Waits until every refresh worker has posted its result, then lets 100 ms pass so that one
     // drain applies the results. Complete held calls first.
     void finish_refreshes();
+    // A silent refresh, as the periodic one is, answered with `result` and applied.
+    void refresh_with(const BalanceResult& result);
+    // The same for a read of `balance`.
+    void refresh_to(double balance, const char* currency = "USD");
+    // Lets the history file be read and the tray look for its place, as the event loop would.
+    void settle_companion();
 
     std::shared_ptr<FakeWallClock> clock = std::make_shared<FakeWallClock>();
     std::shared_ptr<FakeUiTimers> timers = std::make_shared<FakeUiTimers>(clock.get());

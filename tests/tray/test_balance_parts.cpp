@@ -2,7 +2,6 @@
 // cannot make calls, as the Live Balance box, the tray and the desktop tell them.
 #include "dashboard/stat_box_rows.h"
 #include "refresh/refresh_test_settings.h"
-#include "support/companion_probe.h"
 #include "support/window_probe.h"
 #include "tray/tray_icon_image.h"
 
@@ -22,12 +21,6 @@ namespace {
 
 constexpr BalanceParts SPLIT{17.5, 2.5};
 
-void refresh_with(WindowFixture& fixture, const BalanceResult& result) {
-    fixture.service->set_balance(result);
-    fixture.window().refresh_balance(true);
-    fixture.finish_refreshes();
-}
-
 BalanceResult read(double balance, std::optional<BalanceParts> parts,
                    std::optional<bool> available = std::nullopt) {
     return {true, "Valid", balance, "USD", parts, available};
@@ -35,8 +28,7 @@ BalanceResult read(double balance, std::optional<BalanceParts> parts,
 
 Quillmere& started(WindowFixture& fixture, double stored = 12.5) {
     Quillmere& window = start_idle(fixture, {{"current_balance", stored}});
-    CompanionProbe(WindowProbe(window).companion()).wait_for_history();
-    QCoreApplication::processEvents();
+    fixture.settle_companion();
     return window;
 }
 
@@ -82,7 +74,7 @@ class TestBalanceParts : public QObject {
         WindowFixture fixture;
         Quillmere& window = started(fixture, 20.0);
 
-        refresh_with(fixture, read(20.0, split ? std::optional(SPLIT) : std::nullopt));
+        fixture.refresh_with(read(20.0, split ? std::optional(SPLIT) : std::nullopt));
 
         // The figure is the total's, whatever the parts.
         QCOMPARE(stat_value(window, LIVE_BALANCE)->text(), QStringLiteral("$20.00"));
@@ -100,10 +92,10 @@ class TestBalanceParts : public QObject {
     void parts_follow_the_balance_shown() {
         WindowFixture fixture;
         Quillmere& window = started(fixture, 20.0);
-        refresh_with(fixture, read(20.0, SPLIT));
-        refresh_with(fixture, {false, "Network error - check your internet connection"});
+        fixture.refresh_with(read(20.0, SPLIT));
+        fixture.refresh_with({false, "Network error - check your internet connection"});
         QVERIFY(fixture.tray->tooltip.contains(QStringLiteral("\npaid $17.50 + granted $2.50\n")));
-        refresh_with(fixture, read(19.0, std::nullopt));
+        fixture.refresh_with(read(19.0, std::nullopt));
         QVERIFY(!fixture.tray->tooltip.contains(QStringLiteral("paid")));
         QVERIFY(!live_balance_box(window)->toolTip().contains(QStringLiteral("paid")));
     }
@@ -116,7 +108,7 @@ class TestBalanceParts : public QObject {
         const QString normal_ring = unused_ring(*fixture.tray);
         QCOMPARE(normal_ring, QStringLiteral("#1e3a5f"));
 
-        refresh_with(fixture, read(12.5, std::nullopt, false));
+        fixture.refresh_with(read(12.5, std::nullopt, false));
         QVERIFY2(fixture.tray->tooltip.endsWith(QStringLiteral("\naccount cannot make calls")),
                  qPrintable(fixture.tray->tooltip));
         QCOMPARE(unused_ring(*fixture.tray), QStringLiteral("#ff4d4d"));
@@ -128,17 +120,17 @@ class TestBalanceParts : public QObject {
         QCOMPARE(accounts_told(*fixture.notifier), once);
 
         // Still so, then a read that does not say, then a failure: nothing more.
-        refresh_with(fixture, read(12.5, std::nullopt, false));
-        refresh_with(fixture, read(12.5, std::nullopt));
-        refresh_with(fixture, {false, "API error: HTTP 500"});
+        fixture.refresh_with(read(12.5, std::nullopt, false));
+        fixture.refresh_with(read(12.5, std::nullopt));
+        fixture.refresh_with({false, "API error: HTTP 500"});
         QCOMPARE(accounts_told(*fixture.notifier), once);
         QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\naccount cannot make calls")));
 
-        refresh_with(fixture, read(12.5, std::nullopt, true));
+        fixture.refresh_with(read(12.5, std::nullopt, true));
         QVERIFY(!fixture.tray->tooltip.contains(QStringLiteral("cannot make calls")));
         QCOMPARE(unused_ring(*fixture.tray), normal_ring);
 
-        refresh_with(fixture, read(12.5, std::nullopt, false));
+        fixture.refresh_with(read(12.5, std::nullopt, false));
         QCOMPARE(accounts_told(*fixture.notifier).size(), 2);
     }
 };

@@ -197,9 +197,7 @@ class TestCompanionHistory : public QObject {
             {{"current_balance", 51.0}, {"starting_balance", 51.0}, {"spend_allocation", 100.0}});
         CompanionProbe(WindowProbe(window).companion()).wait_for_history();
         fixture.clock->advance_ms(60LL * 60 * 1000);
-        fixture.service->set_balance({true, "Valid", 50.0, "USD"});
-        window.refresh_balance(true);
-        fixture.finish_refreshes();
+        fixture.refresh_to(50.0);
 
         fixture.clock->advance_ms(60LL * 60 * 1000);
         fixture.service->set_balance({true, "Valid", 20.0, "USD"});

@@ -1,7 +1,6 @@
 #include "history/history_window.h"
 #include "history/spend_history.h"
 #include "refresh/refresh_test_settings.h"
-#include "support/companion_probe.h"
 #include "support/file_text.h"
 #include "support/window_probe.h"
 #include "tray/tray_icon_image.h"
@@ -24,18 +23,8 @@ using namespace testing;
 
 namespace {
 
-// 20 bought; the start-up refresh brings back 12.5 (37.5 % used, under the threshold of 80).
-void refresh_to(WindowFixture& fixture, double balance, const char* currency = "USD") {
-    fixture.service->set_balance({true, "Valid", balance, currency});
-    fixture.window().refresh_balance(true);
-    fixture.finish_refreshes();
-}
-
-void refresh_with(WindowFixture& fixture, const BalanceResult& result) {
-    fixture.service->set_balance(result);
-    fixture.window().refresh_balance(true);
-    fixture.finish_refreshes();
-}
+// The windows here have 20 bought; the start-up refresh brings back 12.5 (37.5 % used, under the
+// threshold of 80).
 
 // The notifications of the budget alert, without those of a top-up, a run-out or the account.
 std::vector<std::pair<QString, QString>> crossings(const RecordingNotifier& notifier) {
@@ -49,19 +38,13 @@ std::vector<std::pair<QString, QString>> crossings(const RecordingNotifier& noti
     return told;
 }
 
-// Lets the history file be read and the tray look for its place, as the event loop would.
-void settle(Quillmere& window) {
-    CompanionProbe(WindowProbe(window).companion()).wait_for_history();
-    QCoreApplication::processEvents();
-}
-
 // A configured window over `settings` whose start-up refresh fails.
 Quillmere& start_offline(WindowFixture& fixture, const SettingsMap& settings) {
     fixture.write_settings_file(settings.dump());
     fixture.service->set_balance({false, "Network error - check your internet connection"});
     Quillmere& window = fixture.start();
     fixture.finish_refreshes();
-    settle(window);
+    fixture.settle_companion();
     return window;
 }
 
@@ -145,21 +128,21 @@ class TestDesktopCompanion : public QObject {
         Quillmere& window = start_idle(fixture);
         QVERIFY(fixture.notifier->sent.empty());
 
-        refresh_to(fixture, 3.0);  // 85 %
+        fixture.refresh_to(3.0);  // 85 %
         QCOMPARE(crossings(*fixture.notifier).size(), std::size_t{1});
         QCOMPARE(crossings(*fixture.notifier)[0].first, QStringLiteral("⚠️ Approaching limit"));
         QCOMPARE(crossings(*fixture.notifier)[0].second,
                  QStringLiteral("You have used 85.0% of your purchased amount (RED zone)."));
 
-        refresh_to(fixture, 2.9);
+        fixture.refresh_to(2.9);
         window.dismiss_alert();
         fixture.clock->advance_ms(61000);
-        refresh_to(fixture, 2.8);  // more than 60 s after the dismissal: the banner is back
+        fixture.refresh_to(2.8);  // more than 60 s after the dismissal: the banner is back
         QVERIFY(WindowProbe(window)._alert_shown());
         QCOMPARE(crossings(*fixture.notifier).size(), std::size_t{1});
 
-        refresh_to(fixture, 10.0);  // back under the line
-        refresh_to(fixture, 1.0);   // and over it again: 95 %
+        fixture.refresh_to(10.0);  // back under the line
+        fixture.refresh_to(1.0);   // and over it again: 95 %
         QCOMPARE(crossings(*fixture.notifier).size(), std::size_t{2});
         QCOMPARE(crossings(*fixture.notifier)[1].first,
                  QStringLiteral("⚠️ High Usage Warning"));
@@ -187,11 +170,11 @@ class TestDesktopCompanion : public QObject {
         const SettingsMap settings = configured_settings({{"currency", "CNY"}});
         fixture.write_settings_file(settings.dump());
         fixture.service->set_balance({true, "Valid", 12.5, "CNY"});
-        Quillmere& window = fixture.start();
+        fixture.start();
         fixture.finish_refreshes();
-        settle(window);
+        fixture.settle_companion();
         fixture.clock->advance_ms(10LL * 60 * 1000);
-        refresh_to(fixture, 12.0, "CNY");
+        fixture.refresh_to(12.0, "CNY");
         const std::string history_before = read_history(fixture);
         const std::string settings_before = fixture.read_settings_file();
         // The read of 12.00 told that it runs out within the day; what follows tells nothing.
@@ -199,7 +182,7 @@ class TestDesktopCompanion : public QObject {
 
         for (int minutes = 0; minutes < 3; ++minutes) {
             fixture.clock->advance_ms(10LL * 60 * 1000);
-            refresh_with(fixture, {ok, message.toStdString(), 0.0, "USD"});
+            fixture.refresh_with({ok, message.toStdString(), 0.0, "USD"});
         }
         QCOMPARE(fixture.notifier->sent, told_before);
         QCOMPARE(read_history(fixture), history_before);
@@ -251,7 +234,7 @@ class TestDesktopCompanion : public QObject {
             // The start shows the stored figures: nothing is news before the first read.
             QVERIFY2(fixture.notifier->sent.empty(), qPrintable(QString::number(start)));
             fixture.finish_refreshes();
-            settle(window);
+            fixture.settle_companion();
             window.show_settings();
             window.show_dashboard();
             fixture.finish_refreshes();
@@ -266,8 +249,8 @@ class TestDesktopCompanion : public QObject {
     void reaching_the_whole_amount_is_told_once_more() {
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);
-        settle(window);
-        refresh_to(fixture, 3.0);  // 85 %
+        fixture.settle_companion();
+        fixture.refresh_to(3.0);  // 85 %
         QCOMPARE(crossings(*fixture.notifier).size(), std::size_t{1});
         // A refresh never stores a balance of nothing left; a save does store what the service
         // answers for an account in debt, and below zero nothing is left.
@@ -312,10 +295,10 @@ class TestDesktopCompanion : public QObject {
         QFETCH(double, degrees);
         QFETCH(QString, ring);
         WindowFixture fixture;
-        Quillmere& window = start_idle(fixture, {{"current_balance", 17.0}});
-        settle(window);
+        start_idle(fixture, {{"current_balance", 17.0}});
+        fixture.settle_companion();
         fixture.clock->advance_ms(2LL * 60 * 1000);
-        refresh_to(fixture, balance);
+        fixture.refresh_to(balance);
         QVERIFY(fixture.tray->tooltip.startsWith(QStringLiteral("Quillmere — ") + figures + "\n"));
         QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 12:02")));
         QCOMPARE(fixture.tray->picture().pixelColor(on_ring(degrees)).name(), ring);
@@ -323,17 +306,17 @@ class TestDesktopCompanion : public QObject {
 
     void tray_tells_the_age_of_the_figure() {
         WindowFixture fixture;
-        Quillmere& window = start_idle(fixture);
-        settle(window);
+        start_idle(fixture);
+        fixture.settle_companion();
         QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 12:00")));
         fixture.clock->advance_ms(60LL * 1000);
-        refresh_with(fixture, {false, "Network error - check your internet connection"});
+        fixture.refresh_with({false, "Network error - check your internet connection"});
         fixture.clock->advance_ms(60LL * 1000);
-        refresh_with(fixture, {false, "Network error - check your internet connection"});
+        fixture.refresh_with({false, "Network error - check your internet connection"});
         QVERIFY(
             fixture.tray->tooltip.endsWith(QStringLiteral("\nread 12:00 · offline since 12:01")));
         fixture.clock->advance_ms(60LL * 1000);
-        refresh_to(fixture, 12.4);
+        fixture.refresh_to(12.4);
         QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 12:03")));
     }
 
@@ -342,16 +325,16 @@ class TestDesktopCompanion : public QObject {
     void a_day_offline_says_when_the_figure_was_read() {
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);  // 12.5 at 12:00
-        settle(window);
+        fixture.settle_companion();
         fixture.clock->advance_ms(30LL * 60 * 1000);
-        refresh_to(fixture, 12.0);
+        fixture.refresh_to(12.0);
         fixture.clock->advance_ms(30LL * 60 * 1000);
-        refresh_to(fixture, 11.5);
+        fixture.refresh_to(11.5);
         QWidget* box = live_balance_box(window);
         QCOMPARE(description_of(box), QStringLiteral("≈ 11 h 30 min left at $1.00/h"));
 
         fixture.clock->advance_ms((24LL * 60 + 1) * 60 * 1000);
-        refresh_with(fixture, {false, "Network error - check your internet connection"});
+        fixture.refresh_with({false, "Network error - check your internet connection"});
         QCOMPARE(description_of(box), QStringLiteral("no recent data"));
         QCOMPARE(fixture.tray->tooltip,
                  QStringLiteral("Quillmere — $11.50 left of $20.00 (42.5 % used)\nno recent "
@@ -359,7 +342,7 @@ class TestDesktopCompanion : public QObject {
 
         // Back online, the next reading starts the figures afresh.
         fixture.clock->advance_ms(60LL * 1000);
-        refresh_to(fixture, 11.0);
+        fixture.refresh_to(11.0);
         QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 13:02")));
         QCOMPARE(description_of(box), QStringLiteral("not enough data yet"));
     }
@@ -377,7 +360,7 @@ class TestDesktopCompanion : public QObject {
         QFETCH(bool, raised);
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);
-        settle(window);
+        fixture.settle_companion();
         window.showMinimized();
         QVERIFY(window.isMinimized());
         QVERIFY(fixture.tray->activated);
@@ -402,8 +385,8 @@ class TestDesktopCompanion : public QObject {
 
     void new_session_waits_for_an_account() {
         WindowFixture fixture;
-        Quillmere& window = fixture.start();
-        settle(window);
+        fixture.start();
+        fixture.settle_companion();
         QAction* new_session = menu_entry(fixture.tray->menu, QStringLiteral("New Session"));
         QVERIFY(new_session != nullptr);
         QVERIFY(!new_session->isEnabled());
@@ -415,8 +398,8 @@ class TestDesktopCompanion : public QObject {
                 !saved_settings(fixture).value("session_started", false));
 
         WindowFixture configured;
-        Quillmere& tracking = start_idle(configured);
-        settle(tracking);
+        start_idle(configured);
+        configured.settle_companion();
         QVERIFY(menu_entry(configured.tray->menu, QStringLiteral("New Session"))->isEnabled());
         QVERIFY(menu_entry(configured.tray->menu, QStringLiteral("Refresh now"))->isEnabled());
     }
@@ -426,7 +409,7 @@ class TestDesktopCompanion : public QObject {
     void a_refused_save_leaves_the_tray_unverified() {
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);
-        settle(window);
+        fixture.settle_companion();
         QMenu* menu = fixture.tray->menu;
         QVERIFY(fixture.tray->tooltip.endsWith(QStringLiteral("\nupdated 12:00")));
 
@@ -465,7 +448,7 @@ class TestDesktopCompanion : public QObject {
         WindowFixture fixture;
         fixture.notifier->service = false;
         Quillmere& window = start_idle(fixture);
-        settle(window);
+        fixture.settle_companion();
         // The user is at another window.
         QWidget elsewhere;
         elsewhere.show();
@@ -475,7 +458,7 @@ class TestDesktopCompanion : public QObject {
         // Seven hours on, the drop to 85 % is a reading of its own, not a pace that runs out
         // within the day: the crossing is the one notice.
         fixture.clock->advance_ms(7LL * 60 * 60 * 1000);
-        refresh_to(fixture, 3.0);  // 85 %
+        fixture.refresh_to(3.0);  // 85 %
         QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
         QCOMPARE(fixture.tray->messages.size(), std::size_t{1});
         QCOMPARE(fixture.tray->messages[0].title, QStringLiteral("⚠️ Approaching limit"));
@@ -484,7 +467,7 @@ class TestDesktopCompanion : public QObject {
         QVERIFY(fixture.tray->attention);
         for (int refresh = 0; refresh < 5; ++refresh) {
             fixture.clock->advance_ms(30LL * 1000);
-            refresh_to(fixture, 3.0);
+            fixture.refresh_to(3.0);
         }
         QVERIFY(fixture.tray->attention);
 
@@ -508,7 +491,7 @@ class TestDesktopCompanion : public QObject {
         WindowFixture fixture;
         fixture.notifier->service = service;
         Quillmere& window = start_idle(fixture);
-        settle(window);
+        fixture.settle_companion();
         QWidget elsewhere;
         if (at_the_window) {
             window.activateWindow();
@@ -519,7 +502,7 @@ class TestDesktopCompanion : public QObject {
             QTRY_VERIFY(!window.isActiveWindow());
         }
         fixture.clock->advance_ms(7LL * 60 * 60 * 1000);
-        refresh_to(fixture, 3.0);
+        fixture.refresh_to(3.0);
         QCOMPARE(fixture.notifier->sent.size(), std::size_t{1});
         QVERIFY(fixture.tray->messages.empty());
         QVERIFY(!fixture.tray->attention);
@@ -591,22 +574,22 @@ class TestDesktopCompanion : public QObject {
     void results_feed_history_and_forecast() {
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);
-        settle(window);
+        fixture.settle_companion();
         QWidget* box = live_balance_box(window);
         QVERIFY(box != nullptr);
         QCOMPARE(box->toolTip(), QStringLiteral("not enough data yet"));
 
         fixture.clock->advance_ms(30LL * 60 * 1000);
-        refresh_to(fixture, 12.0);
+        fixture.refresh_to(12.0);
         fixture.clock->advance_ms(30LL * 60 * 1000);
-        refresh_to(fixture, 11.5);
+        fixture.refresh_to(11.5);
         QCOMPARE(box->toolTip(), QStringLiteral("≈ 11 h 30 min left at $1.00/h"));
 
         // A result with nothing left is not a reading of the history, and an unchanged balance
         // gets a line only once an hour.
-        refresh_to(fixture, 0.0);
+        fixture.refresh_to(0.0);
         fixture.clock->advance_ms(59LL * 60 * 1000);
-        refresh_to(fixture, 11.5);
+        fixture.refresh_to(11.5);
         QCOMPARE(read_history(fixture), std::string("time,balance,currency,account\n"
                                                     "2026-12-15T12:00:00Z,12.5,USD\n"
                                                     "2026-12-15T12:30:00Z,12,USD\n"
@@ -625,7 +608,7 @@ class TestDesktopCompanion : public QObject {
         fixture.service->set_balance({false, "Network error - check your internet connection"});
         Quillmere& window = fixture.start();
         fixture.finish_refreshes();
-        settle(window);
+        fixture.settle_companion();
 
         // No reading yet: the pace comes from the file, the balance is the window's.
         QWidget* box = live_balance_box(window);
@@ -633,7 +616,7 @@ class TestDesktopCompanion : public QObject {
         QApplication::sendEvent(box, &hover);
         QCOMPARE(box->toolTip(), QStringLiteral("≈ 12 h 30 min left at $1.00/h"));
 
-        refresh_to(fixture, 12.5);  // at 12:00
+        fixture.refresh_to(12.5);  // at 12:00
         QCOMPARE(box->toolTip(), QStringLiteral("≈ 12 h 30 min left at $1.00/h"));
     }
 
@@ -653,25 +636,25 @@ class TestDesktopCompanion : public QObject {
     void a_change_of_currency_starts_the_readings_afresh() {
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);
-        settle(window);
+        fixture.settle_companion();
         fixture.clock->advance_ms(30LL * 60 * 1000);
-        refresh_to(fixture, 12.0);
+        fixture.refresh_to(12.0);
         fixture.clock->advance_ms(30LL * 60 * 1000);
-        refresh_to(fixture, 11.0, "CNY");
+        fixture.refresh_to(11.0, "CNY");
         QCOMPARE(WindowProbe(window).companion().forecast(), QStringLiteral("not enough data yet"));
     }
 
     void history_window_follows_results_and_currency() {
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);
-        settle(window);
+        fixture.settle_companion();
         window.show();
         WindowProbe(window).companion().show_history(&window);
         QWidget* chart = history_chart(window);
         QVERIFY(chart != nullptr);
         QCOMPARE(chart->accessibleDescription(), QStringLiteral("7 days, spent $0.00"));
         fixture.clock->advance_ms(60LL * 1000);
-        refresh_to(fixture, 12.0);
+        fixture.refresh_to(12.0);
         QCOMPARE(chart->accessibleDescription(), QStringLiteral("7 days, spent $0.50"));
         window.findChild<HistoryWindow*>(QStringLiteral("history_window"))->set_days(30);
         QCOMPARE(chart->accessibleDescription(), QStringLiteral("30 days, spent $0.50"));
@@ -679,7 +662,7 @@ class TestDesktopCompanion : public QObject {
         auto* left_out = window.findChild<QLabel*>(QStringLiteral("history_left_out"));
         QVERIFY(left_out->isHidden());
         fixture.clock->advance_ms(60LL * 1000);
-        refresh_to(fixture, 80.0, "CNY");
+        fixture.refresh_to(80.0, "CNY");
         QCOMPARE(chart->accessibleDescription(), QStringLiteral("30 days, spent $0.00 CNY"));
         QVERIFY(!left_out->isHidden());
         QCOMPARE(left_out->text(),
@@ -702,9 +685,9 @@ class TestDesktopCompanion : public QObject {
         fixture.service->set_balance({true, "Valid", 12.5, "CNY"});
         Quillmere& window = fixture.start();
         fixture.finish_refreshes();
-        settle(window);
+        fixture.settle_companion();
         fixture.clock->advance_ms(60 * 1000);
-        refresh_to(fixture, 12.0, "CNY");
+        fixture.refresh_to(12.0, "CNY");
 
         QCOMPARE(live_balance_box(window)->findChild<QLabel*>(QStringLiteral("stat_value"))->text(),
                  QStringLiteral("$12.00"));
@@ -728,7 +711,7 @@ class TestDesktopCompanion : public QObject {
         QFETCH(QString, where);
         WindowFixture fixture;
         Quillmere& window = start_idle(fixture);
-        settle(window);
+        fixture.settle_companion();
         const QRect available = window.screen()->availableGeometry();
         window.move(
             where == QStringLiteral("left")

@@ -65,17 +65,9 @@ Quillmere& start_at_six(WindowFixture& fixture, const std::string& history, doub
             : configured_settings({{"spend_allocation", 50.0}, {"current_balance", 28.6}}).dump());
     fixture.service->set_balance({true, "Valid", first_read, "USD"});
     Quillmere& window = fixture.start();
-    CompanionProbe(WindowProbe(window).companion()).wait_for_history();
-    // The tray looks for its place from the event loop.
-    QCoreApplication::processEvents();
+    fixture.settle_companion();
     fixture.finish_refreshes();
     return window;
-}
-
-void refresh_to(WindowFixture& fixture, double balance) {
-    fixture.service->set_balance({true, "Valid", balance, "USD"});
-    fixture.window().refresh_balance(true);
-    fixture.finish_refreshes();
 }
 
 // The notifications of a run-out, without the alert's.
@@ -197,10 +189,8 @@ class TestRunOutWarning : public QObject {
 
         // Closer to the end, a failed read and another read: nothing more.
         fixture.clock->advance_ms(30 * 60 * 1000);
-        refresh_to(fixture, 21.4);
-        fixture.service->set_balance({false, "Network error - check your internet connection"});
-        window.refresh_balance(true);
-        fixture.finish_refreshes();
+        fixture.refresh_to(21.4);
+        fixture.refresh_with({false, "Network error - check your internet connection"});
         QCOMPARE(run_outs(*fixture.notifier).size(), 1);
         const QString now_forecast = WindowProbe(window).companion().forecast();
         QVERIFY(now_forecast != QStringLiteral("≈ 20 h 0 min left at $1.10/h"));
@@ -233,7 +223,7 @@ class TestRunOutWarning : public QObject {
         CompanionProbe(WindowProbe(window).companion()).wait_for_history();
         QVERIFY(second.notifier->sent.empty());
         second.finish_refreshes();
-        refresh_to(second, 21.7);
+        second.refresh_to(21.7);
         QVERIFY(WindowProbe(window).companion().forecast().startsWith(QStringLiteral("≈ 16 h")));
         QCOMPARE(run_outs(*second.notifier), QStringList{});
     }
@@ -244,7 +234,7 @@ class TestRunOutWarning : public QObject {
         WindowFixture fixture;
         start_at_six(fixture, "time,balance,currency,account\n", 22.0);
         fixture.clock->advance_ms(20 * 60 * 1000);
-        refresh_to(fixture, 22.0);
+        fixture.refresh_to(22.0);
         QCOMPARE(WindowProbe(fixture.window()).companion().forecast(),
                  QStringLiteral("not enough data yet"));
         QCOMPARE(run_outs(*fixture.notifier), QStringList{});

@@ -63,9 +63,7 @@ class TestWindowAlert : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!window.isActiveWindow(), 10000);
         QVERIFY(!x_server->has_state(id, DEMANDS_ATTENTION));
 
-        fixture.service->set_balance({true, "Valid", 3.0, "USD"});  // 85 %
-        window.refresh_balance(true);
-        fixture.finish_refreshes();
+        fixture.refresh_to(3.0);  // 85 %
         // The bus answers that nobody took the notification.
         QTRY_VERIFY_WITH_TIMEOUT(x_server->has_state(id, DEMANDS_ATTENTION), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(fixture.tray->attention, 5000);
