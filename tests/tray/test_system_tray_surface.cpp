@@ -2,8 +2,7 @@
 // with a stand-in for the panel's status-notifier watcher: how a tray that comes up late is
 // noticed, and how the item asks for attention. Qt keeps its first answer about the tray for the
 // whole run, so only the last test lets it ask.
-#include "support/private_x_server.h"
-#include "support/serviceless_bus.h"
+#include "support/private_desktop.h"
 #include "support/watcher_stand_in.h"
 #include "tray/desktop_tray_available.h"
 #include "tray/system_tray_surface.h"
@@ -16,11 +15,9 @@
 #include <QPixmap>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
 
 namespace quillmere {
@@ -173,17 +170,12 @@ class TestSystemTraySurface : public QObject {
 }  // namespace quillmere
 
 int main(int argc, char** argv) {
-    PrivateXServer server;
-    QTemporaryDir bus_folder;
-    if (!server.start() || !bus_folder.isValid()) {
-        std::fprintf(stderr, "no private X server (is Xvfb installed?)\n");
+    quillmere::testing::PrivateDesktop desktop;
+    if (!desktop.enter()) {
         return 1;
     }
-    quillmere::x_server = &server;
-    quillmere::bus_address = quillmere::testing::start_serviceless_bus(bus_folder.path());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", quillmere::bus_address.toUtf8());
-    qputenv("DISPLAY", server.display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    quillmere::x_server = &desktop.x_server;
+    quillmere::bus_address = desktop.bus_address;
     QApplication app(argc, argv);
     quillmere::TestSystemTraySurface test;
     return QTest::qExec(&test, argc, argv);

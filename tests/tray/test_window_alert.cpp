@@ -3,8 +3,7 @@
 // The window's notifications go to the real notifier, on a private bus with no service on it.
 #include "refresh/refresh_test_settings.h"
 #include "support/companion_probe.h"
-#include "support/private_x_server.h"
-#include "support/serviceless_bus.h"
+#include "support/private_desktop.h"
 #include "support/window_probe.h"
 
 #include <sys/prctl.h>
@@ -16,7 +15,6 @@
 #include <QtTest>
 
 #include <csignal>
-#include <cstdio>
 
 namespace quillmere {
 
@@ -87,17 +85,11 @@ class TestWindowAlert : public QObject {
 }  // namespace quillmere
 
 int main(int argc, char** argv) {
-    PrivateXServer server;
-    QTemporaryDir bus_folder;
-    if (!server.start() || !bus_folder.isValid()) {
-        std::fprintf(stderr, "no private X server (is Xvfb installed?)\n");
+    quillmere::testing::PrivateDesktop desktop;
+    if (!desktop.enter()) {
         return 1;
     }
-    quillmere::x_server = &server;
-    qputenv("DBUS_SESSION_BUS_ADDRESS",
-            quillmere::testing::start_serviceless_bus(bus_folder.path()).toUtf8());
-    qputenv("DISPLAY", server.display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    quillmere::x_server = &desktop.x_server;
     QApplication app(argc, argv);
     quillmere::TestWindowAlert test;
     return QTest::qExec(&test, argc, argv);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "support/private_x_server.h"
+#include "support/serviceless_bus.h"
+
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#include <cstdio>
+
+namespace quillmere::testing {
+
+// A private X server and a private session bus with nothing on it, for a test program's main()
+// to start before its application connects to either. Link qm_private_x_server and
+// qm_test_support.
+struct PrivateDesktop {
+    // Starts both and points this process's display, session bus and Qt platform at them; false,
+    // with a word on the error output, when they cannot be had.
+    bool enter() {
+        if (!x_server.start() || !bus_folder.isValid()) {
+            std::fprintf(stderr, "no private X server (is Xvfb installed?)\n");
+            return false;
+        }
+        bus_address = start_serviceless_bus(bus_folder.path());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_address.toUtf8());
+        qputenv("DISPLAY", x_server.display().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return true;
+    }
+
+    PrivateXServer x_server;
+    QTemporaryDir bus_folder;
+    QString bus_address;
+};
+
+}  // namespace quillmere::testing
