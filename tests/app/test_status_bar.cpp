@@ -3,6 +3,7 @@
 // Two bars run side by side, one on the real command and one on that object written out; their
 // pictures, taken with grim, must be the same, and show the zone's colour of the class.
 #include "support/file_text.h"
+#include "support/headless_compositor_environment.h"
 #include "support/history_line.h"
 
 #include <QDateTime>
@@ -128,13 +129,7 @@ class TestStatusBar : public QObject {
                     waybar.arg(work.path(), QStringLiteral("bottom")))
                        .toStdString());
 
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
-        environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
-        environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+        QProcessEnvironment environment = headless_compositor_environment(home, run);
         environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
         environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
         const auto started = [&](QProcess& process, const QString& tool, QStringList arguments) {

@@ -1,6 +1,8 @@
 // The wheel's fading on Wayland, seen as the user sees it: a real compositor, sway, on its
 // headless back end, and grim's screenshot of what it shows. Wayland compositors take no opacity
 // of a window; they blend what the window draws.
+#include "support/headless_compositor_environment.h"
+
 #include <unistd.h>
 
 #include <QDir>
@@ -66,14 +68,8 @@ class TestWaylandOpacity : public QObject {
                 command;
             command.prepend(QStringLiteral("setpriv"));
         }
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-        environment.insert(QStringLiteral("HOME"), runtime);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
-        environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
-        compositor_.setProcessEnvironment(environment);
+        compositor_.setProcessEnvironment(
+            quillmere::testing::headless_compositor_environment(runtime, runtime));
         compositor_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         compositor_.start(command.takeFirst(), command);
         QVERIFY2(compositor_.waitForStarted(5000), "sway did not start");
