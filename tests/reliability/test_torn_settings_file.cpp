@@ -50,6 +50,31 @@ std::vector<std::string> saved_bytes_of_each_version(
     return bytes;
 }
 
+// Starts the save loop with `arguments` and kills it once it has been saving for `delay`; what
+// went wrong, or nothing.
+QString kill_while_saving(const QStringList& arguments, std::chrono::microseconds delay) {
+    QProcess saver;
+    saver.start(QStringLiteral(SAVE_LOOP), arguments);
+    if (!saver.waitForReadyRead(20000)) {
+        return saver.errorString();
+    }
+    std::this_thread::sleep_for(delay);
+    if (::kill(static_cast<pid_t>(saver.processId()), SIGKILL) != 0) {
+        return QStringLiteral("the saver could not be killed");
+    }
+    if (!saver.waitForFinished(20000) || saver.exitStatus() != QProcess::CrashExit) {
+        return QStringLiteral("the saver did not end by the kill");
+    }
+    return {};
+}
+
+// Where a kill left something wrong: which kill, the seed that repeats the run, the file's size.
+QByteArray kill_report(int kill_number, unsigned seed, const char* what, std::size_t size) {
+    return QByteArray("kill ") + QByteArray::number(kill_number) + " (seed " +
+           QByteArray::number(seed) + "), " + what +
+           QByteArray::number(static_cast<qulonglong>(size)) + " bytes";
+}
+
 }  // namespace
 
 class TestTornSettingsFile : public QObject {
@@ -74,20 +99,13 @@ void TestTornSettingsFile::killed_save_leaves_one_whole_version() {
     std::map<std::size_t, int> seen;  // version index -> kills that left it
 
     for (int kill_number = 0; kill_number < KILLS; ++kill_number) {
-        QProcess saver;
-        saver.start(QStringLiteral(SAVE_LOOP), {folder.path()});
-        QVERIFY2(saver.waitForReadyRead(20000), qPrintable(saver.errorString()));
-        std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
-        QCOMPARE(::kill(static_cast<pid_t>(saver.processId()), SIGKILL), 0);
-        QVERIFY(saver.waitForFinished(20000));
-        QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
+        const QString failed =
+            kill_while_saving({folder.path()}, std::chrono::microseconds(delay_us(random)));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
         const std::string left = read_file(file);
         const auto match = std::find(versions.begin(), versions.end(), left);
-        const QByteArray where = QByteArray("kill ") + QByteArray::number(kill_number) + " (seed " +
-                                 QByteArray::number(seed) + "), " +
-                                 QByteArray::number(static_cast<qulonglong>(left.size())) +
-                                 " bytes";
+        const QByteArray where = kill_report(kill_number, seed, "", left.size());
         QVERIFY2(match != versions.end(), where.constData());
         QVERIFY2(parse_settings_text(left).has_value(), where.constData());
         ++seen[static_cast<std::size_t>(match - versions.begin())];
@@ -132,13 +150,9 @@ void TestTornSettingsFile::killed_save_in_place_leaves_one_whole_version_to_read
     int cut_short = 0;                // kills that left the file itself no whole version
 
     for (int kill_number = 0; kill_number < KILLS_IN_PLACE; ++kill_number) {
-        QProcess saver;
-        saver.start(QStringLiteral(SAVE_LOOP), {folder.path(), copies.path()});
-        QVERIFY2(saver.waitForReadyRead(20000), qPrintable(saver.errorString()));
-        std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
-        QCOMPARE(::kill(static_cast<pid_t>(saver.processId()), SIGKILL), 0);
-        QVERIFY(saver.waitForFinished(20000));
-        QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
+        const QString failed = kill_while_saving({folder.path(), copies.path()},
+                                                 std::chrono::microseconds(delay_us(random)));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
         const std::string left = read_file(file);
         if (std::find(versions.begin(), versions.end(), left) == versions.end()) {
@@ -149,10 +163,7 @@ void TestTornSettingsFile::killed_save_in_place_leaves_one_whole_version_to_read
         next.keep_in_place_copies_in(copies.path().toStdString());
         const std::string read = serialise_settings(next.load_settings());
         const auto match = std::find(versions.begin(), versions.end(), read);
-        const QByteArray where = QByteArray("kill ") + QByteArray::number(kill_number) + " (seed " +
-                                 QByteArray::number(seed) + "), file of " +
-                                 QByteArray::number(static_cast<qulonglong>(left.size())) +
-                                 " bytes";
+        const QByteArray where = kill_report(kill_number, seed, "file of ", left.size());
         QVERIFY2(match != versions.end(), where.constData());
         ++seen[static_cast<std::size_t>(match - versions.begin())];
         struct stat after {};
