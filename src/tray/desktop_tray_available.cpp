@@ -8,12 +8,13 @@
 #include <QSystemTrayIcon>
 
 #if QT_CONFIG(xcb) && defined(QUILLMERE_HAVE_XCB)
+#include "tray/xembed_tray_selection.h"
+
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <string>
 #endif
 
 namespace quillmere {
@@ -56,15 +57,8 @@ bool xembed_tray_up() {
     int screen = 0;
     for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection)); roots.rem > 0;
          xcb_screen_next(&roots), ++screen) {
-        const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
         // Only an atom that exists can name a selection someone owns.
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.c_str()),
-            nullptr);
-        const xcb_atom_t selection =
-            atom != nullptr ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(atom);
+        const xcb_atom_t selection = xembed_tray_selection(connection, screen, true);
         if (selection == XCB_ATOM_NONE) {
             continue;
         }

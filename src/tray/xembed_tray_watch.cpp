@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 
 #if QT_CONFIG(xcb) && defined(QUILLMERE_HAVE_XCB)
+#include "tray/xembed_tray_selection.h"
+
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -11,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string>
 #endif
 
 namespace quillmere {
@@ -51,16 +52,11 @@ XembedTrayWatch::XembedTrayWatch(QObject* parent) : QObject(parent) {
          xcb_screen_next(&roots), ++screen) {
         // The atom is made if no tray has made it yet: the selection is watched before anyone
         // owns it.
-        const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
-            nullptr);
-        if (atom == nullptr) {
+        const xcb_atom_t selection = xembed_tray_selection(connection, screen, false);
+        if (selection == XCB_ATOM_NONE) {
             continue;
         }
-        selections_.push_back(atom->atom);
-        std::free(atom);
+        selections_.push_back(selection);
         xcb_xfixes_select_selection_input(connection, roots.data->root, selections_.back(),
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
     }
