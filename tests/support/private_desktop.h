@@ -3,7 +3,9 @@
 #include "support/private_x_server.h"
 #include "support/serviceless_bus.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -32,5 +34,19 @@ struct PrivateDesktop {
     QTemporaryDir bus_folder;
     QString bus_address;
 };
+
+// The main() of a QtTest program `Test` on a private desktop: `prepare` sees the desktop before the
+// application connects to it.
+template <class Test, class Prepare>
+int run_on_private_desktop(int argc, char** argv, Prepare prepare) {
+    PrivateDesktop desktop;
+    if (!desktop.enter()) {
+        return 1;
+    }
+    prepare(desktop);
+    QApplication app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 }  // namespace quillmere::testing

@@ -170,14 +170,10 @@ class TestSystemTraySurface : public QObject {
 }  // namespace quillmere
 
 int main(int argc, char** argv) {
-    quillmere::testing::PrivateDesktop desktop;
-    if (!desktop.enter()) {
-        return 1;
-    }
-    quillmere::x_server = &desktop.x_server;
-    quillmere::bus_address = desktop.bus_address;
-    QApplication app(argc, argv);
-    quillmere::TestSystemTraySurface test;
-    return QTest::qExec(&test, argc, argv);
+    return quillmere::testing::run_on_private_desktop<quillmere::TestSystemTraySurface>(
+        argc, argv, [](quillmere::testing::PrivateDesktop& desktop) {
+            quillmere::x_server = &desktop.x_server;
+            quillmere::bus_address = desktop.bus_address;
+        });
 }
 #include "test_system_tray_surface.moc"

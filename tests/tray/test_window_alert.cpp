@@ -85,14 +85,10 @@ class TestWindowAlert : public QObject {
 }  // namespace quillmere
 
 int main(int argc, char** argv) {
-    quillmere::testing::PrivateDesktop desktop;
-    if (!desktop.enter()) {
-        return 1;
-    }
-    quillmere::x_server = &desktop.x_server;
-    QApplication app(argc, argv);
-    quillmere::TestWindowAlert test;
-    return QTest::qExec(&test, argc, argv);
+    return quillmere::testing::run_on_private_desktop<quillmere::TestWindowAlert>(
+        argc, argv, [](quillmere::testing::PrivateDesktop& desktop) {
+            quillmere::x_server = &desktop.x_server;
+        });
 }
 
 #include "test_window_alert.moc"
