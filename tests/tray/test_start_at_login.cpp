@@ -38,8 +38,10 @@ bool put(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-const QByteArray HIDDEN_ENTRY =
-    "[Desktop Entry]\nType=Application\nName=Quillmere\nExec=/opt/q/quillmere\nHidden=true\n";
+// An entry that starts the program at /opt/q/quillmere, before whatever follows it.
+const QByteArray ENTRY =
+    "[Desktop Entry]\nType=Application\nName=Quillmere\nExec=/opt/q/quillmere\n";
+const QByteArray HIDDEN_ENTRY = ENTRY + "Hidden=true\n";
 
 }  // namespace
 
@@ -190,25 +192,15 @@ class TestStartAtLogin : public QObject {
     void the_mark_is_off_for_an_entry_that_will_not_start_this_program_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("hidden") << HIDDEN_ENTRY;
-        QTest::newRow("switched off") << QByteArray(
-            "[Desktop Entry]\nType=Application\nName=Quillmere\n"
-            "Exec=/opt/q/quillmere\nX-GNOME-Autostart-enabled=false\n");
+        QTest::newRow("switched off") << ENTRY + "X-GNOME-Autostart-enabled=false\n";
         QTest::newRow("a copy that moved") << QByteArray(
             "[Desktop Entry]\nType=Application\nName=Quillmere\n"
             "Exec=/home/ana/Downloads/quillmere\n");
         // As the session reads them.
-        QTest::newRow("hidden as 1") << QByteArray(
-            "[Desktop Entry]\nType=Application\nName=Quillmere\nExec=/opt/q/quillmere\n"
-            "Hidden=1\n");
-        QTest::newRow("switched off as 0") << QByteArray(
-            "[Desktop Entry]\nType=Application\nName=Quillmere\nExec=/opt/q/quillmere\n"
-            "X-GNOME-Autostart-enabled=0\n");
-        QTest::newRow("for KDE only, on GNOME") << QByteArray(
-            "[Desktop Entry]\nType=Application\nName=Quillmere\nExec=/opt/q/quillmere\n"
-            "OnlyShowIn=KDE;\n");
-        QTest::newRow("not for GNOME, on GNOME") << QByteArray(
-            "[Desktop Entry]\nType=Application\nName=Quillmere\nExec=/opt/q/quillmere\n"
-            "NotShowIn=GNOME;\n");
+        QTest::newRow("hidden as 1") << ENTRY + "Hidden=1\n";
+        QTest::newRow("switched off as 0") << ENTRY + "X-GNOME-Autostart-enabled=0\n";
+        QTest::newRow("for KDE only, on GNOME") << ENTRY + "OnlyShowIn=KDE;\n";
+        QTest::newRow("not for GNOME, on GNOME") << ENTRY + "NotShowIn=GNOME;\n";
         QTest::newRow("a link") << QByteArray(
             "[Desktop Entry]\nType=Link\nName=Quillmere\nURL=file:///opt/q/\n"
             "Exec=/opt/q/quillmere\n");
