@@ -686,7 +686,7 @@ class TestDesktopCompanion : public QObject {
         Quillmere& window = fixture.start();
         fixture.finish_refreshes();
         fixture.settle_companion();
-        fixture.clock->advance_ms(60 * 1000);
+        fixture.clock->advance_ms(60LL * 1000);
         fixture.refresh_to(12.0, "CNY");
 
         QCOMPARE(live_balance_box(window)->findChild<QLabel*>(QStringLiteral("stat_value"))->text(),
