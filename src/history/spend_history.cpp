@@ -41,6 +41,12 @@ std::string time_text(std::chrono::system_clock::time_point at) {
     return text;
 }
 
+// The years a reading may carry. Any two times within them, or one and the clock's, are less
+// than the 292 years apart that the clock's count of nanoseconds holds, so that no age, gap or
+// conversion overflows; a date outside them is damage.
+constexpr unsigned FIRST_YEAR = 1970;
+constexpr unsigned LAST_YEAR = 2199;
+
 // Reads exactly the form time_text() writes.
 std::optional<std::chrono::system_clock::time_point> time_of(std::string_view text) {
     if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
@@ -49,7 +55,8 @@ std::optional<std::chrono::system_clock::time_point> time_of(std::string_view te
     }
     constexpr std::size_t STARTS[6] = {0, 5, 8, 11, 14, 17};
     constexpr std::size_t WIDTHS[6] = {4, 2, 2, 2, 2, 2};
-    int fields[6];
+    // Unsigned: a sign is not of the form.
+    unsigned fields[6];
     for (std::size_t i = 0; i < 6; ++i) {
         const char* first = text.data() + STARTS[i];
         const char* last = first + WIDTHS[i];
@@ -58,9 +65,12 @@ std::optional<std::chrono::system_clock::time_point> time_of(std::string_view te
             return std::nullopt;
         }
     }
-    const std::chrono::year_month_day date{std::chrono::year(fields[0]),
-                                           std::chrono::month(static_cast<unsigned>(fields[1])),
-                                           std::chrono::day(static_cast<unsigned>(fields[2]))};
+    if (fields[0] < FIRST_YEAR || fields[0] > LAST_YEAR) {
+        return std::nullopt;
+    }
+    const std::chrono::year_month_day date{std::chrono::year(static_cast<int>(fields[0])),
+                                           std::chrono::month(fields[1]),
+                                           std::chrono::day(fields[2])};
     if (!date.ok() || fields[3] > 23 || fields[4] > 59 || fields[5] > 59) {
         return std::nullopt;
     }

@@ -153,6 +153,27 @@ class TestSpendHistory : public QObject {
                    "2026-12-15T24:00:00Z,20.25,USD\n"
                    "2026-12-16T00:00:00Z,20,USD\n")
             << QList<double>{21, 20.5, 20};
+        // The nanosecond clock holds 1677 to 2262 only; beyond that a date would wrap round.
+        QTest::newRow("dates the clock cannot hold") << QByteArray(
+                                                            "time,balance,currency\n"
+                                                            "2611-07-25T10:00:00Z,3.00,USD\n"
+                                                            "1677-01-01T00:00:00Z,4,USD\n"
+                                                            "9999-12-31T23:59:59Z,5,USD\n"
+                                                            "2200-01-01T00:00:00Z,6,USD\n"
+                                                            "1969-12-31T23:59:59Z,7,USD\n"
+                                                            "2026-12-16T10:00:00Z,20,USD\n")
+                                                     << QList<double>{20};
+        QTest::newRow("a time with a sign in it") << QByteArray(
+                                                         "time,balance,currency\n"
+                                                         "2026-12-16T-1:00:00Z,21,USD\n"
+                                                         "2026-12-16T-0:00:00Z,22,USD\n"
+                                                         "2026-12-16T10:00:00Z,20,USD\n")
+                                                  << QList<double>{20};
+        // Written so by this program and by the one before the account column.
+        QTest::newRow("only a header")
+            << QByteArray("time,balance,currency,account\n") << QList<double>{};
+        QTest::newRow("only the older header")
+            << QByteArray("time,balance,currency\r\n") << QList<double>{};
         QTest::newRow("a line far too long")
             << (QByteArray("time,balance,currency\n") + QByteArray(1 << 20, '7') +
                 QByteArray("\n2026-12-16T11:00:00Z,19,USD\n"))
