@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -120,6 +121,114 @@ constexpr qint64 LONGEST_LINE = 256;
 constexpr std::size_t MOST_ENTRIES = 400000;
 constexpr int MOST_ASIDE_COPIES = 1000;
 
+using Clock = std::chrono::system_clock;
+
+// What one read of the file found.
+struct FileContents {
+    std::vector<HistoryEntry> readings;  // in the order taken
+    std::size_t unreadable = 0;          // lines that are neither readings nor headers
+    bool cut = false;                    // the oldest readings went to keep memory bounded
+};
+
+void take_line(std::string_view line, FileContents& contents) {
+    if (line.empty() || line == HEADER || line == HEADER_WITHOUT_ACCOUNT) {
+        return;
+    }
+    const auto entry = entry_of(line);
+    if (!entry) {
+        ++contents.unreadable;
+        return;
+    }
+    contents.readings.push_back(*entry);
+    if (contents.readings.size() > MOST_ENTRIES) {
+        contents.readings.erase(
+            contents.readings.begin(),
+            contents.readings.begin() + static_cast<std::ptrdiff_t>(MOST_ENTRIES / 10));
+        contents.cut = true;
+    }
+}
+
+// Every line of `in`, or nothing when a stop request comes first.
+std::optional<FileContents> read_lines(QFile& in, const std::stop_token& stop) {
+    FileContents contents;
+    char buffer[LONGEST_LINE + 1];
+    while (!in.atEnd()) {
+        if (stop.stop_requested()) {
+            return std::nullopt;
+        }
+        const qint64 got = in.readLine(buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        std::string_view line(buffer, static_cast<std::size_t>(got));
+        if (line.back() == '\n') {
+            line.remove_suffix(1);
+        } else if (!in.atEnd()) {
+            // Far too long to be ours: read past it in pieces, however long, still stoppable.
+            while (!in.atEnd() && !stop.stop_requested()) {
+                const qint64 more = in.readLine(buffer, sizeof buffer);
+                if (more <= 0 || buffer[more - 1] == '\n') {
+                    break;
+                }
+            }
+            ++contents.unreadable;
+            continue;
+        }
+        // A last line without its line end may have been cut off by a crash; it is read only
+        // when it is whole, which its currency code of three letters shows.
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        take_line(line, contents);
+    }
+    return contents;
+}
+
+// Readings go once they are more than HISTORY_DAYS older than both the clock and the newest
+// reading, so that a clock that jumped ahead of them all takes none. A clock far ahead for a
+// whole run leaves readings stamped after a gap of more than HISTORY_DAYS: the readings before
+// such a gap are measured against the newest of them instead, until the readings after it span
+// HISTORY_DAYS and so confirm the clock. Only the last gap counts, so the file stays bounded.
+std::vector<HistoryEntry> kept_by_age(std::vector<HistoryEntry> readings, Clock::time_point now) {
+    if (readings.empty()) {
+        return readings;
+    }
+    std::vector<Clock::time_point> times;
+    times.reserve(readings.size());
+    for (const HistoryEntry& reading : readings) {
+        times.push_back(reading.at);
+    }
+    std::sort(times.begin(), times.end());
+    const Clock::time_point newest = times.back();
+    const Clock::time_point cut = std::min(now, newest) - HISTORY_DAYS;
+    Clock::time_point after_gap = times.front();
+    Clock::time_point cut_before_gap = cut;
+    const auto gap = std::adjacent_find(times.rbegin(), times.rend(),
+                                        [](Clock::time_point later, Clock::time_point earlier) {
+                                            return later - earlier > HISTORY_DAYS;
+                                        });
+    if (gap != times.rend() && newest - *gap < HISTORY_DAYS) {
+        after_gap = *gap;
+        cut_before_gap = std::min(now, *std::next(gap)) - HISTORY_DAYS;
+    }
+    std::erase_if(readings, [&](const HistoryEntry& reading) {
+        return reading.at < (reading.at >= after_gap ? cut : cut_before_gap);
+    });
+    return readings;
+}
+
+// Older files have a line for every refresh: only the readings worth a line stay.
+std::vector<HistoryEntry> thinned(const std::vector<HistoryEntry>& readings) {
+    std::vector<HistoryEntry> kept;
+    kept.reserve(readings.size());
+    for (const HistoryEntry& reading : readings) {
+        if (kept.empty() || worth_a_line(kept.back(), reading)) {
+            kept.push_back(reading);
+        }
+    }
+    return kept;
+}
+
 // A folder, a device or a pipe where the file belongs: reading it could wait or run forever, and
 // writing to it could block the writer.
 bool is_there_but_no_file(const std::filesystem::path& file) {
@@ -177,7 +286,7 @@ bool worth_a_line(const HistoryEntry& last, const HistoryEntry& entry) {
 SpendHistory::SpendHistory(std::filesystem::path file, std::shared_ptr<OrderedFileWriter> writer)
     : file_(std::move(file)), writer_(std::move(writer)) {}
 
-void SpendHistory::open(std::chrono::system_clock::time_point now, const std::stop_token& stop) {
+void SpendHistory::open(Clock::time_point now, const std::stop_token& stop) {
     entries_.clear();
     if (is_there_but_no_file(file_)) {
         return;
@@ -186,63 +295,18 @@ void SpendHistory::open(std::chrono::system_clock::time_point now, const std::st
     if (!in.open(QIODevice::ReadOnly)) {
         return;
     }
-    std::size_t bad = 0;
-    bool trimmed = false;
-    char buffer[LONGEST_LINE + 1];
-    while (!in.atEnd()) {
-        if (stop.stop_requested()) {
-            entries_.clear();
-            return;
-        }
-        const qint64 got = in.readLine(buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        std::string_view line(buffer, static_cast<std::size_t>(got));
-        if (line.back() == '\n') {
-            line.remove_suffix(1);
-        } else if (!in.atEnd()) {
-            // Far too long to be ours: read past it in pieces, however long, still stoppable.
-            while (!in.atEnd() && !stop.stop_requested()) {
-                const qint64 more = in.readLine(buffer, sizeof buffer);
-                if (more <= 0 || buffer[more - 1] == '\n') {
-                    break;
-                }
-            }
-            ++bad;
-            continue;
-        }
-        // A last line without its line end may have been cut off by a crash; it is read only
-        // when it is whole, which its currency code of three letters shows.
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (line.empty() || line == HEADER || line == HEADER_WITHOUT_ACCOUNT) {
-            continue;
-        }
-        const auto entry = entry_of(line);
-        if (!entry) {
-            ++bad;
-        } else if (now - entry->at > HISTORY_DAYS ||
-                   // Older files have a line for every refresh.
-                   (!entries_.empty() && !worth_a_line(entries_.back(), *entry))) {
-            trimmed = true;
-        } else {
-            entries_.push_back(*entry);
-            if (entries_.size() > MOST_ENTRIES) {
-                entries_.erase(entries_.begin(),
-                               entries_.begin() + static_cast<std::ptrdiff_t>(MOST_ENTRIES / 10));
-                trimmed = true;
-            }
-        }
-    }
+    std::optional<FileContents> contents = read_lines(in, stop);
     in.close();
-
-    if (entries_.empty() && !trimmed && bad > 0) {
+    if (!contents) {
+        return;
+    }
+    if (contents->readings.empty() && contents->unreadable > 0) {
         move_aside(file_);
         return;
     }
-    if (trimmed) {
+    const std::size_t read = contents->readings.size();
+    entries_ = thinned(kept_by_age(std::move(contents->readings), now));
+    if (contents->cut || entries_.size() != read) {
         rewrite();
     }
 }

@@ -19,7 +19,7 @@ struct HistoryEntry {
     bool new_account = false;
 };
 
-// How long readings are kept; older lines go at the next start.
+// How long readings are kept; older lines go at the next start (see SpendHistory::open).
 inline constexpr std::chrono::days HISTORY_DAYS{90};
 
 // An unchanged balance is written at most this often, so that idle stretches stay measurable
@@ -42,8 +42,11 @@ class SpendHistory {
     explicit SpendHistory(std::filesystem::path file,
                           std::shared_ptr<OrderedFileWriter> writer = nullptr);
 
-    // Reads the file, keeping the readings of the last HISTORY_DAYS before `now`; memory stays
-    // bounded whatever the file holds. When readings were trimmed the file is replaced whole;
+    // Reads the file, keeping the readings of the last HISTORY_DAYS before `now` or before the
+    // newest reading, whichever is earlier; readings from before a forward gap of more than
+    // HISTORY_DAYS (a clock far ahead) stay until the readings after it span HISTORY_DAYS.
+    // Memory stays bounded whatever the file holds. When readings were trimmed the file is
+    // replaced whole;
     // a file in which not one reading can be read is moved aside under a name of its own
     // (".unreadable", ".unreadable-2", ...) and started again. Touches nothing but the file, so
     // it may run on a thread of its own; a stop request ends it early, with nothing read and the

@@ -155,6 +155,46 @@ class TestCompanionHistory : public QObject {
         QCOMPARE(last_line(bench.file), std::string("2026-12-16T12:00:00Z,12,USD\n"));
     }
 
+    // A month of readings, two starts with the clock 100 days ahead that each take a reading,
+    // then one with the clock set right: the month's spend is all there.
+    void a_clock_far_ahead_takes_no_history() {
+        CompanionBench bench(dir_);
+        std::string text = "time,balance,currency\n";
+        for (int day = 0; day < 30; ++day) {
+            text += "2026-" + std::string(day < 15 ? "11-" : "12-") +
+                    QStringLiteral("%1")
+                        .arg(day < 15 ? day + 17 : day - 14, 2, 10, QChar('0'))
+                        .toStdString() +
+                    "T12:00:00Z," + QByteArray::number(19.0 - 0.1 * day).toStdString() + ",USD\n";
+        }
+        write_file(bench.file, text);
+        double balance = 16.0;
+        for (const Clock::time_point at :
+             {DEC_16_NOON + std::chrono::days(100), DEC_16_NOON + std::chrono::days(100) + 1h}) {
+            bench.clock->set(at);
+            DesktopCompanion& companion = bench.start(balance + 0.1);
+            CompanionProbe(companion).wait_for_history();
+            companion.result_applied(figures_of(balance), true);
+            bench.companion.reset();
+            balance -= 0.1;
+        }
+
+        bench.clock->set(DEC_16_NOON + 1h);
+        DesktopCompanion& companion = bench.start(balance + 0.1);
+        CompanionProbe(companion).wait_for_history();
+        companion.show_history(nullptr);
+        QWidget* history = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("history_window")) {
+                history = widget;
+            }
+        }
+        QVERIFY(history != nullptr);
+        QTest::mouseClick(find<QPushButton>(*history, "history_month"), Qt::LeftButton);
+        QCOMPARE(find<QWidget>(*history, "history_chart")->accessibleDescription(),
+                 QStringLiteral("30 days, spent $2.90"));
+    }
+
     // "Save & Fetch" with another account's token: its balance is a new stretch, never spend;
     // the $1.00 spent before is the first account's.
     void a_switch_of_account_is_not_spend_data() {
