@@ -22,6 +22,9 @@ constexpr std::string_view HEADER = "time,balance,currency,account";
 // The header of files written before the account field.
 constexpr std::string_view HEADER_WITHOUT_ACCOUNT = "time,balance,currency";
 constexpr std::string_view NEW_ACCOUNT = "new";
+// What follows the time on the line of a switch of account whose first reading is still to
+// come: no balance, no currency. Older programs skip it as a line they cannot read.
+constexpr std::string_view SWITCH_WITHOUT_READING = ",,,new";
 
 QString qpath(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -115,6 +118,20 @@ std::optional<HistoryEntry> entry_of(std::string_view line) {
     return HistoryEntry{*time, *balance, std::string(currency), new_account};
 }
 
+// "2026-12-16T12:00:00Z,,,new": the time of a switch of account still waiting for its first
+// reading.
+std::optional<std::chrono::system_clock::time_point> switch_of(std::string_view line) {
+    const auto comma = line.find(',');
+    if (comma == std::string_view::npos || line.substr(comma) != SWITCH_WITHOUT_READING) {
+        return std::nullopt;
+    }
+    return time_of(line.substr(0, comma));
+}
+
+std::string switch_line(std::chrono::system_clock::time_point at) {
+    return time_text(at).append(SWITCH_WITHOUT_READING) + "\n";
+}
+
 // A line of ours is about 40 bytes; anything much longer is damage, read past in pieces.
 constexpr qint64 LONGEST_LINE = 256;
 // More readings than 90 days of a reading every 20 s: the oldest go first.
@@ -126,18 +143,29 @@ using Clock = std::chrono::system_clock;
 // What one read of the file found.
 struct FileContents {
     std::vector<HistoryEntry> readings;  // in the order taken
-    std::size_t unreadable = 0;          // lines that are neither readings nor headers
-    bool cut = false;                    // the oldest readings went to keep memory bounded
+    // A switch of account after the last reading: the next one is the new account's first.
+    std::optional<Clock::time_point> pending_switch;
+    std::size_t unreadable = 0;  // lines that are neither readings nor headers
+    bool cut = false;            // the oldest readings went to keep memory bounded
 };
 
 void take_line(std::string_view line, FileContents& contents) {
     if (line.empty() || line == HEADER || line == HEADER_WITHOUT_ACCOUNT) {
         return;
     }
-    const auto entry = entry_of(line);
+    if (const auto at = switch_of(line)) {
+        contents.pending_switch = contents.pending_switch.value_or(*at);
+        return;
+    }
+    auto entry = entry_of(line);
     if (!entry) {
         ++contents.unreadable;
         return;
+    }
+    // Whether or not it says so itself.
+    if (contents.pending_switch) {
+        entry->new_account = true;
+        contents.pending_switch.reset();
     }
     contents.readings.push_back(*entry);
     if (contents.readings.size() > MOST_ENTRIES) {
@@ -288,6 +316,7 @@ SpendHistory::SpendHistory(std::filesystem::path file, std::shared_ptr<OrderedFi
 
 void SpendHistory::open(Clock::time_point now, const std::stop_token& stop) {
     entries_.clear();
+    pending_switch_.reset();
     if (is_there_but_no_file(file_)) {
         return;
     }
@@ -300,10 +329,11 @@ void SpendHistory::open(Clock::time_point now, const std::stop_token& stop) {
     if (!contents) {
         return;
     }
-    if (contents->readings.empty() && contents->unreadable > 0) {
+    if (contents->readings.empty() && !contents->pending_switch && contents->unreadable > 0) {
         move_aside(file_);
         return;
     }
+    pending_switch_ = contents->pending_switch;
     const std::size_t read = contents->readings.size();
     entries_ = thinned(kept_by_age(std::move(contents->readings), now));
     if (contents->cut || entries_.size() != read) {
@@ -312,7 +342,7 @@ void SpendHistory::open(Clock::time_point now, const std::stop_token& stop) {
 }
 
 bool SpendHistory::record(const HistoryEntry& entry) {
-    if (!entries_.empty() && !worth_a_line(entries_.back(), entry)) {
+    if (!pending_switch_ && !entries_.empty() && !worth_a_line(entries_.back(), entry)) {
         return false;
     }
     append(entry);
@@ -321,10 +351,26 @@ bool SpendHistory::record(const HistoryEntry& entry) {
 
 void SpendHistory::append(const HistoryEntry& entry) {
     entries_.push_back(entry);
+    if (pending_switch_) {
+        entries_.back().new_account = true;
+        pending_switch_.reset();
+    }
+    write_line(line_of(entries_.back()));
+}
+
+void SpendHistory::mark_account_switch(Clock::time_point at) {
+    if (pending_switch_) {
+        return;
+    }
+    pending_switch_ = at;
+    write_line(switch_line(at));
+}
+
+void SpendHistory::write_line(std::string line) {
     if (writer_) {
-        writer_->run([file = file_, line = line_of(entry)] { append_line(file, line); });
+        writer_->run([file = file_, line = std::move(line)] { append_line(file, line); });
     } else {
-        append_line(file_, line_of(entry));
+        append_line(file_, line);
     }
 }
 
@@ -332,6 +378,9 @@ void SpendHistory::rewrite() {
     std::string text = std::string(HEADER) + "\n";
     for (const HistoryEntry& entry : entries_) {
         text += line_of(entry);
+    }
+    if (pending_switch_) {
+        text += switch_line(*pending_switch_);
     }
     QSaveFile out(qpath(file_));
     // Unbuffered, so that a short write (a full disk) shows in write()'s count: an error met

@@ -1,7 +1,8 @@
 // The balance history file: whatever its bytes, every reading kept is a balance above 0 in a
 // currency code, at a time of the years the file takes; a file of which nothing can be read is
-// set aside whole; what a read leaves behind reads back the same and is not rewritten again; and
-// a reading added afterwards is a line of its own at the file's end.
+// set aside whole; what a read leaves behind reads back the same and is not rewritten again; a
+// switch of account marked afterwards is still pending after a read; and the reading added then
+// is a line of its own at the file's end that carries the switch.
 #include "fuzz_support.h"
 #include "history/spend_history.h"
 
@@ -68,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require_sound(entry);
     }
     if (!fs::exists(file)) {
-        require(first.entries().empty(), "only a file without readings is set aside");
+        require(first.entries().empty() && !first.account_switch_pending(),
+                "only a file without readings is set aside");
         require(read_text(aside) == input, "a file is set aside whole");
         return 0;
     }
@@ -77,14 +79,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string left = read_text(file);
     quillmere::SpendHistory second(file);
     second.open(NOW);
-    require(same_readings(first.entries(), second.entries()), "what a read leaves reads back");
+    require(same_readings(first.entries(), second.entries()) &&
+                first.account_switch_pending() == second.account_switch_pending(),
+            "what a read leaves reads back");
     require(read_text(file) == left, "a second read rewrites nothing");
 
-    // Far from any reading the input can hold at the file's end, so that it is always added.
+    second.mark_account_switch(NOW);
+    quillmere::SpendHistory third(file);
+    third.open(NOW);
+    require(third.account_switch_pending(), "a switch waits for its first reading");
+    require(same_readings(second.entries(), third.entries()), "a switch changes no reading");
+
+    // Far from any reading the input can hold, so that it is always added.
     const HistoryEntry added{NOW + std::chrono::hours(24 * 365 * 100), 1.5, "USD"};
-    if (second.record(added)) {
+    require(third.record(added), "the first reading after a switch is added");
+    {
         const std::string text = read_text(file);
-        const std::string line = "2126-11-22T12:00:00Z,1.5,USD\n";
+        const std::string line = "2126-11-22T12:00:00Z,1.5,USD,new\n";
         // After the header, at least.
         require(text.size() > line.size() &&
                     text.compare(text.size() - line.size(), line.size(), line) == 0,
@@ -92,5 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(text[text.size() - line.size() - 1] == '\n',
                 "an added reading is a line of its own");
     }
+    quillmere::SpendHistory fourth(file);
+    fourth.open(NOW);
+    require(!fourth.account_switch_pending() && !fourth.entries().empty() &&
+                fourth.entries().back().at == added.at && fourth.entries().back().new_account,
+            "the added reading is read back as the new account's first");
     return 0;
 }

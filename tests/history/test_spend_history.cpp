@@ -226,6 +226,15 @@ class TestSpendHistory : public QObject {
                                                          "2026-12-16T-0:00:00Z,22,USD\n"
                                                          "2026-12-16T10:00:00Z,20,USD\n")
                                                   << QList<double>{20};
+        QTest::newRow("a switch waiting for its first reading")
+            << QByteArray(
+                   "time,balance,currency,account\n"
+                   "2026-12-16T10:00:00Z,50,USD\n"
+                   "2026-12-16T11:00:00Z,,,new\n")
+            << QList<double>{50};
+        QTest::newRow("only a switch waiting for its first reading")
+            << QByteArray("time,balance,currency,account\n2026-12-16T11:00:00Z,,,new\n")
+            << QList<double>{};
         // Written so by this program and by the one before the account column.
         QTest::newRow("only a header")
             << QByteArray("time,balance,currency,account\n") << QList<double>{};
@@ -279,6 +288,63 @@ class TestSpendHistory : public QObject {
         QVERIFY(!again.entries()[2].new_account);
         const auto days = daily_spend(again.entries(), "USD", NOW, 1, 0s);
         QCOMPARE(days[0].spend, 1.0);
+    }
+
+    // A switch of account saved without a balance read waits at the file's end, through a
+    // restart and a trim, for the new account's first reading, which then carries it even where
+    // it would not be worth a line of its own.
+    void a_switch_without_a_reading_waits_for_it() {
+        write_file(file(),
+                   "time,balance,currency\n"
+                   "2026-09-01T00:00:00Z,30,USD\n"
+                   "2026-11-01T00:00:00Z,25,USD\n"
+                   "2026-12-16T11:30:00Z,20,USD\n");
+        SpendHistory history(file());
+        history.open(NOW);
+        history.mark_account_switch(NOW - 20min);
+        // Saved again before a reading came: one switch, one mark.
+        history.mark_account_switch(NOW - 10min);
+        QVERIFY(history.account_switch_pending());
+
+        SpendHistory again(file());
+        again.open(NOW);
+        QVERIFY(again.account_switch_pending());
+        QCOMPARE(read_file(file()), std::string("time,balance,currency,account\n"
+                                                "2026-11-01T00:00:00Z,25,USD\n"
+                                                "2026-12-16T11:30:00Z,20,USD\n"
+                                                "2026-12-16T11:40:00Z,,,new\n"));
+        QVERIFY(again.record({NOW, 20.0, "USD"}));
+        QVERIFY(!again.account_switch_pending());
+        QVERIFY(!again.record({NOW + 1min, 20.0, "USD"}));
+
+        SpendHistory third(file());
+        third.open(NOW);
+        QVERIFY(!third.account_switch_pending());
+        QCOMPARE(third.entries().size(), std::size_t{3});
+        QVERIFY(third.entries()[2].new_account);
+        QCOMPARE(read_file(file()), std::string("time,balance,currency,account\n"
+                                                "2026-11-01T00:00:00Z,25,USD\n"
+                                                "2026-12-16T11:30:00Z,20,USD\n"
+                                                "2026-12-16T11:40:00Z,,,new\n"
+                                                "2026-12-16T12:00:00Z,20,USD,new\n"));
+    }
+
+    // Lines an older program added after the mark: the first is the new account's all the same.
+    void the_reading_after_a_mark_is_the_new_accounts() {
+        write_file(file(),
+                   "time,balance,currency\n"
+                   "2026-12-16T09:00:00Z,50,USD\n"
+                   "2026-12-16T09:30:00Z,,,new\n"
+                   "2026-12-16T10:00:00Z,20,USD\n"
+                   "2026-12-16T11:00:00Z,19,USD\n");
+        SpendHistory history(file());
+        history.open(NOW);
+        QVERIFY(!history.account_switch_pending());
+        QCOMPARE(history.entries().size(), std::size_t{3});
+        QVERIFY(!history.entries()[0].new_account);
+        QVERIFY(history.entries()[1].new_account);
+        QVERIFY(!history.entries()[2].new_account);
+        QCOMPARE(daily_spend(history.entries(), "USD", NOW, 1, 0s)[0].spend, 1.0);
     }
 
     // A file with no line break at all, 256 MiB of it (sparse, so that it costs no disk): the
