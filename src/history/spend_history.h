@@ -50,9 +50,8 @@ class SpendHistory {
     // Memory stays bounded whatever the file holds. When readings were trimmed the file is
     // replaced whole; a file of which nothing can be read, neither a reading nor a pending switch,
     // is moved aside under a name of its own (".unreadable", ".unreadable-2", ...) and started
-    // again. Touches nothing but the file, so
-    // it may run on a thread of its own; a stop request ends it early, with nothing read and the
-    // file as it was.
+    // again. Touches nothing but the file, so it may run on a thread of its own; a stop request
+    // ends it early, with nothing read and the file as it was.
     void open(std::chrono::system_clock::time_point now, const std::stop_token& stop = {});
 
     // Adds the reading when the balance or currency changed since the last one kept, the clock
