@@ -5,10 +5,10 @@
 #include "files/write_target.h"
 #include "numbers/decimal_number.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -384,18 +384,27 @@ void SpendHistory::write_line(std::string line) {
 
 void SpendHistory::mark_read(std::chrono::system_clock::time_point at) {
     const auto mark = [file = file_, at] {
-        if (is_there_but_no_file(file)) {
+        // Only an existing file of the user's, by the rules every write here follows; its bytes
+        // stay as they are. The time is set as seconds since the epoch, so no local time (and
+        // none of the C library's time-zone state) is touched off the UI thread.
+        const WriteTarget target(file, WriteTarget::Links::follow_own);
+        if (!target.exists()) {
             return;
         }
-        QFile marked(qpath(file));
-        // Appending nothing: the file's bytes stay as they are.
-        if (marked.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            marked.setFileTime(
-                QDateTime::fromMSecsSinceEpoch(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch())
-                        .count()),
-                QFileDevice::FileModificationTime);
+        const int handle = target.open_for_appending();
+        if (handle < 0) {
+            return;
         }
+        const auto since_epoch = at.time_since_epoch();
+        const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
+        const struct timespec times[2] = {
+            {0, UTIME_OMIT},
+            {static_cast<time_t>(seconds.count()),
+             static_cast<long>(
+                 std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds)
+                     .count())}};
+        ::futimens(handle, times);
+        ::close(handle);
     };
     if (writer_) {
         writer_->run(mark);
