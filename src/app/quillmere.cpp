@@ -559,7 +559,7 @@ void Quillmere::refresh_started() {
     dashboard_panel().show_refreshing(true);
 }
 
-void Quillmere::_on_fetch(const FetchResult& result) {
+void Quillmere::apply_result(const FetchResult& result) {
     const auto& [ok, msg, balance, currency, silent, hermes_now, sessions_now, parts, available] =
         result;
     dashboard_panel().show_refreshing(false);

@@ -106,8 +106,6 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     void _fit_window();
     BudgetAlert& budget_alert();
 
-    // Applies one worker's result; called by the drain alone.
-    void _on_fetch(const FetchResult& result) override;
     // A refresh's box, unless one is open already; it holds nothing up.
     void _refresh_box(BoxKind kind, const QString& title, const std::string& msg);
     void _hermes_rules(bool hermes_now, long long sessions_now);
@@ -122,6 +120,8 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     bool still_running() const override;
     RefreshRequest refresh_request() const override;
     void refresh_started() override;
+    // Applies one worker's result; called by the drain alone.
+    void apply_result(const FetchResult& result) override;
 
     // The desktop companion listens to results and alert evaluations and changes nothing of
     // the window's state.
