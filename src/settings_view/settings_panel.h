@@ -11,6 +11,7 @@ namespace quillmere {
 
 class EmojiButton;
 class FormEntry;
+class FormRows;
 class OptionMenu;
 
 // The settings view: the form that sets up the account, the model, the traffic mix, the
@@ -59,23 +60,23 @@ class SettingsPanel : public QScrollArea {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // A caption in `row` and an entry below it, filled with `text`; masked when `mask` is set.
-    FormEntry* field(int row, const QString& caption, QChar mask, const QString& text);
+    // A caption row and an entry row below it, filled with `text`; masked when `mask` is set.
+    FormEntry* field(FormRows& rows, const QString& caption, QChar mask, const QString& text);
     void add_entry_menu(FormEntry* entry);
 
-    // The steps of build_form, in building order.
+    // The steps of build_form, in building order; each places its rows below those before.
     void clear_grid_margins();
-    void add_credential_rows();
-    void add_amount_rows(bool configured);
-    void add_model_row();
-    void add_mix_row();
+    void add_credential_rows(FormRows& rows);
+    void add_amount_rows(FormRows& rows, bool configured);
+    void add_model_row(FormRows& rows);
+    void add_mix_row(FormRows& rows);
     void preview_while_typing(FormEntry* entry);
-    void add_rate_notes();
-    void add_calibration_rows();
-    void add_threshold_rows();
-    void add_hermes_rows();
-    void add_fixed_notes();
-    void add_buttons();
+    void add_rate_notes(FormRows& rows);
+    void add_calibration_rows(FormRows& rows);
+    void add_threshold_rows(FormRows& rows);
+    void add_hermes_rows(FormRows& rows);
+    void add_fixed_notes(FormRows& rows);
+    void add_buttons(FormRows& rows);
     void save_on_return();
     void chain_tab_order();
 
