@@ -3,7 +3,7 @@
 #include "app/window_seams.h"
 #include "net/service_results.h"
 #include "refresh/refresh_target.h"
-#include "settings/settings_map.h"
+#include "settings/settings.h"
 #include "settings_view/save_form.h"
 #include "tray/companion_window.h"
 #include "ui/message_boxes.h"
@@ -128,12 +128,12 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     void _start_companion();
     void _tell_companion_alert();
     QWidget& companion_widget() override { return *this; }
-    const SettingsMap& shown_settings() const override { return settings; }
+    const Settings& shown_settings() const override { return settings; }
     bool account_configured() const override { return is_verified; }
     double top_up_offered() const override { return _top_up_offered; }
 
     WindowSeams _seams;
-    SettingsMap settings;
+    Settings settings;
     bool is_verified = false;
     bool _running = true;
     bool _refresh_box_open = false;

@@ -150,15 +150,6 @@ EmojiButton* new_button(const QString& text, const char* name, const QString& ca
     return button;
 }
 
-QString text_of(const SettingsMap& settings, std::string_view key, std::string_view fallback = {}) {
-    return QString::fromStdString(text_setting(settings, key, fallback));
-}
-
-QString stored_text(const SettingsMap& settings, std::string_view key) {
-    return QString::fromStdString(
-        stored_value_text(settings, key, DEFAULTS().at(std::string(key))));
-}
-
 QString save_text() {
     return QCoreApplication::translate("Settings", "💾 Save & Fetch Live Balance");
 }
@@ -169,8 +160,8 @@ std::string text_of(const QLineEdit* entry) {
 
 }  // namespace
 
-SettingsPanel::SettingsPanel(SettingsMap& settings, QWidget* parent)
-    : QScrollArea(parent), settings_(settings) {
+SettingsPanel::SettingsPanel(const Settings& settings, CalibRateWriter calib_rate, QWidget* parent)
+    : QScrollArea(parent), settings_(settings), calib_rate_(calib_rate) {
     setObjectName(QStringLiteral("settings_frame"));
     setAccessibleName(QCoreApplication::translate("Window", "Settings"));
     setWidgetResizable(true);
@@ -234,10 +225,10 @@ void SettingsPanel::clear_grid_margins() {
 // Username and token.
 void SettingsPanel::add_credential_rows(FormRows& rows) {
     user_entry = field(rows, QCoreApplication::translate("Settings", "Username"), {},
-                       text_of(settings_, "username"));
+                       qstr(settings_.username()));
     user_entry->setObjectName(QStringLiteral("user_entry"));
     token_entry = field(rows, QCoreApplication::translate("Settings", "API Token"),
-                        QLatin1Char('*'), text_of(settings_, "token"));
+                        QLatin1Char('*'), qstr(settings_.token()));
     token_entry->setObjectName(QStringLiteral("token_entry"));
     add_entry_menu(user_entry);
     add_entry_menu(token_entry);
@@ -251,12 +242,12 @@ void SettingsPanel::add_amount_rows(FormRows& rows, bool configured) {
     amount_row->setColumnStretch(1, 1);
     auto* dollar = make_label(QStringLiteral("$"), 16, false, ocean::text_main, settings_body);
     amount_row->addWidget(dollar, 0, 0, Qt::AlignCenter);
-    budget_entry = new_entry(
-        settings_body, "budget_entry", QCoreApplication::translate("Settings", "Amount Bought"),
-        configured ? QString::fromStdString(amount_text(settings_)) : QString());
+    budget_entry = new_entry(settings_body, "budget_entry",
+                             QCoreApplication::translate("Settings", "Amount Bought"),
+                             configured ? qstr(amount_text(settings_)) : QString());
     name_by(amount_caption, budget_entry);
     amount_row->addLayout(padded_layout(budget_entry, {6, 0, 6, 0}), 0, 1);
-    currency_label = new CurrencyLabel(text_of(settings_, "currency", "USD"), settings_body);
+    currency_label = new CurrencyLabel(qstr(settings_.currency()), settings_body);
     currency_label->setFont(ui_font(12, true));
     set_text_color(currency_label, ocean::accent);
     currency_label->setObjectName(QStringLiteral("currency_label"));
@@ -276,7 +267,7 @@ void SettingsPanel::add_model_row(FormRows& rows) {
         new_option_menu(model_ids(), "model_menu", QCoreApplication::translate("Settings", "Model"),
                         210, settings_body);
     name_by(model_caption, model_menu);
-    model_menu->set_value(text_of(settings_, "model", FALLBACK_MODEL));
+    model_menu->set_value(qstr(settings_.model()));
     model_row->addWidget(model_menu, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
     connect(model_menu, &QComboBox::activated, this, [this] { update_rate_note(); });
 }
@@ -286,10 +277,10 @@ void SettingsPanel::add_mix_row(FormRows& rows) {
     CaptionedEntriesLayout* mix_row = entries_row(rows, "mix_row", {SIDE, 6, SIDE, 0});
     output_share_entry = labelled_entry(settings_body, mix_row, "output_share_entry",
                                         QCoreApplication::translate("Settings", "Output %"),
-                                        stored_text(settings_, "output_share"), 72);
+                                        qstr(settings_.output_share_text()), 72);
     cache_hit_share_entry = labelled_entry(settings_body, mix_row, "cache_hit_share_entry",
                                            QCoreApplication::translate("Settings", "Cache Hit %"),
-                                           stored_text(settings_, "cache_hit_share"), 72);
+                                           qstr(settings_.cache_hit_share_text()), 72);
     preview_while_typing(output_share_entry);
     preview_while_typing(cache_hit_share_entry);
 }
@@ -317,11 +308,11 @@ void SettingsPanel::add_calibration_rows(FormRows& rows) {
     CaptionedEntriesLayout* calib_row = entries_row(rows, "calib_row", {SIDE, 0, SIDE, 2});
     calib_tokens_entry = labelled_entry(settings_body, calib_row, "calib_tokens_entry",
                                         QCoreApplication::translate("Settings", "Dashboard Tokens"),
-                                        stored_text(settings_, "calib_tokens"), 110);
+                                        qstr(settings_.calib_tokens_text()), 110);
     calib_topups_entry =
         labelled_entry(settings_body, calib_row, "calib_topups_entry",
                        QCoreApplication::translate("Settings", "Total Top-ups ($)"),
-                       stored_text(settings_, "calib_topups"), 90);
+                       qstr(settings_.calib_topups_text()), 90);
     preview_while_typing(calib_tokens_entry);
     preview_while_typing(calib_topups_entry);
 }
@@ -333,7 +324,7 @@ void SettingsPanel::add_threshold_rows(FormRows& rows) {
     threshold_menu = new_option_menu(threshold_choices(), "threshold_menu",
                                      QCoreApplication::translate("Settings", "Alert Threshold"),
                                      140, settings_body);
-    threshold_menu->set_value(QString::fromStdString(threshold_text(settings_)));
+    threshold_menu->set_value(qstr(threshold_text(settings_)));
     name_by(threshold_caption, threshold_menu);
     rows.add(padded_layout(threshold_menu, {SIDE, 0, SIDE, 6}, Qt::AlignLeft));
 }
@@ -344,7 +335,7 @@ void SettingsPanel::add_hermes_rows(FormRows& rows) {
         QCoreApplication::translate("Settings", "Hermes Dashboard URL (blank = off)");
     QLabel* hermes_label = place_caption(rows, hermes_caption);
     hermes_entry =
-        new_entry(settings_body, "hermes_entry", hermes_caption, text_of(settings_, "hermes_url"));
+        new_entry(settings_body, "hermes_entry", hermes_caption, qstr(settings_.hermes_url()));
     name_by(hermes_label, hermes_entry);
     rows.add(padded_layout(hermes_entry, {SIDE, 0, SIDE, 4}));
     add_entry_menu(hermes_entry);
@@ -436,17 +427,17 @@ void SettingsPanel::focus_first_control() {
     user_entry->setFocus(Qt::OtherFocusReason);
 }
 
-bool SettingsPanel::lock_stored_rate(SettingsMap& settings) {
+bool SettingsPanel::lock_stored_rate(const Settings& settings, CalibRateWriter calib_rate) {
     // What the form's first preview reads: the stored model and mix, no calibration entries yet.
     RatePreviewForm form;
-    form.model_id = text_of(settings, "model", FALLBACK_MODEL).toStdString();
-    form.output_share = stored_text(settings, "output_share").toStdString();
-    form.cache_hit_share = stored_text(settings, "cache_hit_share").toStdString();
+    form.model_id = settings.model();
+    form.output_share = settings.output_share_text();
+    form.cache_hit_share = settings.cache_hit_share_text();
     const RatePreview preview = preview_rate(form, settings);
     if (!preview.rate_to_lock) {
         return false;
     }
-    settings["calib_rate"] = *preview.rate_to_lock;
+    calib_rate.lock(*preview.rate_to_lock);
     return true;
 }
 
@@ -466,14 +457,14 @@ void SettingsPanel::update_rate_note() {
     rate_note->setText(QString::fromStdString(preview.rate_note));
     docs_note->setText(QString::fromStdString(preview.docs_note));
     if (preview.rate_to_lock) {
-        settings_["calib_rate"] = *preview.rate_to_lock;
+        calib_rate_.lock(*preview.rate_to_lock);
         // A lock from figures being typed now, not from those stored before the form showed.
         if (calib_tokens_entry != nullptr) {
             calib_rate_follows_form_ = true;
         }
         emit settings_changed();
     } else if (preview.drop_lock) {
-        settings_["calib_rate"] = 0.0;
+        calib_rate_.drop();
         emit settings_changed();
     }
 }
@@ -516,8 +507,8 @@ void SettingsPanel::show_currency(const QString& currency) {
 }
 
 void SettingsPanel::show_amount_bought() {
-    budget_entry->setText(QString::fromStdString(amount_text(settings_)));
-    calib_topups_entry->setText(stored_text(settings_, "calib_topups"));
+    budget_entry->setText(qstr(amount_text(settings_)));
+    calib_topups_entry->setText(qstr(settings_.calib_topups_text()));
 }
 
 void SettingsPanel::show_wheel_note(bool shown) {

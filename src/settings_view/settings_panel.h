@@ -1,6 +1,7 @@
 #pragma once
 
-#include "settings/settings_map.h"
+#include "settings/calib_rate_writer.h"
+#include "settings/settings.h"
 #include "settings_view/save_form.h"
 
 #include <QScrollArea>
@@ -19,15 +20,16 @@ class OptionMenu;
 class SettingsPanel : public QScrollArea {
     Q_OBJECT
   public:
-    // `settings` must outlive the panel; the rate preview writes the locked rate into it.
-    explicit SettingsPanel(SettingsMap& settings, QWidget* parent = nullptr);
+    // The panel reads `settings`, which must outlive it, and writes only the rate its preview
+    // locks, through `calib_rate`.
+    SettingsPanel(const Settings& settings, CalibRateWriter calib_rate, QWidget* parent = nullptr);
 
     // Fills the form from the settings; the amount shows only for a `configured` account. Runs
     // the rate preview once, which may already lock a rate (see settings_changed).
     void build_form(bool configured);
     // The lock that building the form would make, taken from the stored figures without a form:
     // the form built later then finds the rate locked and shows the same. True when it locked.
-    static bool lock_stored_rate(SettingsMap& settings);
+    static bool lock_stored_rate(const Settings& settings, CalibRateWriter calib_rate);
     // Recomputes the rate preview from the form, and locks or drops the stored rate.
     void update_rate_note();
 
@@ -80,7 +82,8 @@ class SettingsPanel : public QScrollArea {
     void save_on_return();
     void chain_tab_order();
 
-    SettingsMap& settings_;
+    const Settings& settings_;
+    CalibRateWriter calib_rate_;
     QWidget* settings_body = nullptr;  // the scrolling content
     FormEntry* user_entry = nullptr;
     FormEntry* token_entry = nullptr;
