@@ -11,7 +11,7 @@ namespace quillmere {
 
 // The settings with types: each of the sixteen keys is read and written through functions named
 // for it, so that no code outside src/settings spells a key and a misspelt one does not compile.
-// Numbers read by the _num rules and texts by text_setting's, falling back to the value given
+// Numbers are read by the _num rules and texts by text_setting's, falling back to the value given
 // beside each read below; each write stores the JSON kind the file has for that key. Underneath
 // is the ordered mapping that the file is written from: its keys keep their order, and a value
 // keeps the kind it was found with until something writes it.
