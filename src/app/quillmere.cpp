@@ -558,7 +558,7 @@ void Quillmere::refresh_started() {
     dashboard_panel().show_refreshing(true);
 }
 
-void Quillmere::apply_result(const FetchResult& result) {
+void Quillmere::_on_fetch(const FetchResult& result) {
     const auto& [ok, msg, balance, currency, silent, hermes_now, sessions_now, parts, available] =
         result;
     dashboard_panel().show_refreshing(false);

@@ -120,8 +120,10 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     bool still_running() const override;
     RefreshRequest refresh_request() const override;
     void refresh_started() override;
-    // Applies one worker's result; called by the drain alone.
-    void apply_result(const FetchResult& result) override;
+    // The drain hands each worker's result to _on_fetch.
+    void apply_result(const FetchResult& result) override { _on_fetch(result); }
+    // Applies one worker's result.
+    void _on_fetch(const FetchResult& result);
 
     // The desktop companion listens to results and alert evaluations and changes nothing of
     // the window's state.
