@@ -196,7 +196,7 @@ class TestRunOutWarning : public QObject {
         QCOMPARE(time_left->text(), QStringLiteral("Forecast: ≈ 20 h 0 min left at $1.10/h"));
 
         // Closer to the end, a failed read and another read: nothing more.
-        fixture.clock->advance_ms(30 * 60 * 1000);
+        fixture.clock->advance_ms(30LL * 60 * 1000);
         refresh_to(fixture, 21.4);
         fixture.service->set_balance({false, "Network error - check your internet connection"});
         window.refresh_balance(true);
@@ -243,7 +243,7 @@ class TestRunOutWarning : public QObject {
     void too_little_data_tells_nothing() {
         WindowFixture fixture;
         start_at_six(fixture, "time,balance,currency,account\n", 22.0);
-        fixture.clock->advance_ms(20 * 60 * 1000);
+        fixture.clock->advance_ms(20LL * 60 * 1000);
         refresh_to(fixture, 22.0);
         QCOMPARE(WindowProbe(fixture.window()).companion().forecast(),
                  QStringLiteral("not enough data yet"));
