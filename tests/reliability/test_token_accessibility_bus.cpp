@@ -10,6 +10,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -117,12 +118,13 @@ class TestTokenAccessibilityBus : public QObject {
     // The source of the last focus event.
     std::optional<AccessibilityBus::Object> focused_object() const {
         const auto& events = bus_.events();
-        for (auto event = events.rbegin(); event != events.rend(); ++event) {
-            if (event->member == QStringLiteral("Focus")) {
-                return event->source;
-            }
+        const auto last = std::find_if(events.rbegin(), events.rend(), [](const auto& event) {
+            return event.member == QStringLiteral("Focus");
+        });
+        if (last == events.rend()) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        return last->source;
     }
 
     bool focused_on(const QString& name) const {

@@ -703,7 +703,7 @@ class TestDesktopCompanion : public QObject {
         Quillmere& window = fixture.start();
         fixture.finish_refreshes();
         settle(window);
-        fixture.clock->advance_ms(60 * 1000);
+        fixture.clock->advance_ms(60LL * 1000);
         refresh_to(fixture, 12.0, "CNY");
 
         QCOMPARE(live_balance_box(window)->findChild<QLabel*>(QStringLiteral("stat_value"))->text(),
