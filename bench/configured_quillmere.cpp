@@ -7,13 +7,19 @@
 
 #include "app/main_window_run.h"
 #include "app/quillmere_application.h"
+#include "app/start_claim.h"
 #include "crash/core_dump_guard.h"
 #include "crash/crash_log.h"
+#include "instance/claim_folder.h"
+#include "instance/single_instance.h"
+#include "language/ui_language.h"
 #include "net/network_service_client.h"
 #include "settings/app_dir.h"
+#include "settings/settings_map.h"
 #include "ui/dark_theme.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 
@@ -21,6 +27,7 @@
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -39,6 +46,14 @@ int main(int argc, char** argv) {
     QuillmereApplication app(app_argc, argv, crash_log);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
+    install_ui_language(app);
+    const std::filesystem::path folder = settings_dir();
+    SingleInstance instance(
+        QFile::decodeName(QByteArray::fromStdString((folder / SETTINGS_FILE).native())),
+        claim_folder());
+    if (const std::optional<int> status = settle_start_claim(instance, QByteArray())) {
+        return *status;
+    }
     WindowSeams seams = real_seams();
     seams.service = std::make_shared<NetworkServiceClient>(endpoint);
     apply_dark_theme(app);
@@ -49,8 +64,8 @@ int main(int argc, char** argv) {
         icon.addFile(render.filePath(), side > 0 ? QSize(side, side) : QSize());
     }
     QApplication::setWindowIcon(icon);
-    crash_log = CrashLog(settings_dir());
+    crash_log = CrashLog(folder);
     crash_log.install_process_handlers();
 
-    return run_main_window(crash_log, std::move(seams));
+    return run_main_window(crash_log, std::move(seams), &instance);
 }
