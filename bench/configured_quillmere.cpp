@@ -5,6 +5,7 @@
 //
 // Usage: bench_configured_quillmere BASE_URL CA_FILE
 
+#include "app/app_icon.h"
 #include "app/main_window_run.h"
 #include "app/quillmere_application.h"
 #include "app/start_claim.h"
@@ -18,10 +19,7 @@
 #include "settings/settings_map.h"
 #include "ui/dark_theme.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QIcon>
 
 #include <chrono>
 #include <clocale>
@@ -58,12 +56,7 @@ int main(int argc, char** argv) {
     seams.service = std::make_shared<NetworkServiceClient>(endpoint);
     apply_dark_theme(app);
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMERE_APP_ID));
-    QIcon icon;
-    for (const QFileInfo& render : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
-        const int side = render.baseName().toInt();
-        icon.addFile(render.filePath(), side > 0 ? QSize(side, side) : QSize());
-    }
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(app_icon());
     crash_log = CrashLog(folder);
     crash_log.install_process_handlers();
 
