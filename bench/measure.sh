@@ -127,4 +127,6 @@ for _ in 1 2 3; do
 done
 "$BUILD/bench/bench_refresh" 100 | sed 's/^/refresh /' >>"$results"
 
+# Kept beside the build, so that the tables can be printed again from the same figures.
+cp "$results" "$BUILD/bench-results.txt"
 python3 "$HERE/bench_table.py" "$results" "$RUNS" "$IDLE" "$DASHBOARD"
