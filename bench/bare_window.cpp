@@ -3,8 +3,10 @@
 // repeating timer). Each switch adds one thing the job itself needs, so that the table shows
 // what each costs:
 //   --emoji   three labels with a colour emoji each, as the window's texts have
-//   --secret  the token's read from the secret service through QtKeychain, answered before the
-//             first frame (the same entry the program reads)
+//   --secret KEY
+//             the token's read from the secret service through QtKeychain, answered before the
+//             first frame: the entry KEY, the one the configured program reads (its settings
+//             file's own)
 //   --claim   the one-copy claim: a QLockFile and a QLocalServer in the runtime folder
 //   --fetch BASE_URL CA_FILE
 //             libcurl refreshes as the dashboard does, the first as soon as the token is read:
@@ -12,14 +14,16 @@
 //             their own
 //   --typeset labels set in the design's own fonts, the program's families at every size and
 //             weight it uses (regular 9, 10, 11, 12, 14 and 16 px; bold 11, 12, 13, 18 and
-//             21 px), and a colour-emoji label at each of its three emoji sizes
+//             21 px; the floor's own labels are in the default font, 13 px regular at the
+//             bench's 100 dpi, as the program's application font is), and a colour-emoji label
+//             at each emoji size a start-up lays out: 12, 13 and 14 px, and 13 px bold
 //   --animated
 //             a strip the size of the meter whose border changes colour every 700 ms, painted
 //             directly, and a dot that flashes every 900 ms: the design's alert
 // QtKeychain, QtNetwork and libcurl come in small modules loaded only with their switch, so a
 // row pays for the libraries of its own parts alone.
 //
-// Usage: bench_bare_window [--emoji] [--secret] [--claim] [--typeset] [--animated]
+// Usage: bench_bare_window [--emoji] [--secret KEY] [--claim] [--typeset] [--animated]
 //                          [--fetch BASE_URL CA_FILE]
 
 #include "ui/fonts.h"
@@ -43,6 +47,7 @@ namespace {
 struct Parts {
     bool emoji = false;
     bool secret = false;
+    std::string secret_key;
     bool claim = false;
     bool typeset = false;
     bool animated = false;
@@ -55,8 +60,9 @@ bool parse(int argc, char** argv, Parts& parts) {
         const char* arg = argv[index];
         if (std::strcmp(arg, "--emoji") == 0) {
             parts.emoji = true;
-        } else if (std::strcmp(arg, "--secret") == 0) {
+        } else if (std::strcmp(arg, "--secret") == 0 && index + 1 < argc) {
             parts.secret = true;
+            parts.secret_key = argv[++index];
         } else if (std::strcmp(arg, "--claim") == 0) {
             parts.claim = true;
         } else if (std::strcmp(arg, "--typeset") == 0) {
@@ -106,9 +112,10 @@ void add_typeset_labels(QWidget& window, QVBoxLayout& column) {
         label->setFont(quillmere::ui_font(face.pixel_size, face.bold));
         column.addWidget(label);
     }
-    for (const int pixel_size : {12, 13, 14}) {
+    // The header's verified mark and the outline buttons, the bold primary button, the alert dot.
+    for (const Face face : {Face{12, false}, Face{13, false}, Face{13, true}, Face{14, false}}) {
         auto* label = new QLabel(emoji_label_html(QStringLiteral("🔴 Emoji")), &window);
-        label->setFont(quillmere::ui_font(pixel_size));
+        label->setFont(quillmere::ui_font(face.pixel_size, face.bold));
         column.addWidget(label);
     }
 }
@@ -158,7 +165,7 @@ int main(int argc, char** argv) {
     Parts parts;
     if (!parse(argc, argv, parts)) {
         std::fprintf(stderr,
-                     "usage: %s [--emoji] [--secret] [--claim] [--typeset] [--animated] "
+                     "usage: %s [--emoji] [--secret KEY] [--claim] [--typeset] [--animated] "
                      "[--fetch BASE_URL CA_FILE]\n",
                      argv[0]);
         return 2;
@@ -175,12 +182,13 @@ int main(int argc, char** argv) {
     }
     int (*wait_for_secret)() = nullptr;
     if (parts.secret) {
-        auto begin = module_function<void (*)()>(FLOOR_SECRET_MODULE, "floor_begin_secret_read");
+        auto begin =
+            module_function<void (*)(const char*)>(FLOOR_SECRET_MODULE, "floor_begin_secret_read");
         wait_for_secret = module_function<int (*)()>(FLOOR_SECRET_MODULE, "floor_wait_secret_read");
         if (begin == nullptr || wait_for_secret == nullptr) {
             return 1;
         }
-        begin();
+        begin(parts.secret_key.c_str());
     }
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

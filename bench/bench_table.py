@@ -125,6 +125,29 @@ line(f"idle CPU over {idle} s, dashboard at 60 %, % of a core", "idle_at60", "id
 line(f"idle CPU over {idle} s, 85 % with the alert, % of a core", "idle_at85",
      "idle_cpu_percent", "≤ 1.2×", "idle_animated", fmt="{:.3f}")
 
+print(f"\nSpread of the goals' figures: lowest–highest of the rounds (median)")
+print(f"| {'':58} | {'CPU to first frame, ms':>24} | {'resident, MiB':>24} |")
+print(f"|{'-' * 60}|{'-' * 26}|{'-' * 26}|")
+for label, kind in (("the typeset floor", "typeset"),
+                    ("  + libcurl's first refresh", "typeset_fetch"),
+                    *((f"Quillmere, first start {build}".rstrip(), kind)
+                      for kind, build in builds("first")),
+                    *((f"Quillmere, configured start {build}".rstrip(), kind)
+                      for kind, build in builds("configured"))):
+    cells = []
+    for key, scale in (("cpu_ms", lambda v: v), ("rss_kib", mib)):
+        low, high = spread(kind, key)
+        cells.append(f"{scale(low):.1f}–{scale(high):.1f} ({scale(med(kind, key)):.1f})")
+    print(f"| {label:58} | " + " | ".join(f"{c:>24}" for c in cells) + " |")
+print(f"| {'':58} | {'idle CPU, % of a core, each round':>51} |")
+for label, kind in (("the bare window", "idle_bare"), ("the animated floor", "idle_animated"),
+                    *((f"Quillmere at 60 % {build}".rstrip(), kind)
+                      for kind, build in builds("idle_at60")),
+                    *((f"Quillmere at 85 % {build}".rstrip(), kind)
+                      for kind, build in builds("idle_at85"))):
+    values = ", ".join(f"{row['idle_cpu_percent']:.3f}" for row in rows[kind])
+    print(f"| {label:58} | {values:>51} |")
+
 print(f"\nUI thread (offscreen, medians over many calls; median of the runs, lowest–highest run)")
 if compare:
     print(f"| {'':58} | {'before':>22} | {'after':>22} | goal |")

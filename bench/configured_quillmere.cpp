@@ -11,22 +11,25 @@
 //   to FILE ("name<TAB>accessible name<TAB>x y width height<TAB>1 if enabled, else 0" a line),
 //   rewritten five times a second, so that a picture can wait for a state and have marks drawn.
 
+#include "app/app_icon.h"
 #include "app/main_window_run.h"
 #include "app/quillmere_application.h"
+#include "app/start_claim.h"
 #include "crash/core_dump_guard.h"
 #include "crash/crash_log.h"
+#include "instance/claim_folder.h"
+#include "instance/single_instance.h"
 #include "language/ui_language.h"
 #include "net/network_service_client.h"
 #include "settings/app_dir.h"
+#include "settings/settings_map.h"
 #include "still_timers.h"
 #include "support/fake_wall_clock.h"
 #include "support/recording_notifier.h"
 #include "ui/dark_theme.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
-#include <QIcon>
+#include <QFile>
 #include <QSaveFile>
 #include <QTimer>
 #include <QWidget>
@@ -36,6 +39,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -96,6 +100,13 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
     install_ui_language(app);
+    const std::filesystem::path folder = settings_dir();
+    SingleInstance instance(
+        QFile::decodeName(QByteArray::fromStdString((folder / SETTINGS_FILE).native())),
+        claim_folder());
+    if (const std::optional<int> status = settle_start_claim(instance, QByteArray())) {
+        return *status;
+    }
     WindowSeams seams = real_seams();
     seams.service = std::make_shared<NetworkServiceClient>(endpoint);
     if (still) {
@@ -115,13 +126,8 @@ int main(int argc, char** argv) {
     }
     apply_dark_theme(app);
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMERE_APP_ID));
-    QIcon icon;
-    for (const QFileInfo& render : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
-        const int side = render.baseName().toInt();
-        icon.addFile(render.filePath(), side > 0 ? QSize(side, side) : QSize());
-    }
-    QApplication::setWindowIcon(icon);
-    crash_log = CrashLog(settings_dir());
+    QApplication::setWindowIcon(app_icon());
+    crash_log = CrashLog(folder);
     crash_log.install_process_handlers();
 
     QTimer parts_timer;
@@ -130,5 +136,5 @@ int main(int argc, char** argv) {
         QObject::connect(&parts_timer, &QTimer::timeout, [file] { write_parts(file); });
         parts_timer.start(PARTS_PERIOD_MS);
     }
-    return run_main_window(crash_log, seams);
+    return run_main_window(crash_log, seams, &instance);
 }

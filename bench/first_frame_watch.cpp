@@ -13,7 +13,6 @@
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
-#include <dirent.h>
 #include <poll.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): kill is POSIX, not in <csignal>
 #include <sys/wait.h>
@@ -23,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -72,28 +72,17 @@ Memory read_memory(pid_t pid) {
     return memory;
 }
 
-// CPU time all live threads of the process have run, from the scheduler's own accounting (in
-// nanoseconds, unlike the tick counts of /proc/PID/stat); steadier than wall time on a busy
-// machine.
+// CPU time of the whole process, threads that have ended included, in nanoseconds from the
+// scheduler's own accounting (not the tick counts of /proc/PID/stat): the process's CPU clock,
+// which the kernel lets any process read. Summing the live threads' schedstat instead would miss
+// a thread that ended before the frame, such as a refresh worker.
 double cpu_ms(pid_t pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* folder = opendir(tasks.c_str());
-    if (folder == nullptr) {
+    clockid_t clock = 0;
+    timespec spent{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &spent) != 0) {
         return -1;
     }
-    double total_ns = 0;
-    while (const dirent* entry = readdir(folder)) {
-        if (entry->d_name[0] == '.') {
-            continue;
-        }
-        std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
-        double run_ns = 0;
-        if (in >> run_ns) {
-            total_ns += run_ns;
-        }
-    }
-    closedir(folder);
-    return total_ns / 1e6;
+    return static_cast<double>(spent.tv_sec) * 1e3 + static_cast<double>(spent.tv_nsec) / 1e6;
 }
 
 struct Options {

@@ -12,11 +12,12 @@ bool answered = false;
 
 }  // namespace
 
-// Sends the read; its answer comes while the window is built. The entry is the program's own.
-extern "C" Q_DECL_EXPORT void floor_begin_secret_read() {
+// Sends the read of the entry named `key` (the program's entry of one settings file); its answer
+// comes while the window is built.
+extern "C" Q_DECL_EXPORT void floor_begin_secret_read(const char* key) {
     job = new QKeychain::ReadPasswordJob(QStringLiteral("Quillmere"));
     job->setAutoDelete(false);
-    job->setKey(QStringLiteral("deepseek-api-token"));
+    job->setKey(QString::fromUtf8(key));
     QObject::connect(job, &QKeychain::Job::finished, [] { answered = true; });
     job->start();
 }

@@ -34,10 +34,18 @@ for b in "${builds[@]}"; do
 done
 # Written out now: pages of a fresh copy still in the page cache count as private dirty memory.
 sync "$WORK"/*/*/*
+# A configured start as a user has it: the token in the password store, in the entry of the
+# settings file, not in the file. The warm-up's start, given it in the file, puts it there.
 cat >"$WORK/settings.json" <<'JSON'
-{"username": "bench", "token": "sk-bench-token", "spend_allocation": 50.0,
+{"username": "bench", "spend_allocation": 50.0,
  "current_balance": 40.0, "starting_balance": 45.0, "currency": "USD", "session_started": true}
 JSON
+sed 's/"username": "bench",/"username": "bench", "token": "sk-bench-token",/' "$WORK/settings.json" \
+    >"$WORK/settings_token.json"
+# The floor reads the entry this build's configured start reads.
+secret_key="deepseek-api-token:$(realpath "$WORK/after/configured")/deepseek_settings.json"
+# The job's floor: the bare window with colour emoji, the secret-service read and the claim.
+floor=("$FLOOR" --emoji --secret "$secret_key" --claim)
 
 results="$WORK/results"
 : >"$results"
@@ -53,25 +61,25 @@ measure() {
     case $kind in
         *bare) line=$("$WATCH" "$@" -- "$FLOOR") ;;
         *emoji) line=$("$WATCH" "$@" -- "$FLOOR" --emoji) ;;
-        *secret) line=$("$WATCH" "$@" -- "$FLOOR" --emoji --secret) ;;
-        *floor) line=$("$WATCH" "$@" -- "$FLOOR" --emoji --secret --claim) ;;
-        *typeset) line=$("$WATCH" "$@" -- "$FLOOR" --emoji --secret --claim --typeset) ;;
+        *secret) line=$("$WATCH" "$@" -- "$FLOOR" --emoji --secret "$secret_key") ;;
+        *floor) line=$("$WATCH" "$@" -- "${floor[@]}") ;;
+        *typeset) line=$("$WATCH" "$@" -- "${floor[@]}" --typeset) ;;
         *typeset_fetch)
-            line=$("$WATCH" "$@" -- "$FLOOR" --emoji --secret --claim --typeset \
-                --fetch "$base_url" "$WORK/ca.pem") ;;
+            line=$("$WATCH" "$@" -- "${floor[@]}" --typeset --fetch "$base_url" "$WORK/ca.pem") ;;
         *animated) line=$("$WATCH" "$@" -- "$FLOOR" --animated) ;;
         *floor_fetch | *floor_dash)
             local prefix=""
             case $kind in *floor_dash) prefix=/at60 ;; esac
-            line=$("$WATCH" "$@" -- "$FLOOR" --emoji --secret --claim \
-                --fetch "$base_url$prefix" "$WORK/ca.pem") ;;
+            line=$("$WATCH" "$@" -- "${floor[@]}" --fetch "$base_url$prefix" "$WORK/ca.pem") ;;
         *first)
             rm -f "$WORK/$b/first/deepseek_settings.json"
             line=$("$WATCH" "$@" -- "$WORK/$b/first/quillmere") ;;
         *configured | *at60 | *dash | *at85)
             local prefix=""
             case $kind in *at60 | *dash) prefix=/at60 ;; *at85) prefix=/at85 ;; esac
-            cp "$WORK/settings.json" "$WORK/$b/configured/deepseek_settings.json"
+            local template=settings
+            case $kind in warm_*) template=settings_token ;; esac
+            cp "$WORK/$template.json" "$WORK/$b/configured/deepseek_settings.json"
             line=$("$WATCH" "$@" -- "$WORK/$b/configured/bench_configured_quillmere" \
                 "$base_url$prefix" "$WORK/ca.pem") ;;
     esac
@@ -99,8 +107,8 @@ for _ in 1 2; do
     measure floor_dash after --settle "${DASHBOARD}000"
     for b in "${builds[@]}"; do measure dash "$b" --settle "${DASHBOARD}000"; done
 done
-echo "== Idle CPU: ${IDLE} s with the window shown (dashboard at 60 % and at 85 %)" >&2
-for _ in 1 2; do
+echo "== Idle CPU: ${IDLE} s with the window shown (dashboard at 60 % and at 85 %), 3 rounds" >&2
+for _ in 1 2 3; do
     measure idle_bare after --idle "$IDLE" --settle 2000
     measure idle_animated after --idle "$IDLE" --settle 2000
     for b in "${builds[@]}"; do
@@ -119,4 +127,6 @@ for _ in 1 2 3; do
 done
 "$BUILD/bench/bench_refresh" 100 | sed 's/^/refresh /' >>"$results"
 
+# Kept beside the build, so that the tables can be printed again from the same figures.
+cp "$results" "$BUILD/bench-results.txt"
 python3 "$HERE/bench_table.py" "$results" "$RUNS" "$IDLE" "$DASHBOARD"

@@ -43,9 +43,9 @@ void prepare(const std::filesystem::path& folder) {
     history << "time,balance,currency,account\n";
     const int count = 90 * 24 * 120;
     const auto last = Clock::now() - std::chrono::minutes(1);
-    // Two readings in three lower it, so that it ends near 1500.
-    const int drops = count * 2 / 3;
-    double balance = 1500.0 + static_cast<double>(drops) * 0.0025;
+    // Two readings in three spend a quarter of a cent.
+    const int spending_readings = count * 2 / 3;
+    double balance = 1500.0 + spending_readings * 0.0025;
     for (int i = 0; i < count; ++i) {
         history << line_at(last - std::chrono::seconds(30 * (count - 1 - i)), balance);
         if (i % 3 != 0 && i + 1 < count) {

@@ -1,8 +1,8 @@
 // The UI thread's two busiest operations, on a configured window over the test doubles
 // (offscreen): applying one refresh result (the queue drain taking it from the queue and
-// `_on_fetch` writing the figures, the header and the saved balance, whose file the writer's thread
-// writes; then the widgets it changed repainted, the meter included), and one rate preview (the
-// settings panel's `update_rate_note`). Prints microseconds per call, medians over many calls.
+// `apply_result` writing the figures, the header and the saved balance, whose file the writer's
+// thread writes; then the widgets it changed repainted, the meter included), and one rate preview
+// (the settings panel's `update_rate_note`). Prints microseconds per call, medians over many calls.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_window_calls [CALLS]
 

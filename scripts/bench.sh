@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds Quillmere and its benchmarks (Release, into build-bench/) and prints the tables:
-# start-up to the first frame and memory against the job's floor (a bare Qt window, then with
-# colour emoji, the secret-service read and the one-copy claim added in turn), the dashboard's
-# memory a while after its first refresh against that floor with libcurl's refreshes, idle CPU
-# against the bare window, the UI thread's two busiest operations, and one refresh against plain
-# libcurl. Everything runs under a private X server, session bus and keyring, against a loopback
+# the job's floor part by part (a bare Qt window, then with colour emoji, the secret-service read
+# and the one-copy claim added in turn) and the typeset floor (that floor with the design's
+# fonts), start-up to the first frame and memory against the typeset floor, the dashboard's
+# memory a while after its first refresh against the job's floor with libcurl's refreshes, idle
+# CPU at 60 % against the bare window and at 85 % against the animated floor (the bare window
+# with the alert's pulse and flash), the UI thread's two busiest operations, and one refresh
+# against plain libcurl. Everything runs under a private X server, session bus and keyring, against a loopback
 # server.
 # Usage: bash scripts/bench.sh [START_RUNS] [IDLE_SECONDS] [DASHBOARD_SECONDS]
 #        (defaults 15, 20 and 60)

@@ -31,6 +31,15 @@ done < <(cd "$SRC" && grep -rHoE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"
     --include='*.h' --include='*.cpp' . |
     sed -E 's|^\./([a-z_]+)/([^:]*):.*"([a-z_]+)/$|\1 \3 src/\1/\2|' | sort -u)
 
+# The settings' keys are spelt in src/settings alone; everything else goes through Settings, whose
+# functions are named for them, so that a misspelt key cannot compile.
+if spelt=$(cd "$SRC" && grep -rnE '#[[:space:]]*include[[:space:]]+"settings/setting_keys\.h"|(^|[^a-z_])(_num|text_setting)\(' \
+    --include='*.h' --include='*.cpp' . | grep -v '^\./settings/'); then
+    echo "layering: settings keys are spelt outside src/settings:" >&2
+    echo "$spelt" | sed 's|^\./|src/|' >&2
+    status=1
+fi
+
 # tsort names a loop on its error output when the folder graph has one.
 if ! loops=$(printf '%s' "$edges" | sort -u | tsort 2>&1 >/dev/null) || [ -n "$loops" ]; then
     echo "layering: the includes between folders form a cycle:" >&2
@@ -38,5 +47,5 @@ if ! loops=$(printf '%s' "$edges" | sort -u | tsort 2>&1 >/dev/null) || [ -n "$l
     status=1
 fi
 
-[ $status -eq 0 ] && echo "layering: every include follows src/layers.txt; no cycle between folders"
+[ $status -eq 0 ] && echo "layering: every include follows src/layers.txt; no cycle between folders; settings keys are spelt in src/settings alone"
 exit $status

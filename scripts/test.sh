@@ -53,7 +53,7 @@ TSAN_TESTS=(test_fetch_queue test_refresh_workers test_refresh_cycle test_refres
     test_keychain_read_ahead test_keychain_per_settings_file test_network_faults
     test_secret_service_fault test_token_secrecy
     test_ordered_file_writer test_settings_store test_settings_store_rewrite test_desktop_companion
-    test_run_out_warning)
+    test_run_out_warning test_companion_history test_spend_history)
 cmake -S "$ROOT" -B "$ROOT/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_TESTS=ON \
     -DQUILLMERE_SANITIZE=thread "${LAUNCHER[@]}"
 cmake --build "$ROOT/build-tsan" -j2 --target "${TSAN_TESTS[@]}"

@@ -1,3 +1,4 @@
+#include "app/app_icon.h"
 #include "app/command_line.h"
 #include "app/main_window_run.h"
 #include "app/quillmere_application.h"
@@ -16,27 +17,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QIcon>
 
 #include <clocale>
 #include <cstdio>
 #include <optional>
-
-namespace {
-
-// The small renders, each named by its size: task bars and title bars find a sharp one, and
-// window switchers take the larger sizes from the theme.
-QIcon app_icon() {
-    QIcon icon;
-    for (const QFileInfo& render : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
-        const int side = render.baseName().toInt();
-        icon.addFile(render.filePath(), side > 0 ? QSize(side, side) : QSize());
-    }
-    return icon;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace quillmere;

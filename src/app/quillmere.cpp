@@ -11,6 +11,7 @@
 #include "model/top_up.h"
 #include "net/service_client.h"
 #include "refresh/refresh_cycle.h"
+#include "settings/calib_rate_writer.h"
 #include "settings/settings_store.h"
 #include "settings_view/form_texts.h"
 #include "settings_view/save_form.h"
@@ -70,13 +71,11 @@ Quillmere::Quillmere(WindowSeams seams) : _seams(std::move(seams)) {
     setAutoFillBackground(true);
     setStyleSheet(app_style_sheet());
 
-    settings = _seams.store->load_settings();
-    is_verified =
-        !text_setting(settings, "username").empty() && !text_setting(settings, "token").empty();
-    const auto started = settings.find("session_started");
-    _refresh_cycle = std::make_unique<RefreshCycle>(
-        static_cast<RefreshTarget&>(*this), _seams.timers, _seams.service, _seams.workers,
-        started != settings.end() && started->is_boolean() && started->get<bool>());
+    settings = Settings(_seams.store->load_settings());
+    is_verified = !settings.username().empty() && !settings.token().empty();
+    _refresh_cycle =
+        std::make_unique<RefreshCycle>(static_cast<RefreshTarget&>(*this), _seams.timers,
+                                       _seams.service, _seams.workers, settings.session_started());
 
     _opacity =
         _seams.opacity.value_or(opacity_method(QGuiApplication::platformName().toStdString()));
@@ -112,7 +111,7 @@ std::string_view Quillmere::view_name(View view) {
 }
 
 std::string Quillmere::token() const {
-    return text_setting(settings, "token");
+    return settings.token();
 }
 
 void Quillmere::save_settings() {
@@ -121,7 +120,7 @@ void Quillmere::save_settings() {
     if (!_running) {
         return;
     }
-    _seams.store->save_settings(settings);
+    _seams.store->save_settings(settings.map());
     if (_seams.store->take_token_not_remembered_notice()) {
         _seams.boxes->warning(
             QCoreApplication::translate("Boxes", "Token not remembered"),
@@ -152,7 +151,7 @@ void Quillmere::_on_close() {
     // The one save after closing has begun. A token notice now comes too late to help, and its
     // box would hold the program open. It is waited for: the file after closing holds exactly
     // this mapping, whatever earlier saves were still waiting to be written.
-    _seams.store->save_settings(settings);
+    _seams.store->save_settings(settings.map());
     _seams.store->wait_for_writes();
 }
 
@@ -207,7 +206,7 @@ void Quillmere::build_ui() {
     if (is_verified) {
         build_dashboard();
         // The form waits for its first show; its rate lock, which the file records, does not.
-        if (SettingsPanel::lock_stored_rate(settings)) {
+        if (SettingsPanel::lock_stored_rate(settings, CalibRateWriter(settings))) {
             save_settings();
         }
     } else {
@@ -284,7 +283,8 @@ DashboardPanel& Quillmere::dashboard_panel() {
 }
 
 void Quillmere::build_settings() {
-    settings_frame = new SettingsPanel(settings, _central_box->parentWidget());
+    settings_frame =
+        new SettingsPanel(settings, CalibRateWriter(settings), _central_box->parentWidget());
     _central_box->addWidget(settings_frame);
     connect(settings_frame, &SettingsPanel::save_requested, this, [this] { save_and_activate(); });
     connect(settings_frame, &SettingsPanel::back_requested, this, [this] { show_dashboard(); });
@@ -454,8 +454,7 @@ void Quillmere::save_and_activate() {
         return;
     }
     // Another account's balance is no spend of this one: the history starts a new stretch.
-    const bool account_switched =
-        values.token != token() || values.username != text_setting(settings, "username");
+    const bool account_switched = values.token != token() || values.username != settings.username();
     store_saved_form(settings, values, result->balance, result->currency);
     settings_frame->show_currency(QString::fromStdString(result->currency));
     // The form has just set the amount bought: a rise offered before is answered by it.
@@ -551,7 +550,7 @@ bool Quillmere::still_running() const {
 }
 
 RefreshRequest Quillmere::refresh_request() const {
-    return {token(), text_setting(settings, "hermes_url")};
+    return {token(), settings.hermes_url()};
 }
 
 void Quillmere::refresh_started() {
@@ -575,11 +574,11 @@ void Quillmere::_on_fetch(const FetchResult& result) {
         if (balance > 0) {
             // Of the account the refresh began with: a save since may have switched it.
             if (_refresh_account == _account_switches) {
-                rise = balance_rise(_num(settings, "current_balance", 0.0),
-                                    text_setting(settings, "currency", "USD"), balance, currency);
+                rise = balance_rise(settings.current_balance(), settings.currency(), balance,
+                                    currency);
             }
-            settings["current_balance"] = balance;
-            settings["currency"] = currency;
+            settings.set_current_balance(balance);
+            settings.set_currency(currency);
             if (settings_frame != nullptr) {
                 settings_frame->show_currency(qstr(currency));
             }
@@ -624,23 +623,23 @@ void Quillmere::_hermes_rules(bool hermes_now, long long sessions_now) {
         _reset_session();
     }
     // Saved with the next save; the count is never read back.
-    settings["hermes_sessions"] = sessions_now;
+    settings.set_hermes_sessions(sessions_now);
 }
 
 void Quillmere::_baseline_rule(bool ok, double balance) {
     if (!_refresh_cycle->session().takes_baseline(ok, balance)) {
         return;
     }
-    settings["starting_balance"] = balance;
-    settings["session_started"] = true;
+    settings.set_starting_balance(balance);
+    settings.set_session_started(true);
     _refresh_cycle->session().session_began();
     save_settings();
     update_dashboard_ui();
 }
 
 void Quillmere::_reset_session() {
-    settings["starting_balance"] = std::max(_num(settings, "current_balance", 0.0), 0.0);
-    settings["session_started"] = true;
+    settings.set_starting_balance(std::max(settings.current_balance(), 0.0));
+    settings.set_session_started(true);
     _refresh_cycle->session().session_began();
     save_settings();
     update_dashboard_ui();

@@ -3,7 +3,7 @@
 #include "app/window_seams.h"
 #include "net/service_results.h"
 #include "refresh/refresh_target.h"
-#include "settings/settings_map.h"
+#include "settings/settings.h"
 #include "settings_view/save_form.h"
 #include "tray/companion_window.h"
 #include "ui/message_boxes.h"
@@ -106,8 +106,6 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     void _fit_window();
     BudgetAlert& budget_alert();
 
-    // Applies one worker's result; called by the drain alone.
-    void _on_fetch(const FetchResult& result) override;
     // A refresh's box, unless one is open already; it holds nothing up.
     void _refresh_box(BoxKind kind, const QString& title, const std::string& msg);
     void _hermes_rules(bool hermes_now, long long sessions_now);
@@ -122,18 +120,22 @@ class Quillmere : public QWidget, private RefreshTarget, private CompanionWindow
     bool still_running() const override;
     RefreshRequest refresh_request() const override;
     void refresh_started() override;
+    // The drain hands each worker's result to _on_fetch.
+    void apply_result(const FetchResult& result) override { _on_fetch(result); }
+    // Applies one worker's result.
+    void _on_fetch(const FetchResult& result);
 
     // The desktop companion listens to results and alert evaluations and changes nothing of
     // the window's state.
     void _start_companion();
     void _tell_companion_alert();
     QWidget& companion_widget() override { return *this; }
-    const SettingsMap& shown_settings() const override { return settings; }
+    const Settings& shown_settings() const override { return settings; }
     bool account_configured() const override { return is_verified; }
     double top_up_offered() const override { return _top_up_offered; }
 
     WindowSeams _seams;
-    SettingsMap settings;
+    Settings settings;
     bool is_verified = false;
     bool _running = true;
     bool _refresh_box_open = false;

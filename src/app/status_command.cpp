@@ -4,6 +4,7 @@
 #include "history/spend_history.h"
 #include "model/burn_rate.h"
 #include "settings/app_dir.h"
+#include "settings/settings.h"
 #include "settings/settings_store.h"
 
 #include <cerrno>
@@ -16,7 +17,7 @@ namespace quillmere {
 int answer_status(bool json, std::FILE* out, std::FILE* err) {
     // Found as the window finds it.
     const std::filesystem::path folder = settings_dir();
-    const SettingsMap settings = read_settings_file(folder, first_read_settings_dir(folder));
+    const Settings settings(read_settings_file(folder, first_read_settings_dir(folder)));
     const auto now = std::chrono::system_clock::now();
     const std::filesystem::path history = folder / HISTORY_FILE;
     const StatusReport report = status_report(

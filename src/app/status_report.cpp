@@ -63,23 +63,22 @@ std::string zone_class(double percent) {
 
 }  // namespace
 
-StatusReport status_report(const SettingsMap& settings, const std::vector<HistoryEntry>& tail,
+StatusReport status_report(const Settings& settings, const std::vector<HistoryEntry>& tail,
                            std::optional<Clock::time_point> file_time, Clock::time_point now) {
     StatusReport report;
     // Every save that sets an account up stores its user name; the token lives in the password
     // store, which a status bar must not wake.
-    report.set_up = !text_setting(settings, "username").empty();
+    report.set_up = !settings.username().empty();
     if (!report.set_up) {
         report.json = unset_json();
         return report;
     }
 
-    const std::string currency = text_setting(settings, "currency", "USD");
-    const double balance = _num(settings, "current_balance", 0.0);
+    const std::string currency = settings.currency();
+    const double balance = settings.current_balance();
     const double percent = usage(settings).percent;
     const auto calibration = _calibrated(settings);
-    const double bought =
-        calibration ? calibration->anchor : _num(settings, "spend_allocation", 20.0);
+    const double bought = calibration ? calibration->anchor : settings.spend_allocation();
 
     std::vector<BalanceReading> readings;
     for (const HistoryEntry& entry : tail) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "history/spend_history.h"
-#include "settings/settings_map.h"
+#include "settings/settings.h"
 
 #include <chrono>
 #include <optional>
@@ -27,7 +27,7 @@ struct StatusReport {
 // The report on the stored settings and the history file's last readings (`tail`, in the order
 // taken) at `now`. `file_time` is when the history file was last written or marked read: an
 // unchanged balance read since its last line makes the figures that recent.
-StatusReport status_report(const SettingsMap& settings, const std::vector<HistoryEntry>& tail,
+StatusReport status_report(const Settings& settings, const std::vector<HistoryEntry>& tail,
                            std::optional<std::chrono::system_clock::time_point> file_time,
                            std::chrono::system_clock::time_point now);
 

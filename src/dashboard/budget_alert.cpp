@@ -18,7 +18,7 @@ constexpr int FLASH_STEP_MS = 900;
 
 }  // namespace
 
-BudgetAlert::BudgetAlert(const SettingsMap& settings, DashboardPanel& panel,
+BudgetAlert::BudgetAlert(const Settings& settings, DashboardPanel& panel,
                          const std::shared_ptr<UiTimers>& timers, std::shared_ptr<WallClock> clock,
                          QObject* parent)
     : QObject(parent),
@@ -30,7 +30,7 @@ BudgetAlert::BudgetAlert(const SettingsMap& settings, DashboardPanel& panel,
 
 void BudgetAlert::evaluate(bool from_recheck) {
     const double percent = usage(settings_).percent;
-    const double threshold = std::trunc(_num(settings_, "alert_threshold", 80.0));
+    const double threshold = std::trunc(settings_.alert_threshold());
 
     if (percent < threshold) {
         active_ = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settings_map.h"
+#include "settings/settings.h"
 #include "ui/timer_slot.h"
 
 #include <QObject>
@@ -19,7 +19,7 @@ class BudgetAlert : public QObject {
     Q_OBJECT
   public:
     // `settings` and `panel` must outlive the alert.
-    BudgetAlert(const SettingsMap& settings, DashboardPanel& panel,
+    BudgetAlert(const Settings& settings, DashboardPanel& panel,
                 const std::shared_ptr<UiTimers>& timers, std::shared_ptr<WallClock> clock,
                 QObject* parent = nullptr);
 
@@ -53,7 +53,7 @@ class BudgetAlert : public QObject {
     void stop_flash();
     void flash_dot(bool on);
 
-    const SettingsMap& settings_;
+    const Settings& settings_;
     DashboardPanel& panel_;
     std::shared_ptr<WallClock> clock_;
     bool active_ = false;

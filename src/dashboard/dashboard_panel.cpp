@@ -80,7 +80,7 @@ QWidget* legend_cell(std::size_t zone, double lower, QWidget* legend) {
 
 }  // namespace
 
-DashboardPanel::DashboardPanel(const SettingsMap& settings, const std::shared_ptr<UiTimers>& timers,
+DashboardPanel::DashboardPanel(const Settings& settings, const std::shared_ptr<UiTimers>& timers,
                                std::shared_ptr<WallClock> clock, QWidget* parent)
     : QFrame(parent), settings_(settings), clock_(std::move(clock)) {
     use_container_roles();
@@ -255,17 +255,16 @@ void DashboardPanel::set_stat(const StatBoxRow& box, const QString& value) {
 }
 
 void DashboardPanel::update_figures() {
-    const SettingsMap& settings = settings_;
+    const Settings& settings = settings_;
     const Usage figures = usage(settings);
     meter_->set_percent(figures.percent);
 
     const auto calibration = _calibrated(settings);
-    const double anchor =
-        calibration ? calibration->anchor : _num(settings, "spend_allocation", 20.0);
+    const double anchor = calibration ? calibration->anchor : settings.spend_allocation();
     const double rate = effective_rate(settings);
 
     set_stat(INITIAL_SPEND, money(anchor));
-    set_stat(LIVE_BALANCE, money(_num(settings, "current_balance", 0.0)));
+    set_stat(LIVE_BALANCE, money(settings.current_balance()));
     set_stat(OVERALL_TOKENS, QString::fromStdString(fmt_tokens(figures.overall_tokens)));
     set_stat(SESSION_AMOUNT, money(figures.used_session));
     set_stat(SESSION_TOKENS, QString::fromStdString(fmt_tokens(figures.session_tokens)));
@@ -274,13 +273,12 @@ void DashboardPanel::update_figures() {
     draw_meter(figures.percent);
 
     const QDateTime now = local_time(clock_->now());
-    const std::string model = text_setting(settings, "model", FALLBACK_MODEL);
     last_update_label_->setText(
         QCoreApplication::translate(
             "Dashboard", "Last updated: %1  |  session from $%2  |  bought: $%3  |  %4 @ $%5/M")
             .arg(now.toString(QStringLiteral("HH:mm:ss")),
-                 QString::asprintf("%.2f", _num(settings, "starting_balance", anchor)),
-                 QString::asprintf("%.2f", anchor), QString::fromStdString(model),
+                 QString::asprintf("%.2f", settings.starting_balance(anchor)),
+                 QString::asprintf("%.2f", anchor), QString::fromStdString(settings.model()),
                  QString::asprintf("%.3f", rate)));
 
     meter_->follow_pulse(figures.percent);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settings_map.h"
+#include "settings/settings.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -30,7 +30,7 @@ class DashboardPanel : public QFrame {
     Q_OBJECT
   public:
     // `settings` must outlive the panel.
-    DashboardPanel(const SettingsMap& settings, const std::shared_ptr<UiTimers>& timers,
+    DashboardPanel(const Settings& settings, const std::shared_ptr<UiTimers>& timers,
                    std::shared_ptr<WallClock> clock, QWidget* parent = nullptr);
     ~DashboardPanel() override;
 
@@ -79,7 +79,7 @@ class DashboardPanel : public QFrame {
 
     void set_stat(const StatBoxRow& box, const QString& value);
 
-    const SettingsMap& settings_;
+    const Settings& settings_;
     std::shared_ptr<WallClock> clock_;
     // By title as built.
     std::map<std::string, StatBox*> stat_boxes_;

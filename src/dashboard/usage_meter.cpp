@@ -36,7 +36,7 @@ QFont percent_font() {
 
 }  // namespace
 
-UsageMeter::UsageMeter(const SettingsMap& settings, const std::shared_ptr<UiTimers>& timers,
+UsageMeter::UsageMeter(const Settings& settings, const std::shared_ptr<UiTimers>& timers,
                        QWidget* parent)
     : QObject(parent), settings_(settings), redraw_after_(timers), pulse_after_(timers) {
     canvas_ = new MeterCanvas(parent);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settings_map.h"
+#include "settings/settings.h"
 #include "ui/timer_slot.h"
 
 #include <QObject>
@@ -21,8 +21,7 @@ class UsageMeter : public QObject {
     Q_OBJECT
   public:
     // `settings` is read at each pulse step; it must outlive the meter.
-    UsageMeter(const SettingsMap& settings, const std::shared_ptr<UiTimers>& timers,
-               QWidget* parent);
+    UsageMeter(const Settings& settings, const std::shared_ptr<UiTimers>& timers, QWidget* parent);
 
     MeterCanvas* canvas() const { return canvas_; }
     // The percent that a redraw after a resize draws.
@@ -43,7 +42,7 @@ class UsageMeter : public QObject {
     void stop_pulse();
     void pulse_border(bool on);
 
-    const SettingsMap& settings_;
+    const Settings& settings_;
     MeterCanvas* canvas_ = nullptr;
     double last_percent_ = 0.0;
     TimerSlot redraw_after_;

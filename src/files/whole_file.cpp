@@ -223,10 +223,15 @@ void remove_unfinished_replacements(const std::filesystem::path& path) {
     const QString name = QFile::decodeName(QByteArray::fromStdString(target.name()));
     const QString saving = name + QLatin1String(SAVING_MARK);
     const QDir folder(qt_path(target.folder_path()));
-    const QStringList candidates =
-        folder.entryList({name + QStringLiteral(".*")},
-                         QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QString& candidate : candidates) {
+    // Matched here rather than by a name filter, which QDir turns into a regular expression: its
+    // compiler would be loaded and run at every start for this one look.
+    const QString prefix = name + QLatin1Char('.');
+    const QStringList entries =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& candidate : entries) {
+        if (!candidate.startsWith(prefix, Qt::CaseInsensitive)) {
+            continue;
+        }
         const QStringView rest = QStringView(candidate).mid(name.size() + 1);
         const bool ours = candidate.startsWith(saving) &&
                           is_random_part(QStringView(candidate).mid(saving.size()));

@@ -30,7 +30,12 @@ std::string look_up(const char* context, const char* source) {
 // The languages of the translations built in, such as "zh_CN".
 QStringList built_in_translations() {
     QStringList names;
-    for (const QString& file : QDir(RESOURCES).entryList({PREFIX + QLatin1Char('*') + SUFFIX})) {
+    // Matched here rather than by a name filter, which QDir turns into a regular expression.
+    for (const QString& file : QDir(RESOURCES).entryList()) {
+        if (!file.startsWith(PREFIX, Qt::CaseInsensitive) ||
+            !file.endsWith(SUFFIX, Qt::CaseInsensitive)) {
+            continue;
+        }
         names.append(file.mid(PREFIX.size(), file.size() - PREFIX.size() - SUFFIX.size()));
     }
     return names;

@@ -34,22 +34,21 @@ double blended_rate(const ModelPrices& prices, double cache_hit_percent, double 
     return input_rate * (1 - out) + prices.out * out;
 }
 
-std::optional<Calibration> _calibrated(const SettingsMap& settings) {
-    const double anchor = _num(settings, "calib_topups", 0.0);
-    const double rate = _num(settings, "calib_rate", 0.0);
+std::optional<Calibration> _calibrated(const Settings& settings) {
+    const double anchor = settings.calib_topups();
+    const double rate = settings.calib_rate();
     if (anchor <= 0 || rate <= 0) {
         return std::nullopt;
     }
     return Calibration{anchor, rate};
 }
 
-double effective_rate(const SettingsMap& settings) {
+double effective_rate(const Settings& settings) {
     if (const auto calibration = _calibrated(settings)) {
         return calibration->rate;
     }
-    const std::string model = text_setting(settings, "model", FALLBACK_MODEL);
-    return blended_rate(prices_for(model), _num(settings, "cache_hit_share", DEFAULT_SHARE),
-                        _num(settings, "output_share", DEFAULT_SHARE));
+    return blended_rate(prices_for(settings.model()), settings.cache_hit_share(),
+                        settings.output_share());
 }
 
 }  // namespace quillmere

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settings_map.h"
+#include "settings/settings.h"
 
 #include <array>
 #include <optional>
@@ -62,10 +62,10 @@ struct Calibration {
 };
 
 // The locked calibration, when both calib_topups and calib_rate are above 0.
-std::optional<Calibration> _calibrated(const SettingsMap& settings);
+std::optional<Calibration> _calibrated(const Settings& settings);
 
 // The rate in use: the locked calibrated rate, else the blend of the stored model and mix.
 // Always above 0.
-double effective_rate(const SettingsMap& settings);
+double effective_rate(const Settings& settings);
 
 }  // namespace quillmere

@@ -29,15 +29,18 @@ std::optional<double> balance_rise(double stored, std::string_view stored_curren
     return rise;
 }
 
-void add_to_amount_bought(SettingsMap& settings, double rise) {
+void add_to_amount_bought(Settings& settings, double rise) {
     const bool calibrated = _calibrated(settings).has_value();
-    const char* key = calibrated ? "calib_topups" : "spend_allocation";
-    const double anchor = _num(settings, key, calibrated ? 0.0 : 20.0);
+    const double anchor = calibrated ? settings.calib_topups() : settings.spend_allocation();
     double raised = anchor + rise;
     if (std::abs(anchor * CENTS - in_cents(anchor)) < 1e-6) {
         raised = in_cents(raised) / CENTS;
     }
-    settings[key] = raised;
+    if (calibrated) {
+        settings.set_calib_topups(raised);
+    } else {
+        settings.set_spend_allocation(raised);
+    }
 }
 
 }  // namespace quillmere

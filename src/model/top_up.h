@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settings_map.h"
+#include "settings/settings.h"
 
 #include <optional>
 #include <string_view>
@@ -19,6 +19,6 @@ std::optional<double> balance_rise(double stored, std::string_view stored_curren
 // Raises the anchor of the usage figures by `rise`: `calib_topups` while calibration is active,
 // since it takes the place of the amount bought then, else `spend_allocation`. An anchor kept in
 // whole cents stays in whole cents.
-void add_to_amount_bought(SettingsMap& settings, double rise);
+void add_to_amount_bought(Settings& settings, double rise);
 
 }  // namespace quillmere

@@ -16,13 +16,13 @@ std::int64_t tokens_bought(double money, double rate) {
 
 }  // namespace
 
-Usage usage(const SettingsMap& settings) {
+Usage usage(const Settings& settings) {
     const auto calibration = _calibrated(settings);
     const double amount_bought =
-        calibration ? calibration->anchor : std::max(_num(settings, "spend_allocation", 20.0), 0.0);
+        calibration ? calibration->anchor : std::max(settings.spend_allocation(), 0.0);
     const double rate = calibration ? calibration->rate : effective_rate(settings);
-    const double start = std::max(_num(settings, "starting_balance", amount_bought), 0.0);
-    const double balance = std::max(_num(settings, "current_balance", 0.0), 0.0);
+    const double start = std::max(settings.starting_balance(amount_bought), 0.0);
+    const double balance = std::max(settings.current_balance(), 0.0);
 
     const double used_session = std::max(start - balance, 0.0);
     const double used_total = std::max(amount_bought - balance, 0.0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settings_map.h"
+#include "settings/settings.h"
 #include "words/wording.h"
 
 #include <array>
@@ -33,7 +33,7 @@ inline constexpr std::array<std::string_view, 4> ZONE_NAMES{
     QT_TRANSLATE_NOOP("Dashboard", "GREEN"), QT_TRANSLATE_NOOP("Dashboard", "CYAN"),
     QT_TRANSLATE_NOOP("Dashboard", "ORANGE"), QT_TRANSLATE_NOOP("Dashboard", "RED")};
 
-Usage usage(const SettingsMap& settings);
+Usage usage(const Settings& settings);
 
 // Index of the first zone whose bound is at or above the percent; 3 above 100.
 int zone_index(double percent);

@@ -87,7 +87,7 @@ void RefreshCycle::drain() {
             break;
         }
         refreshing_ = false;
-        target_._on_fetch(*result);
+        target_.apply_result(*result);
     }
     if (target_.still_running()) {
         arm_drain();

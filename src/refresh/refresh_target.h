@@ -25,10 +25,10 @@ class RefreshTarget {
     // Closing has not begun; once it has, no result is applied any more.
     virtual bool still_running() const = 0;
     virtual RefreshRequest refresh_request() const = 0;
-    // A worker is on its way; its result follows through _on_fetch().
+    // A worker is on its way; its result follows through apply_result().
     virtual void refresh_started() = 0;
     // Called by the drain alone, once per worker. It may open a box and so run the event loop.
-    virtual void _on_fetch(const FetchResult& result) = 0;
+    virtual void apply_result(const FetchResult& result) = 0;
 };
 
 }  // namespace quillmere

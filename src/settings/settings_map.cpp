@@ -1,6 +1,7 @@
 #include "settings/settings_map.h"
 
 #include "numbers/decimal_number.h"
+#include "settings/setting_keys.h"
 
 #include <cmath>
 
@@ -8,23 +9,24 @@ namespace quillmere {
 
 const SettingsMap& DEFAULTS() {
     static const SettingsMap defaults = [] {
+        using namespace setting_keys;
         SettingsMap map = SettingsMap::object();
-        map["username"] = "";
-        map["token"] = "";
-        map["spend_allocation"] = 20.0;
-        map["current_balance"] = 20.0;
-        map["starting_balance"] = 20.0;
-        map["currency"] = "USD";
-        map["alert_threshold"] = 80;
-        map["model"] = std::string(DEFAULT_MODEL);
-        map["output_share"] = 50;
-        map["cache_hit_share"] = 50;
-        map["hermes_url"] = std::string(DEFAULT_HERMES_URL);
-        map["session_started"] = false;
-        map["hermes_sessions"] = 0;
-        map["calib_tokens"] = 0;
-        map["calib_topups"] = 0.0;
-        map["calib_rate"] = 0.0;
+        map[USERNAME] = "";
+        map[TOKEN] = "";
+        map[SPEND_ALLOCATION] = 20.0;
+        map[CURRENT_BALANCE] = 20.0;
+        map[STARTING_BALANCE] = 20.0;
+        map[CURRENCY] = "USD";
+        map[ALERT_THRESHOLD] = 80;
+        map[MODEL] = std::string(DEFAULT_MODEL);
+        map[OUTPUT_SHARE] = 50;
+        map[CACHE_HIT_SHARE] = 50;
+        map[HERMES_URL] = std::string(DEFAULT_HERMES_URL);
+        map[SESSION_STARTED] = false;
+        map[HERMES_SESSIONS] = 0;
+        map[CALIB_TOKENS] = 0;
+        map[CALIB_TOPUPS] = 0.0;
+        map[CALIB_RATE] = 0.0;
         return map;
     }();
     return defaults;

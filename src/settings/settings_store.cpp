@@ -3,6 +3,7 @@
 #include "files/ordered_file_writer.h"
 #include "files/whole_file.h"
 #include "settings/credential_store.h"
+#include "settings/setting_keys.h"
 #include "settings/settings_json.h"
 
 #include <QByteArray>
@@ -61,8 +62,8 @@ SettingsMap merged_over_defaults(const SettingsMap& found) {
             value = *in_file;
         }
     }
-    if (!found.contains("starting_balance")) {
-        settings["starting_balance"] = settings["spend_allocation"];
+    if (!found.contains(setting_keys::STARTING_BALANCE)) {
+        settings[setting_keys::STARTING_BALANCE] = settings[setting_keys::SPEND_ALLOCATION];
     }
     return settings;
 }
@@ -147,11 +148,11 @@ SettingsMap SettingsStore::load_settings() {
                                   .value_or(SettingsMap::object());
     SettingsMap settings = merged_over_defaults(found);
 
-    file_token_ = text_setting(found, "token");
+    file_token_ = text_setting(found, setting_keys::TOKEN);
     CredentialStore::ReadResult stored =
         credentials_ ? credentials_->read_token() : CredentialStore::ReadResult{};
     if (stored.status == CredentialStore::Status::not_found && shared_entry_ &&
-        file_token_.empty() && !text_setting(found, "username").empty()) {
+        file_token_.empty() && !text_setting(found, setting_keys::USERNAME).empty()) {
         stored = take_shared_token();
     }
     store_answers_ = stored.status != CredentialStore::Status::unavailable;
@@ -162,7 +163,8 @@ SettingsMap SettingsStore::load_settings() {
     } else {
         stored_token_.reset();
     }
-    settings["token"] = !file_token_.empty() ? file_token_ : stored_token_.value_or(std::string());
+    settings[setting_keys::TOKEN] =
+        !file_token_.empty() ? file_token_ : stored_token_.value_or(std::string());
     return settings;
 }
 
@@ -171,7 +173,7 @@ void SettingsStore::save_settings(const SettingsMap& settings) {
         return;
     }
     SettingsMap written = in_file_order(settings);
-    written["token"] = place_token(text_setting(settings, "token"));
+    written[setting_keys::TOKEN] = place_token(text_setting(settings, setting_keys::TOKEN));
     ReplaceOptions options;
     options.in_place_copy = in_place_copy();
     writer_->write(file_path(), serialise_settings(written), std::move(options));

@@ -14,22 +14,21 @@
 namespace quillmere {
 namespace {
 
-// A figure from its entry when the entry exists, else from the stored settings.
-double calibration_figure(const std::optional<std::string>& typed, const SettingsMap& settings,
-                          std::string_view key) {
-    return typed ? val(*typed, 0) : _num(settings, key, 0);
+// A figure from its entry when the entry exists, else the stored one.
+double calibration_figure(const std::optional<std::string>& typed, double stored) {
+    return typed ? val(*typed, 0) : stored;
 }
 
 }  // namespace
 
-RatePreview preview_rate(const RatePreviewForm& form, const SettingsMap& settings,
+RatePreview preview_rate(const RatePreviewForm& form, const Settings& settings,
                          bool lock_follows_form) {
     const ModelPrices prices = prices_for(form.model_id);
     const std::string short_name(short_name_for(form.model_id));
-    const double tokens = calibration_figure(form.calib_tokens, settings, "calib_tokens");
-    const double topups = calibration_figure(form.calib_topups, settings, "calib_topups");
-    const double balance = std::max(_num(settings, "current_balance", 0), 0.0);
-    const double stored_rate = _num(settings, "calib_rate", 0);
+    const double tokens = calibration_figure(form.calib_tokens, settings.calib_tokens());
+    const double topups = calibration_figure(form.calib_topups, settings.calib_topups());
+    const double balance = std::max(settings.current_balance(), 0.0);
+    const double stored_rate = settings.calib_rate();
 
     if (const auto rate = calibration_rate(tokens, topups, balance)) {
         RatePreview preview;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settings_map.h"
+#include "settings/settings.h"
 
 #include <optional>
 #include <string>
@@ -31,7 +31,7 @@ struct RatePreview {
 // spend against the stored balance, else the blend of the model's prices by the typed mix.
 // A stored rate stays as it is unless `lock_follows_form`: the preview locked it itself while
 // the user was typing, so a half-typed figure must not stay locked.
-RatePreview preview_rate(const RatePreviewForm& form, const SettingsMap& settings,
+RatePreview preview_rate(const RatePreviewForm& form, const Settings& settings,
                          bool lock_follows_form = false);
 
 }  // namespace quillmere

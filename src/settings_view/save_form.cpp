@@ -85,27 +85,27 @@ SaveFormCheck check_save_form(const SaveFormTexts& texts) {
     return values;
 }
 
-void store_saved_form(SettingsMap& settings, const SaveFormValues& values, double balance,
+void store_saved_form(Settings& settings, const SaveFormValues& values, double balance,
                       const std::string& currency) {
     const double rate =
         calibration_rate(static_cast<double>(values.calib_tokens), values.calib_topups, balance)
             .value_or(0.0);
     const double live_balance = balance == 0 ? values.amount : balance;
-    settings["username"] = values.username;
-    settings["token"] = values.token;
-    settings["spend_allocation"] = values.amount;
-    settings["current_balance"] = live_balance;
-    settings["starting_balance"] = live_balance;
-    settings["currency"] = currency;
-    settings["alert_threshold"] = values.alert_threshold;
-    settings["model"] = values.model;
-    settings["output_share"] = values.output_share;
-    settings["cache_hit_share"] = values.cache_hit_share;
-    settings["hermes_url"] = values.hermes_url;
-    settings["calib_tokens"] = values.calib_tokens;
-    settings["calib_topups"] = values.calib_topups;
-    settings["calib_rate"] = rate;
-    settings["session_started"] = true;
+    settings.set_username(values.username);
+    settings.set_token(values.token);
+    settings.set_spend_allocation(values.amount);
+    settings.set_current_balance(live_balance);
+    settings.set_starting_balance(live_balance);
+    settings.set_currency(currency);
+    settings.set_alert_threshold(values.alert_threshold);
+    settings.set_model(values.model);
+    settings.set_output_share(values.output_share);
+    settings.set_cache_hit_share(values.cache_hit_share);
+    settings.set_hermes_url(values.hermes_url);
+    settings.set_calib_tokens(values.calib_tokens);
+    settings.set_calib_topups(values.calib_topups);
+    settings.set_calib_rate(rate);
+    settings.set_session_started(true);
 }
 
 }  // namespace quillmere

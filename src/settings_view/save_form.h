@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settings_map.h"
+#include "settings/settings.h"
 #include "words/wording.h"
 
 #include <cstdint>
@@ -55,7 +55,7 @@ SaveFormCheck check_save_form(const SaveFormTexts& texts);
 // Stores the fifteen settings a verified save writes: the form's values; the balance the check
 // read (the amount bought when it read none) as the live balance and the baseline of a new
 // tracking session; its currency; and the rate calibrated against that balance.
-void store_saved_form(SettingsMap& settings, const SaveFormValues& values, double balance,
+void store_saved_form(Settings& settings, const SaveFormValues& values, double balance,
                       const std::string& currency);
 
 inline constexpr std::string_view AMOUNT_MISSING_TITLE =

@@ -5,6 +5,7 @@
 #include "settings_view/currency_label.h"
 #include "settings_view/entry_menu.h"
 #include "settings_view/form_entry.h"
+#include "settings_view/form_rows.h"
 #include "settings_view/form_texts.h"
 #include "settings_view/masked_entry.h"
 #include "settings_view/option_menu.h"
@@ -49,11 +50,11 @@ L* wrapping(L* label) {
     return label;
 }
 
-QLabel* place_caption(QWidget* body, int row, const QString& text) {
-    auto* caption = wrapping(tinted_label(text, ocean::text_dim, body));
+QLabel* place_caption(FormRows& rows, const QString& text) {
+    auto* caption = wrapping(tinted_label(text, ocean::text_dim, rows.body()));
     caption->setObjectName(QStringLiteral("caption"));
-    const int top = row == 0 ? from_panel_edge(14) : 14;
-    form_grid(body)->addLayout(padded_layout(caption, {SIDE, top, SIDE, 4}), row, 0);
+    const int top = rows.empty() ? from_panel_edge(14) : 14;
+    rows.add(padded_layout(caption, {SIDE, top, SIDE, 4}));
     return caption;
 }
 
@@ -82,22 +83,21 @@ FormEntry* new_entry(QWidget* parent, const char* name, const QString& caption, 
 }
 
 // An inline row: a grid of its own in one row of the form, with nothing painted behind it.
-QGridLayout* inline_row(QWidget* body, int row, const char* name, const QMargins& padding) {
+QGridLayout* inline_row(FormRows& rows, const char* name, const QMargins& padding) {
     auto* grid = new QGridLayout();
     grid->setObjectName(QLatin1String(name));
     grid->setContentsMargins(padding);
     grid->setSpacing(0);
-    form_grid(body)->addLayout(grid, row, 0);
+    rows.add(grid);
     return grid;
 }
 
 // A row of caption and entry pairs, with nothing painted behind it.
-CaptionedEntriesLayout* entries_row(QWidget* body, int row, const char* name,
-                                    const QMargins& padding) {
+CaptionedEntriesLayout* entries_row(FormRows& rows, const char* name, const QMargins& padding) {
     auto* pairs = new CaptionedEntriesLayout();
     pairs->setObjectName(QLatin1String(name));
     pairs->setContentsMargins(padding);
-    form_grid(body)->addLayout(pairs, row, 0);
+    rows.add(pairs);
     return pairs;
 }
 
@@ -150,15 +150,6 @@ EmojiButton* new_button(const QString& text, const char* name, const QString& ca
     return button;
 }
 
-QString text_of(const SettingsMap& settings, std::string_view key, std::string_view fallback = {}) {
-    return QString::fromStdString(text_setting(settings, key, fallback));
-}
-
-QString stored_text(const SettingsMap& settings, std::string_view key) {
-    return QString::fromStdString(
-        stored_value_text(settings, key, DEFAULTS().at(std::string(key))));
-}
-
 QString save_text() {
     return QCoreApplication::translate("Settings", "💾 Save & Fetch Live Balance");
 }
@@ -169,8 +160,8 @@ std::string text_of(const QLineEdit* entry) {
 
 }  // namespace
 
-SettingsPanel::SettingsPanel(SettingsMap& settings, QWidget* parent)
-    : QScrollArea(parent), settings_(settings) {
+SettingsPanel::SettingsPanel(const Settings& settings, CalibRateWriter calib_rate, QWidget* parent)
+    : QScrollArea(parent), settings_(settings), calib_rate_(calib_rate) {
     setObjectName(QStringLiteral("settings_frame"));
     setAccessibleName(QCoreApplication::translate("Window", "Settings"));
     setWidgetResizable(true);
@@ -190,11 +181,12 @@ SettingsPanel::SettingsPanel(SettingsMap& settings, QWidget* parent)
     viewport()->setAutoFillBackground(false);
 }
 
-FormEntry* SettingsPanel::field(int row, const QString& caption, QChar mask, const QString& text) {
-    QLabel* label = place_caption(settings_body, row, caption);
+FormEntry* SettingsPanel::field(FormRows& rows, const QString& caption, QChar mask,
+                                const QString& text) {
+    QLabel* label = place_caption(rows, caption);
     FormEntry* entry = new_entry(settings_body, "", caption, text, mask);
     name_by(label, entry);
-    form_grid(settings_body)->addLayout(padded_layout(entry, {SIDE, 0, SIDE, 4}), row + 1, 0);
+    rows.add(padded_layout(entry, {SIDE, 0, SIDE, 4}));
     return entry;
 }
 
@@ -203,21 +195,23 @@ void SettingsPanel::add_entry_menu(FormEntry* entry) {
 }
 
 void SettingsPanel::build_form(bool configured) {
-    // Widgets join the focus chain in the order they are made: the steps keep that order, and
-    // the rows are placed from the top.
+    // Widgets join the focus chain in the order they are made, and each step places its rows
+    // below those of the step before: the steps' order is both.
     clear_grid_margins();
-    add_credential_rows();
-    add_amount_rows(configured);
-    add_model_row();
-    add_mix_row();
-    add_rate_notes();
+    FormRows rows(settings_body);
+    add_credential_rows(rows);
+    add_amount_rows(rows, configured);
+    add_model_row(rows);
+    add_mix_row(rows);
+    add_rate_notes(rows);
     // Before the calibration entries exist, so that it reads the stored figures.
     update_rate_note();
-    add_calibration_rows();
-    add_threshold_rows();
-    add_hermes_rows();
-    add_fixed_notes();
-    add_buttons();
+    add_calibration_rows(rows);
+    add_threshold_rows(rows);
+    add_hermes_rows(rows);
+    add_fixed_notes(rows);
+    add_buttons(rows);
+    rows.end();
     save_on_return();
     chain_tab_order();
 }
@@ -228,32 +222,32 @@ void SettingsPanel::clear_grid_margins() {
     grid->setSpacing(0);
 }
 
-// Rows 0 to 3: username and token.
-void SettingsPanel::add_credential_rows() {
-    user_entry = field(0, QCoreApplication::translate("Settings", "Username"), {},
-                       text_of(settings_, "username"));
+// Username and token.
+void SettingsPanel::add_credential_rows(FormRows& rows) {
+    user_entry = field(rows, QCoreApplication::translate("Settings", "Username"), {},
+                       qstr(settings_.username()));
     user_entry->setObjectName(QStringLiteral("user_entry"));
-    token_entry = field(2, QCoreApplication::translate("Settings", "API Token"), QLatin1Char('*'),
-                        text_of(settings_, "token"));
+    token_entry = field(rows, QCoreApplication::translate("Settings", "API Token"),
+                        QLatin1Char('*'), qstr(settings_.token()));
     token_entry->setObjectName(QStringLiteral("token_entry"));
     add_entry_menu(user_entry);
     add_entry_menu(token_entry);
 }
 
-// Rows 4 and 5: the amount, shown only for credentials stored at start-up.
-void SettingsPanel::add_amount_rows(bool configured) {
+// The amount, shown only for credentials stored at start-up.
+void SettingsPanel::add_amount_rows(FormRows& rows, bool configured) {
     QLabel* amount_caption =
-        place_caption(settings_body, 4, QCoreApplication::translate("Settings", "Amount Bought"));
-    QGridLayout* amount_row = inline_row(settings_body, 5, "amount_row", {SIDE, 0, SIDE, 4});
+        place_caption(rows, QCoreApplication::translate("Settings", "Amount Bought"));
+    QGridLayout* amount_row = inline_row(rows, "amount_row", {SIDE, 0, SIDE, 4});
     amount_row->setColumnStretch(1, 1);
     auto* dollar = make_label(QStringLiteral("$"), 16, false, ocean::text_main, settings_body);
     amount_row->addWidget(dollar, 0, 0, Qt::AlignCenter);
-    budget_entry = new_entry(
-        settings_body, "budget_entry", QCoreApplication::translate("Settings", "Amount Bought"),
-        configured ? QString::fromStdString(amount_text(settings_)) : QString());
+    budget_entry = new_entry(settings_body, "budget_entry",
+                             QCoreApplication::translate("Settings", "Amount Bought"),
+                             configured ? qstr(amount_text(settings_)) : QString());
     name_by(amount_caption, budget_entry);
     amount_row->addLayout(padded_layout(budget_entry, {6, 0, 6, 0}), 0, 1);
-    currency_label = new CurrencyLabel(text_of(settings_, "currency", "USD"), settings_body);
+    currency_label = new CurrencyLabel(qstr(settings_.currency()), settings_body);
     currency_label->setFont(ui_font(12, true));
     set_text_color(currency_label, ocean::accent);
     currency_label->setObjectName(QStringLiteral("currency_label"));
@@ -261,9 +255,9 @@ void SettingsPanel::add_amount_rows(bool configured) {
     add_entry_menu(budget_entry);
 }
 
-// Row 6: the model, which may be an id the menu does not list.
-void SettingsPanel::add_model_row() {
-    QGridLayout* model_row = inline_row(settings_body, 6, "model_row", {SIDE, 14, SIDE, 2});
+// The model, which may be an id the menu does not list.
+void SettingsPanel::add_model_row(FormRows& rows) {
+    QGridLayout* model_row = inline_row(rows, "model_row", {SIDE, 14, SIDE, 2});
     model_row->setColumnStretch(1, 1);
     auto* model_caption = tinted_label(QCoreApplication::translate("Settings", "Model"),
                                        ocean::text_dim, settings_body);
@@ -273,20 +267,20 @@ void SettingsPanel::add_model_row() {
         new_option_menu(model_ids(), "model_menu", QCoreApplication::translate("Settings", "Model"),
                         210, settings_body);
     name_by(model_caption, model_menu);
-    model_menu->set_value(text_of(settings_, "model", FALLBACK_MODEL));
+    model_menu->set_value(qstr(settings_.model()));
     model_row->addWidget(model_menu, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
     connect(model_menu, &QComboBox::activated, this, [this] { update_rate_note(); });
 }
 
-// Row 7: the traffic mix.
-void SettingsPanel::add_mix_row() {
-    CaptionedEntriesLayout* mix_row = entries_row(settings_body, 7, "mix_row", {SIDE, 6, SIDE, 0});
+// The traffic mix.
+void SettingsPanel::add_mix_row(FormRows& rows) {
+    CaptionedEntriesLayout* mix_row = entries_row(rows, "mix_row", {SIDE, 6, SIDE, 0});
     output_share_entry = labelled_entry(settings_body, mix_row, "output_share_entry",
                                         QCoreApplication::translate("Settings", "Output %"),
-                                        stored_text(settings_, "output_share"), 72);
+                                        qstr(settings_.output_share_text()), 72);
     cache_hit_share_entry = labelled_entry(settings_body, mix_row, "cache_hit_share_entry",
                                            QCoreApplication::translate("Settings", "Cache Hit %"),
-                                           stored_text(settings_, "cache_hit_share"), 72);
+                                           qstr(settings_.cache_hit_share_text()), 72);
     preview_while_typing(output_share_entry);
     preview_while_typing(cache_hit_share_entry);
 }
@@ -297,63 +291,58 @@ void SettingsPanel::preview_while_typing(FormEntry* entry) {
     add_entry_menu(entry);
 }
 
-// Rows 8 and 9: the rate preview's notes.
-void SettingsPanel::add_rate_notes() {
-    QGridLayout* grid = form_grid(settings_body);
+// The rate preview's notes.
+void SettingsPanel::add_rate_notes(FormRows& rows) {
     rate_note = wrapping(make_label(QString(), 10, false, ocean::accent, settings_body));
     rate_note->setObjectName(QStringLiteral("rate_note"));
-    grid->addLayout(padded_layout(rate_note, {SIDE, 6, SIDE, 0}), 8, 0);
+    rows.add(padded_layout(rate_note, {SIDE, 6, SIDE, 0}));
     docs_note = wrapping(make_label(QString(), 9, false, ocean::text_dim, settings_body));
     docs_note->setObjectName(QStringLiteral("docs_note"));
-    grid->addLayout(padded_layout(docs_note, {SIDE, 0, SIDE, 2}), 9, 0);
+    rows.add(padded_layout(docs_note, {SIDE, 0, SIDE, 2}));
 }
 
-// Rows 10 and 11: calibration against the DeepSeek dashboard.
-void SettingsPanel::add_calibration_rows() {
-    place_caption(settings_body, 10,
-                  QCoreApplication::translate(
-                      "Settings", "Calibration (optional) — match your DeepSeek dashboard"));
-    CaptionedEntriesLayout* calib_row =
-        entries_row(settings_body, 11, "calib_row", {SIDE, 0, SIDE, 2});
+// Calibration against the DeepSeek dashboard.
+void SettingsPanel::add_calibration_rows(FormRows& rows) {
+    place_caption(rows, QCoreApplication::translate(
+                            "Settings", "Calibration (optional) — match your DeepSeek dashboard"));
+    CaptionedEntriesLayout* calib_row = entries_row(rows, "calib_row", {SIDE, 0, SIDE, 2});
     calib_tokens_entry = labelled_entry(settings_body, calib_row, "calib_tokens_entry",
                                         QCoreApplication::translate("Settings", "Dashboard Tokens"),
-                                        stored_text(settings_, "calib_tokens"), 110);
+                                        qstr(settings_.calib_tokens_text()), 110);
     calib_topups_entry =
         labelled_entry(settings_body, calib_row, "calib_topups_entry",
                        QCoreApplication::translate("Settings", "Total Top-ups ($)"),
-                       stored_text(settings_, "calib_topups"), 90);
+                       qstr(settings_.calib_topups_text()), 90);
     preview_while_typing(calib_tokens_entry);
     preview_while_typing(calib_topups_entry);
 }
 
-// Rows 12 and 13: the alert threshold, which may be a value the menu does not list.
-void SettingsPanel::add_threshold_rows() {
-    QLabel* threshold_caption = place_caption(
-        settings_body, 12, QCoreApplication::translate("Settings", "Alert Threshold"));
+// The alert threshold, which may be a value the menu does not list.
+void SettingsPanel::add_threshold_rows(FormRows& rows) {
+    QLabel* threshold_caption =
+        place_caption(rows, QCoreApplication::translate("Settings", "Alert Threshold"));
     threshold_menu = new_option_menu(threshold_choices(), "threshold_menu",
                                      QCoreApplication::translate("Settings", "Alert Threshold"),
                                      140, settings_body);
-    threshold_menu->set_value(QString::fromStdString(threshold_text(settings_)));
+    threshold_menu->set_value(qstr(threshold_text(settings_)));
     name_by(threshold_caption, threshold_menu);
-    form_grid(settings_body)
-        ->addLayout(padded_layout(threshold_menu, {SIDE, 0, SIDE, 6}, Qt::AlignLeft), 13, 0);
+    rows.add(padded_layout(threshold_menu, {SIDE, 0, SIDE, 6}, Qt::AlignLeft));
 }
 
-// Rows 14 and 15: the Hermes dashboard.
-void SettingsPanel::add_hermes_rows() {
+// The Hermes dashboard.
+void SettingsPanel::add_hermes_rows(FormRows& rows) {
     const QString hermes_caption =
         QCoreApplication::translate("Settings", "Hermes Dashboard URL (blank = off)");
-    QLabel* hermes_label = place_caption(settings_body, 14, hermes_caption);
+    QLabel* hermes_label = place_caption(rows, hermes_caption);
     hermes_entry =
-        new_entry(settings_body, "hermes_entry", hermes_caption, text_of(settings_, "hermes_url"));
+        new_entry(settings_body, "hermes_entry", hermes_caption, qstr(settings_.hermes_url()));
     name_by(hermes_label, hermes_entry);
-    form_grid(settings_body)->addLayout(padded_layout(hermes_entry, {SIDE, 0, SIDE, 4}), 15, 0);
+    rows.add(padded_layout(hermes_entry, {SIDE, 0, SIDE, 4}));
     add_entry_menu(hermes_entry);
 }
 
-// Rows 16 and 17: fixed notes.
-void SettingsPanel::add_fixed_notes() {
-    QGridLayout* grid = form_grid(settings_body);
+// Fixed notes.
+void SettingsPanel::add_fixed_notes(FormRows& rows) {
     auto* meter_note = wrapping(
         make_label(QCoreApplication::translate(
                        "Settings",
@@ -362,7 +351,7 @@ void SettingsPanel::add_fixed_notes() {
                        "ends, or via New Session."),
                    10, false, ocean::text_dim, settings_body));
     meter_note->setObjectName(QStringLiteral("meter_note"));
-    grid->addLayout(padded_layout(meter_note, {SIDE, 2, SIDE, 2}), 16, 0);
+    rows.add(padded_layout(meter_note, {SIDE, 2, SIDE, 2}));
     wheel_note = wrapping(new EmojiLabel(
         QCoreApplication::translate(
             "Settings",
@@ -371,12 +360,11 @@ void SettingsPanel::add_fixed_notes() {
     wheel_note->setObjectName(QStringLiteral("wheel_note"));
     wheel_note->setFont(ui_font(10));
     set_text_color(wheel_note, ocean::text_dim);
-    grid->addLayout(padded_layout(wheel_note, {SIDE, 2, SIDE, 2}), 17, 0);
+    rows.add(padded_layout(wheel_note, {SIDE, 2, SIDE, 2}));
 }
 
-// Rows 18 to 20: the buttons.
-void SettingsPanel::add_buttons() {
-    QGridLayout* grid = form_grid(settings_body);
+// The buttons.
+void SettingsPanel::add_buttons(FormRows& rows) {
     save_btn = new_button(save_text(), "save_btn",
                           QCoreApplication::translate("Settings", "Save & Fetch Live Balance"),
                           settings_body);
@@ -384,20 +372,18 @@ void SettingsPanel::add_buttons() {
     bold_default.setBold(true);
     save_btn->setFont(bold_default);
     connect(save_btn, &QPushButton::clicked, this, &SettingsPanel::save_requested);
-    grid->addLayout(padded_layout(save_btn, {SIDE, 14, SIDE, 8}), 18, 0);
+    rows.add(padded_layout(save_btn, {SIDE, 14, SIDE, 8}));
     browser_btn = new_button(
         QCoreApplication::translate("Settings", "🌐 Check Balance in Browser"), "browser_btn",
         QCoreApplication::translate("Settings", "Check Balance in Browser"), settings_body);
     connect(browser_btn, &QPushButton::clicked, this,
             [this] { emit page_requested(qstr(USAGE_PAGE)); });
-    grid->addLayout(padded_layout(browser_btn, {SIDE, 6, SIDE, 6}), 19, 0);
+    rows.add(padded_layout(browser_btn, {SIDE, 6, SIDE, 6}));
     dash_back_btn =
         new_button(QCoreApplication::translate("Settings", "← Back to Dashboard"), "dash_back_btn",
                    QCoreApplication::translate("Settings", "Back to Dashboard"), settings_body);
     connect(dash_back_btn, &QPushButton::clicked, this, &SettingsPanel::back_requested);
-    grid->addLayout(padded_layout(dash_back_btn, {SIDE, 6, SIDE, from_panel_edge(16)}), 20, 0);
-    // The rows keep their natural heights at the top of a panel taller than the form.
-    grid->setRowStretch(21, 1);
+    rows.add(padded_layout(dash_back_btn, {SIDE, 6, SIDE, from_panel_edge(16)}));
 }
 
 // Return anywhere in the form saves, so that it can be filled without a mouse.
@@ -441,17 +427,17 @@ void SettingsPanel::focus_first_control() {
     user_entry->setFocus(Qt::OtherFocusReason);
 }
 
-bool SettingsPanel::lock_stored_rate(SettingsMap& settings) {
+bool SettingsPanel::lock_stored_rate(const Settings& settings, CalibRateWriter calib_rate) {
     // What the form's first preview reads: the stored model and mix, no calibration entries yet.
     RatePreviewForm form;
-    form.model_id = text_of(settings, "model", FALLBACK_MODEL).toStdString();
-    form.output_share = stored_text(settings, "output_share").toStdString();
-    form.cache_hit_share = stored_text(settings, "cache_hit_share").toStdString();
+    form.model_id = settings.model();
+    form.output_share = settings.output_share_text();
+    form.cache_hit_share = settings.cache_hit_share_text();
     const RatePreview preview = preview_rate(form, settings);
     if (!preview.rate_to_lock) {
         return false;
     }
-    settings["calib_rate"] = *preview.rate_to_lock;
+    calib_rate.lock(*preview.rate_to_lock);
     return true;
 }
 
@@ -471,14 +457,14 @@ void SettingsPanel::update_rate_note() {
     rate_note->setText(QString::fromStdString(preview.rate_note));
     docs_note->setText(QString::fromStdString(preview.docs_note));
     if (preview.rate_to_lock) {
-        settings_["calib_rate"] = *preview.rate_to_lock;
+        calib_rate_.lock(*preview.rate_to_lock);
         // A lock from figures being typed now, not from those stored before the form showed.
         if (calib_tokens_entry != nullptr) {
             calib_rate_follows_form_ = true;
         }
         emit settings_changed();
     } else if (preview.drop_lock) {
-        settings_["calib_rate"] = 0.0;
+        calib_rate_.drop();
         emit settings_changed();
     }
 }
@@ -521,8 +507,8 @@ void SettingsPanel::show_currency(const QString& currency) {
 }
 
 void SettingsPanel::show_amount_bought() {
-    budget_entry->setText(QString::fromStdString(amount_text(settings_)));
-    calib_topups_entry->setText(stored_text(settings_, "calib_topups"));
+    budget_entry->setText(qstr(amount_text(settings_)));
+    calib_topups_entry->setText(qstr(settings_.calib_topups_text()));
 }
 
 void SettingsPanel::show_wheel_note(bool shown) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "settings/settings_map.h"
+#include "settings/calib_rate_writer.h"
+#include "settings/settings.h"
 #include "settings_view/save_form.h"
 
 #include <QScrollArea>
@@ -11,6 +12,7 @@ namespace quillmere {
 
 class EmojiButton;
 class FormEntry;
+class FormRows;
 class OptionMenu;
 
 // The settings view: the form that sets up the account, the model, the traffic mix, the
@@ -18,15 +20,16 @@ class OptionMenu;
 class SettingsPanel : public QScrollArea {
     Q_OBJECT
   public:
-    // `settings` must outlive the panel; the rate preview writes the locked rate into it.
-    explicit SettingsPanel(SettingsMap& settings, QWidget* parent = nullptr);
+    // The panel reads `settings`, which must outlive it, and writes only the rate its preview
+    // locks, through `calib_rate`.
+    SettingsPanel(const Settings& settings, CalibRateWriter calib_rate, QWidget* parent = nullptr);
 
     // Fills the form from the settings; the amount shows only for a `configured` account. Runs
     // the rate preview once, which may already lock a rate (see settings_changed).
     void build_form(bool configured);
     // The lock that building the form would make, taken from the stored figures without a form:
     // the form built later then finds the rate locked and shows the same. True when it locked.
-    static bool lock_stored_rate(SettingsMap& settings);
+    static bool lock_stored_rate(const Settings& settings, CalibRateWriter calib_rate);
     // Recomputes the rate preview from the form, and locks or drops the stored rate.
     void update_rate_note();
 
@@ -59,27 +62,28 @@ class SettingsPanel : public QScrollArea {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // A caption in `row` and an entry below it, filled with `text`; masked when `mask` is set.
-    FormEntry* field(int row, const QString& caption, QChar mask, const QString& text);
+    // A caption row and an entry row below it, filled with `text`; masked when `mask` is set.
+    FormEntry* field(FormRows& rows, const QString& caption, QChar mask, const QString& text);
     void add_entry_menu(FormEntry* entry);
 
-    // The steps of build_form, in building order.
+    // The steps of build_form, in building order; each places its rows below those before.
     void clear_grid_margins();
-    void add_credential_rows();
-    void add_amount_rows(bool configured);
-    void add_model_row();
-    void add_mix_row();
+    void add_credential_rows(FormRows& rows);
+    void add_amount_rows(FormRows& rows, bool configured);
+    void add_model_row(FormRows& rows);
+    void add_mix_row(FormRows& rows);
     void preview_while_typing(FormEntry* entry);
-    void add_rate_notes();
-    void add_calibration_rows();
-    void add_threshold_rows();
-    void add_hermes_rows();
-    void add_fixed_notes();
-    void add_buttons();
+    void add_rate_notes(FormRows& rows);
+    void add_calibration_rows(FormRows& rows);
+    void add_threshold_rows(FormRows& rows);
+    void add_hermes_rows(FormRows& rows);
+    void add_fixed_notes(FormRows& rows);
+    void add_buttons(FormRows& rows);
     void save_on_return();
     void chain_tab_order();
 
-    SettingsMap& settings_;
+    const Settings& settings_;
+    CalibRateWriter calib_rate_;
     QWidget* settings_body = nullptr;  // the scrolling content
     FormEntry* user_entry = nullptr;
     FormEntry* token_entry = nullptr;

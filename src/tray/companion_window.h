@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settings_map.h"
+#include "settings/settings.h"
 
 class QWidget;
 
@@ -15,7 +15,7 @@ class CompanionWindow {
     // The window to raise, to close, and to own the history window.
     virtual QWidget& companion_widget() = 0;
     // The settings as the window has stored and shows them.
-    virtual const SettingsMap& shown_settings() const = 0;
+    virtual const Settings& shown_settings() const = 0;
     // An account to track is set up.
     virtual bool account_configured() const = 0;
     // The rise of the balance the dashboard offers to add to the amount bought; 0 while none.

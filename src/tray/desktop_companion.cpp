@@ -119,6 +119,9 @@ DesktopCompanion::~DesktopCompanion() {
         for (const HistoryEntry& entry : waiting_) {
             history.record(entry);
         }
+        if (unmarked_switch_) {
+            history.mark_account_switch(*unmarked_switch_);
+        }
     }
     delete history_window_;
 }
@@ -130,6 +133,12 @@ void DesktopCompanion::history_loaded() {
     history_ready_ = true;
     history_ = std::move(*loaded_);
     loaded_.reset();
+    // A switch saved before the last closing still waits for its first reading: the file's
+    // readings are another account's, and the first of this run's is the new one's first.
+    if (history_.account_switch_pending()) {
+        account_switched_ = true;
+        next_reading_new_account_ = next_reading_new_account_ || waiting_.empty();
+    }
     // The file's readings come before this run's; only the window's currency counts, and
     // none of them once this run has switched to another account.
     std::vector<BalanceReading> readings;
@@ -158,6 +167,10 @@ void DesktopCompanion::history_loaded() {
         history_.record(entry);
     }
     waiting_.clear();
+    if (unmarked_switch_) {
+        history_.mark_account_switch(*unmarked_switch_);
+        unmarked_switch_.reset();
+    }
     redraw_tray();
     refresh_history_window();
 }
@@ -195,6 +208,14 @@ void DesktopCompanion::account_switched(const ShownFigures& figures, bool balanc
     read_at_.reset();
     parts_.reset();
     available_ = true;
+    if (!balance_read) {
+        // Until its first reading the switch is kept in the file, so that a restart knows of it.
+        if (history_ready_) {
+            history_.mark_account_switch(clock_->now());
+        } else {
+            unmarked_switch_ = clock_->now();
+        }
+    }
     result_applied(figures, balance_read, notes);
 }
 
@@ -245,6 +266,9 @@ void DesktopCompanion::refresh_history_window() {
 
 void DesktopCompanion::take_reading(HistoryEntry entry) {
     entry.new_account = std::exchange(next_reading_new_account_, false);
+    if (entry.new_account) {
+        unmarked_switch_.reset();
+    }
     read_at_ = entry.at;
     readings_.push_back({entry.at, entry.balance, entry.new_account});
     if (readings_.size() > MOST_READINGS) {

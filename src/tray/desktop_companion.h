@@ -145,6 +145,8 @@ class DesktopCompanion : public QObject {
     std::vector<HistoryEntry> waiting_;  // readings taken while the file was being read
     bool account_switched_ = false;      // in this run: the file's readings are another's
     bool next_reading_new_account_ = false;
+    // A switch without a balance read while the file was being read: marked in it once read.
+    std::optional<std::chrono::system_clock::time_point> unmarked_switch_;
     ShownFigures figures_;
     std::vector<BalanceReading> readings_;  // of figures_.currency, in the order taken
     std::optional<std::chrono::system_clock::time_point> read_at_;

@@ -3,7 +3,7 @@
 #include "desktop/autostart_entry.h"
 #include "model/pricing.h"
 #include "model/usage.h"
-#include "settings/settings_map.h"
+#include "settings/settings.h"
 #include "tray/companion_window.h"
 #include "tray/desktop_companion.h"
 #include "tray/start_at_login_item.h"
@@ -16,16 +16,15 @@ namespace {
 
 // What the window has stored and shows; a raw result never reaches the companion.
 ShownFigures shown_figures(const CompanionWindow& window) {
-    const SettingsMap& settings = window.shown_settings();
+    const Settings& settings = window.shown_settings();
     const auto calibration = _calibrated(settings);
     ShownFigures figures;
     figures.configured = window.account_configured();
-    figures.account_stored =
-        !text_setting(settings, "username").empty() && !text_setting(settings, "token").empty();
-    figures.balance = _num(settings, "current_balance", 0.0);
-    figures.currency = text_setting(settings, "currency", "USD");
+    figures.account_stored = !settings.username().empty() && !settings.token().empty();
+    figures.balance = settings.current_balance();
+    figures.currency = settings.currency();
     figures.percent = usage(settings).percent;
-    figures.bought = calibration ? calibration->anchor : _num(settings, "spend_allocation", 20.0);
+    figures.bought = calibration ? calibration->anchor : settings.spend_allocation();
     figures.top_up = window.top_up_offered();
     return figures;
 }

@@ -19,32 +19,32 @@ UiTimers::Handle QtUiTimers::schedule(int delay_ms, std::function<void()> callba
     const int id = startTimer(std::max(delay_ms, 0), Qt::CoarseTimer);
     // Without a timer (no event loop on this thread) the handle simply never fires.
     if (id != 0) {
-        pending_.emplace(id, Pending{handle, std::move(callback)});
-        timer_ids_.emplace(handle, id);
+        pending_.push_back(Pending{id, handle, std::move(callback)});
     }
     return handle;
 }
 
 void QtUiTimers::cancel(Handle handle) {
-    const auto found = timer_ids_.find(handle);
-    if (found == timer_ids_.end()) {
+    const auto found = std::find_if(pending_.begin(), pending_.end(),
+                                    [handle](const Pending& p) { return p.handle == handle; });
+    if (found == pending_.end()) {
         return;
     }
-    killTimer(found->second);
-    pending_.erase(found->second);
-    timer_ids_.erase(found);
+    killTimer(found->id);
+    pending_.erase(found);
 }
 
 void QtUiTimers::timerEvent(QTimerEvent* event) {
-    const auto found = pending_.find(event->timerId());
+    const int id = event->timerId();
+    const auto found = std::find_if(pending_.begin(), pending_.end(),
+                                    [id](const Pending& p) { return p.id == id; });
     if (found == pending_.end()) {
         QObject::timerEvent(event);
         return;
     }
     // Forget the timer before running the callback, which may schedule or cancel others.
-    killTimer(found->first);
-    std::function<void()> callback = std::move(found->second.callback);
-    timer_ids_.erase(found->second.handle);
+    killTimer(id);
+    std::function<void()> callback = std::move(found->callback);
     pending_.erase(found);
     callback();
 }

@@ -4,13 +4,14 @@
 
 #include <QObject>
 
-#include <map>
+#include <vector>
 
 namespace quillmere {
 
 // UI timers on the Qt event loop. Each is a bare timer id of this object rather than a QTimer
 // of its own: the queue drain arms one every 100 ms all day, and an object made and deleted
-// each time costs the idle program more than the tick itself.
+// each time costs the idle program more than the tick itself. For the same reason nothing is
+// allocated at a tick: the few pending timers sit in a vector that keeps its room.
 class QtUiTimers : public QObject, public UiTimers {
     Q_OBJECT
   public:
@@ -25,13 +26,13 @@ class QtUiTimers : public QObject, public UiTimers {
 
   private:
     struct Pending {
+        int id;
         Handle handle;
         std::function<void()> callback;
     };
 
     Handle next_handle_ = 1;
-    std::map<int, Pending> pending_;   // by timer id
-    std::map<Handle, int> timer_ids_;  // by handle
+    std::vector<Pending> pending_;
 };
 
 }  // namespace quillmere

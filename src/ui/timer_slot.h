@@ -27,8 +27,13 @@ class TimerSlot {
     std::optional<UiTimers::Handle> handle() const { return handle_; }
 
   private:
+    void fire();
+
     std::shared_ptr<UiTimers> timers_;
     std::optional<UiTimers::Handle> handle_;
+    // Kept here, so that what the timers hold is one pointer, which std::function stores without
+    // an allocation: the drain arms the slot ten times a second.
+    std::function<void()> callback_;
 };
 
 }  // namespace quillmere

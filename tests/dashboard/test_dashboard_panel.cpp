@@ -55,7 +55,7 @@ class TestDashboardPanel : public QObject {
   private slots:
     void boxes_read_zero_until_the_first_update() {
         WindowFixture fixture;
-        const SettingsMap settings;
+        const Settings settings;
         DashboardPanel panel(settings, fixture.timers, fixture.clock);
 
         QCOMPARE(texts_of(panel, QStringLiteral("stat_title")),

@@ -6,6 +6,7 @@
 #include "settings_view/rate_preview.h"
 
 #include <cmath>
+#include <utility>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using quillmere::fuzz::require;
@@ -32,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings["calib_tokens"] = field(5);
     settings["calib_topups"] = field(6);
 
-    const quillmere::RatePreview preview = quillmere::preview_rate(form, settings);
+    const quillmere::RatePreview preview =
+        quillmere::preview_rate(form, quillmere::Settings(std::move(settings)));
     require(!preview.rate_note.empty() && !preview.docs_note.empty(), "both notes written");
     if (preview.rate_to_lock) {
         require(std::isfinite(*preview.rate_to_lock) && *preview.rate_to_lock > 0,

@@ -6,33 +6,11 @@
 #include "settings/settings_json.h"
 #include "settings/settings_store.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <string_view>
+#include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// One folder for the whole run, in memory where the system offers it.
-const fs::path& settings_folder() {
-    static const fs::path folder = [] {
-        const fs::path base =
-            fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "quillmere-fuzz-XXXXXX").string();
-        quillmere::fuzz::require(mkdtemp(pattern.data()) != nullptr, "a folder for the file");
-        std::atexit([] { fs::remove_all(settings_folder()); });
-        return fs::path(pattern);
-    }();
-    return folder;
-}
-
-void write_text(const fs::path& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
 
 // Loads the file with no credential store; gives the text a save writes for that mapping.
 std::string load_and_save(const fs::path& folder) {
@@ -46,7 +24,8 @@ std::string load_and_save(const fs::path& folder) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using quillmere::fuzz::require;
-    const fs::path& folder = settings_folder();
+    using quillmere::fuzz::write_text;
+    const fs::path& folder = quillmere::fuzz::scratch_folder();
     const fs::path file = folder / quillmere::SETTINGS_FILE;
     write_text(file, quillmere::fuzz::input_text(data, size));
     const std::string first = load_and_save(folder);

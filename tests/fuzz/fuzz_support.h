@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 namespace quillmere::fuzz {
 
@@ -18,6 +22,26 @@ inline void require(bool holds, const char* property) {
         std::fprintf(stderr, "fuzz property broken: %s\n", property);
         std::abort();
     }
+}
+
+// One folder for the whole run, in memory where the system offers it, removed at the end.
+inline const std::filesystem::path& scratch_folder() {
+    namespace fs = std::filesystem;
+    static const fs::path folder = [] {
+        const fs::path base =
+            fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "quillmere-fuzz-XXXXXX").string();
+        require(mkdtemp(pattern.data()) != nullptr, "a folder for the file");
+        std::atexit([] { fs::remove_all(scratch_folder()); });
+        return fs::path(pattern);
+    }();
+    return folder;
+}
+
+// Writes the bytes as given, replacing what the file held.
+inline void write_text(const std::filesystem::path& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 inline std::string_view input_text(const std::uint8_t* data, std::size_t size) {

@@ -7,7 +7,9 @@
 #include "support/file_text.h"
 #include "support/history_line.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QVariantList>
 #include <QtTest>
 
@@ -91,14 +93,69 @@ class TestSpendHistory : public QObject {
                    "2026-09-17T11:59:59Z,25,USD\n"
                    "2026-09-17T12:00:00Z,22,USD\n"  // exactly 90 days: kept
                    "2026-09-17T13:00:00Z,20,USD\n"
-                   "2026-12-01T00:00:00Z,10,CNY\n");
+                   "2026-12-01T00:00:00Z,10,CNY\n"
+                   "2026-12-16T12:00:00Z,9,CNY\n");
         SpendHistory history(file());
         history.open(NOW);
-        QCOMPARE(history.entries().size(), std::size_t{3});
+        QCOMPARE(history.entries().size(), std::size_t{4});
         QCOMPARE(read_file(file()), std::string("time,balance,currency,account\n"
                                                 "2026-09-17T12:00:00Z,22,USD\n"
                                                 "2026-09-17T13:00:00Z,20,USD\n"
-                                                "2026-12-01T00:00:00Z,10,CNY\n"));
+                                                "2026-12-01T00:00:00Z,10,CNY\n"
+                                                "2026-12-16T12:00:00Z,9,CNY\n"));
+    }
+
+    // Days after NOW of each reading in the file's order, of the clock at the start, and of the
+    // readings the start keeps.
+    void a_clock_ahead_takes_no_readings_data() {
+        QTest::addColumn<QList<int>>("readings");
+        QTest::addColumn<int>("clock");
+        QTest::addColumn<QList<int>>("kept");
+        const QList<int> month{-30, -20, -10, 0};
+        QTest::newRow("the clock 100 days ahead of a month of readings") << month << 100 << month;
+        QTest::newRow("the clock 60 days ahead of three months")
+            << QList<int>{-85, -60, -30, 0} << 60 << QList<int>{-85, -60, -30, 0};
+        const QList<int> run_ahead{-30, -20, -10, 0, 100};
+        QTest::newRow("after a run with the clock 100 days ahead, still ahead")
+            << run_ahead << 101 << run_ahead;
+        QTest::newRow("after a run with the clock 100 days ahead, set right")
+            << run_ahead << 1 << run_ahead;
+        const QList<int> month_ahead{-30, 0, 100, 110, 130};
+        QTest::newRow("a month of readings with the clock ahead")
+            << month_ahead << 130 << month_ahead;
+        QTest::newRow("ninety days of readings after a jump confirm the clock")
+            << QList<int>{-30, 0, 100, 150, 190} << 190 << QList<int>{100, 150, 190};
+        QTest::newRow("readings older than a jump before the last go")
+            << QList<int>{-400, -390, -200, -190, 0} << 0 << QList<int>{-200, -190, 0};
+        QTest::newRow("readings after a clock set back stay where they are")
+            << QList<int>{-30, 0, 100, 1, 2} << 3 << QList<int>{-30, 0, 100, 1, 2};
+    }
+
+    void a_clock_ahead_takes_no_readings() {
+        QFETCH(QList<int>, readings);
+        QFETCH(int, clock);
+        QFETCH(QList<int>, kept);
+        const auto day = [](int days) { return NOW + std::chrono::days(days); };
+        std::string text = "time,balance,currency,account\n";
+        double balance = 100.0;
+        for (const int days : readings) {
+            text += time_line(day(days), balance--);
+        }
+        write_file(file(), text);
+        SpendHistory history(file());
+        history.open(day(clock));
+        QList<int> days_kept;
+        for (const HistoryEntry& entry : history.entries()) {
+            days_kept.append(
+                static_cast<int>(std::chrono::floor<std::chrono::days>(entry.at - NOW).count()));
+        }
+        QCOMPARE(days_kept, kept);
+        SpendHistory again(file());
+        again.open(day(clock));
+        QCOMPARE(again.entries().size(), history.entries().size());
+        if (kept == readings) {
+            QCOMPARE(read_file(file()), text);
+        }
     }
 
     // Every line that can be read is; the rest is skipped and the file left as it is.
@@ -129,11 +186,6 @@ class TestSpendHistory : public QObject {
                                                       << QList<double>{20, 19};
         QTest::newRow("no header")
             << QByteArray("2026-12-16T10:00:00Z,20,USD\n") << QList<double>{20};
-        // Nothing to read is no reason to move a file aside, whichever header it was made with.
-        QTest::newRow("header alone")
-            << QByteArray("time,balance,currency,account\n") << QList<double>{};
-        QTest::newRow("an older file's header alone")
-            << QByteArray("time,balance,currency\n") << QList<double>{};
         QTest::newRow("whole last line without its end") << QByteArray(
                                                                 "time,balance,currency\n"
                                                                 "2026-12-16T10:00:00Z,20,USD\n"
@@ -160,6 +212,36 @@ class TestSpendHistory : public QObject {
                    "2026-12-15T24:00:00Z,20.25,USD\n"
                    "2026-12-16T00:00:00Z,20,USD\n")
             << QList<double>{21, 20.5, 20};
+        // The nanosecond clock holds 1677 to 2262 only; beyond that a date would wrap round.
+        QTest::newRow("dates the clock cannot hold") << QByteArray(
+                                                            "time,balance,currency\n"
+                                                            "2611-07-25T10:00:00Z,3.00,USD\n"
+                                                            "1677-01-01T00:00:00Z,4,USD\n"
+                                                            "9999-12-31T23:59:59Z,5,USD\n"
+                                                            "2200-01-01T00:00:00Z,6,USD\n"
+                                                            "1969-12-31T23:59:59Z,7,USD\n"
+                                                            "2026-12-16T10:00:00Z,20,USD\n")
+                                                     << QList<double>{20};
+        QTest::newRow("a time with a sign in it") << QByteArray(
+                                                         "time,balance,currency\n"
+                                                         "2026-12-16T-1:00:00Z,21,USD\n"
+                                                         "2026-12-16T-0:00:00Z,22,USD\n"
+                                                         "2026-12-16T10:00:00Z,20,USD\n")
+                                                  << QList<double>{20};
+        QTest::newRow("a switch waiting for its first reading")
+            << QByteArray(
+                   "time,balance,currency,account\n"
+                   "2026-12-16T10:00:00Z,50,USD\n"
+                   "2026-12-16T11:00:00Z,,,new\n")
+            << QList<double>{50};
+        QTest::newRow("only a switch waiting for its first reading")
+            << QByteArray("time,balance,currency,account\n2026-12-16T11:00:00Z,,,new\n")
+            << QList<double>{};
+        // Written so by this program and by the one before the account column.
+        QTest::newRow("only a header")
+            << QByteArray("time,balance,currency,account\n") << QList<double>{};
+        QTest::newRow("only the older header")
+            << QByteArray("time,balance,currency\r\n") << QList<double>{};
         QTest::newRow("a line far too long")
             << (QByteArray("time,balance,currency\n") + QByteArray(1 << 20, '7') +
                 QByteArray("\n2026-12-16T11:00:00Z,19,USD\n"))
@@ -208,6 +290,63 @@ class TestSpendHistory : public QObject {
         QVERIFY(!again.entries()[2].new_account);
         const auto days = daily_spend(again.entries(), "USD", NOW, 1, 0s);
         QCOMPARE(days[0].spend, 1.0);
+    }
+
+    // A switch of account saved without a balance read waits at the file's end, through a
+    // restart and a trim, for the new account's first reading, which then carries it even where
+    // it would not be worth a line of its own.
+    void a_switch_without_a_reading_waits_for_it() {
+        write_file(file(),
+                   "time,balance,currency\n"
+                   "2026-09-01T00:00:00Z,30,USD\n"
+                   "2026-11-01T00:00:00Z,25,USD\n"
+                   "2026-12-16T11:30:00Z,20,USD\n");
+        SpendHistory history(file());
+        history.open(NOW);
+        history.mark_account_switch(NOW - 20min);
+        // Saved again before a reading came: one switch, one mark.
+        history.mark_account_switch(NOW - 10min);
+        QVERIFY(history.account_switch_pending());
+
+        SpendHistory again(file());
+        again.open(NOW);
+        QVERIFY(again.account_switch_pending());
+        QCOMPARE(read_file(file()), std::string("time,balance,currency,account\n"
+                                                "2026-11-01T00:00:00Z,25,USD\n"
+                                                "2026-12-16T11:30:00Z,20,USD\n"
+                                                "2026-12-16T11:40:00Z,,,new\n"));
+        QVERIFY(again.record({NOW, 20.0, "USD"}));
+        QVERIFY(!again.account_switch_pending());
+        QVERIFY(!again.record({NOW + 1min, 20.0, "USD"}));
+
+        SpendHistory third(file());
+        third.open(NOW);
+        QVERIFY(!third.account_switch_pending());
+        QCOMPARE(third.entries().size(), std::size_t{3});
+        QVERIFY(third.entries()[2].new_account);
+        QCOMPARE(read_file(file()), std::string("time,balance,currency,account\n"
+                                                "2026-11-01T00:00:00Z,25,USD\n"
+                                                "2026-12-16T11:30:00Z,20,USD\n"
+                                                "2026-12-16T11:40:00Z,,,new\n"
+                                                "2026-12-16T12:00:00Z,20,USD,new\n"));
+    }
+
+    // Lines an older program added after the mark: the first is the new account's all the same.
+    void the_reading_after_a_mark_is_the_new_accounts() {
+        write_file(file(),
+                   "time,balance,currency\n"
+                   "2026-12-16T09:00:00Z,50,USD\n"
+                   "2026-12-16T09:30:00Z,,,new\n"
+                   "2026-12-16T10:00:00Z,20,USD\n"
+                   "2026-12-16T11:00:00Z,19,USD\n");
+        SpendHistory history(file());
+        history.open(NOW);
+        QVERIFY(!history.account_switch_pending());
+        QCOMPARE(history.entries().size(), std::size_t{3});
+        QVERIFY(!history.entries()[0].new_account);
+        QVERIFY(history.entries()[1].new_account);
+        QVERIFY(!history.entries()[2].new_account);
+        QCOMPARE(daily_spend(history.entries(), "USD", NOW, 1, 0s)[0].spend, 1.0);
     }
 
     // A file with no line break at all, 256 MiB of it (sparse, so that it costs no disk): the
@@ -310,7 +449,8 @@ class TestSpendHistory : public QObject {
     void a_short_trim_keeps_the_whole_file() {
         const std::string text =
             "time,balance,currency\n"
-            "2026-01-01T00:00:00Z,30,USD\n"
+            "2026-09-01T00:00:00Z,30,USD\n"
+            "2026-11-01T00:00:00Z,25,USD\n"
             "2026-12-16T10:00:00Z,20,USD\n"
             "2026-12-16T11:00:00Z,19,USD\n";
         write_file(file(), text);
@@ -319,7 +459,7 @@ class TestSpendHistory : public QObject {
             const FileSizeLimit full_disk(40);
             history.open(NOW);
         }
-        QCOMPARE(history.entries().size(), std::size_t{2});
+        QCOMPARE(history.entries().size(), std::size_t{3});
         QCOMPARE(read_file(file()), text);
     }
 
@@ -349,18 +489,19 @@ class TestSpendHistory : public QObject {
                  std::string("time,balance,currency,account\n2026-12-16T12:00:00Z,3,USD\n"));
     }
 
-    // Its readings were good but old: the file is trimmed to its header, not set aside as
-    // unreadable because of one bad line among them.
-    void old_readings_with_a_bad_line_are_trimmed_not_moved_aside() {
-        write_file(file(),
-                   "time,balance,currency\n"
-                   "2026-08-01T00:00:00Z,30,USD\n"
-                   "not,a,line\n"
-                   "2026-08-02T00:00:00Z,29,USD\n");
+    // Its readings are good but older than the clock by more than the kept span: they are the
+    // newest there are, so they stay, and one bad line among them does not set the file aside.
+    void old_readings_with_a_bad_line_stay() {
+        const std::string text =
+            "time,balance,currency\n"
+            "2026-08-01T00:00:00Z,30,USD\n"
+            "not,a,line\n"
+            "2026-08-02T00:00:00Z,29,USD\n";
+        write_file(file(), text);
         SpendHistory history(file());
         history.open(NOW);
-        QVERIFY(history.entries().empty());
-        QCOMPARE(read_file(file()), std::string("time,balance,currency,account\n"));
+        QCOMPARE(history.entries().size(), std::size_t{2});
+        QCOMPARE(read_file(file()), text);
         QVERIFY(!std::filesystem::exists(aside(1)));
     }
 
@@ -588,6 +729,14 @@ class TestSpendHistory : public QObject {
     }
 
   private:
+    static std::string time_line(Clock::time_point at, double balance) {
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();
+        return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc())
+                   .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"))
+                   .toStdString() +
+               "," + QByteArray::number(balance).toStdString() + ",USD\n";
+    }
     std::filesystem::path aside(int copy) const {
         std::string name = file().string();
         name.append(".unreadable");

@@ -75,8 +75,9 @@ class TestPricing : public QObject {
     }
 
     void default_settings_give_the_flash_blend() {
-        QCOMPARE(effective_rate(DEFAULTS()), 0.38675);
-        QVERIFY(!_calibrated(DEFAULTS()).has_value());
+        const Settings defaults(DEFAULTS());
+        QCOMPARE(effective_rate(defaults), 0.38675);
+        QVERIFY(!_calibrated(defaults).has_value());
     }
 
     void calibration_pairs_top_ups_with_locked_rate() {

@@ -23,7 +23,7 @@ class StubTarget : public RefreshTarget {
     bool still_running() const override { return running; }
     RefreshRequest refresh_request() const override { return {"sk-test-token", ""}; }
     void refresh_started() override {}
-    void _on_fetch(const FetchResult&) override {
+    void apply_result(const FetchResult&) override {
         ++applied;
         if (close_while_applying) {
             running = false;

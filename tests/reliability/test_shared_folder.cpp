@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,7 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Written { settings, history, crash_log, login_entry };
+enum class Written { settings, history, history_time, crash_log, login_entry };
 enum class Planted { link_to_users_file, link_to_pipe, link_to_device, hard_link, pipe, theirs };
 
 QString qt(const fs::path& path) {
@@ -44,6 +45,7 @@ std::string name_of(Written file) {
         case Written::settings:
             return std::string(SETTINGS_FILE);
         case Written::history:
+        case Written::history_time:
             return HISTORY_FILE;
         case Written::crash_log:
             return std::string(CrashLog::FILE_NAME);
@@ -70,6 +72,10 @@ void write_as_the_program(Written file, const fs::path& folder) {
             SpendHistory(folder / HISTORY_FILE)
                 .append({std::chrono::system_clock::now(), 12.5, "USD"});
             break;
+        case Written::history_time:
+            // An unchanged reading: only the file's time is set.
+            SpendHistory(folder / HISTORY_FILE).mark_read(std::chrono::system_clock::now());
+            break;
         case Written::crash_log:
             CrashLog(folder)._crash_log("std::runtime_error", "in a shared folder", {});
             break;
@@ -85,7 +91,8 @@ struct Entry {
     uid_t owner = 0;
     ino_t inode = 0;
     std::string link_target;
-    std::string bytes;  // of a regular file
+    std::string bytes;             // of a regular file
+    std::int64_t modified_ns = 0;  // of a regular file: a time set through a link shows here
 
     bool operator==(const Entry&) const = default;
 };
@@ -103,6 +110,8 @@ Entry entry_at(const fs::path& path) {
         entry.link_target = fs::read_symlink(path).native();
     } else if (entry.type == fs::file_type::regular) {
         entry.bytes = read_file(path);
+        entry.modified_ns =
+            std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
     }
     return entry;
 }
@@ -177,6 +186,7 @@ class TestSharedFolder : public QObject {
         QTest::addColumn<bool>("replaced");
         const std::pair<const char*, Written> files[] = {{"settings", Written::settings},
                                                          {"history", Written::history},
+                                                         {"history's time", Written::history_time},
                                                          {"crash log", Written::crash_log},
                                                          {"login entry", Written::login_entry}};
         for (const auto& named : files) {

@@ -118,14 +118,13 @@ class TestTokenAccessibilityBus : public QObject {
     // The source of the last focus event.
     std::optional<AccessibilityBus::Object> focused_object() const {
         const auto& events = bus_.events();
-        const auto focus =
-            std::find_if(events.rbegin(), events.rend(), [](const AccessibilityBus::Event& event) {
-                return event.member == QStringLiteral("Focus");
-            });
-        if (focus == events.rend()) {
+        const auto last = std::find_if(events.rbegin(), events.rend(), [](const auto& event) {
+            return event.member == QStringLiteral("Focus");
+        });
+        if (last == events.rend()) {
             return std::nullopt;
         }
-        return focus->source;
+        return last->source;
     }
 
     bool focused_on(const QString& name) const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settings_map.h"
+#include "settings/settings.h"
 
 #include <QByteArray>
 
@@ -8,9 +8,9 @@
 
 namespace quillmere::testing {
 
-// A settings mapping written as JSON text, the way test rows give it.
-inline SettingsMap settings_from(const QByteArray& json) {
-    return SettingsMap::parse(std::string_view(json.constData(), json.size()));
+// Settings written as JSON text, the way test rows give them.
+inline Settings settings_from(const QByteArray& json) {
+    return Settings(SettingsMap::parse(std::string_view(json.constData(), json.size())));
 }
 
 }  // namespace quillmere::testing

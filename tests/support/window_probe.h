@@ -23,7 +23,7 @@ class WindowProbe {
   public:
     explicit WindowProbe(Quillmere& window) : w_(window) {}
 
-    const SettingsMap& settings() const { return w_.settings; }
+    const SettingsMap& settings() const { return w_.settings.map(); }
     bool is_verified() const { return w_.is_verified; }
     bool refreshing() const { return w_._refresh_cycle->refreshing(); }
     bool _running() const { return w_._running; }

@@ -134,16 +134,21 @@ class TestCompanionHistory : public QObject {
     }
 
     // Readings taken while the history file is still being read reach it when the program
-    // closes, whether the file was read to its end or its reading was stopped.
+    // closes, whether the file was read to its end or its reading was stopped; so does a switch
+    // of account saved after them without a balance read.
     void closing_writes_every_reading_taken_data() {
         QTest::addColumn<bool>("long_file");
-        QTest::newRow("a short file") << false;
+        QTest::addColumn<bool>("switched");
+        QTest::newRow("a short file") << false << false;
         // 256 MiB without a line break (sparse): its reading is stopped by the closing.
-        QTest::newRow("a file still being read") << true;
+        QTest::newRow("a file still being read") << true << false;
+        QTest::newRow("a short file, then a switch") << false << true;
+        QTest::newRow("a file still being read, then a switch") << true << true;
     }
 
     void closing_writes_every_reading_taken() {
         QFETCH(bool, long_file);
+        QFETCH(bool, switched);
         CompanionBench bench(dir_);
         if (long_file) {
             QFile out(QString::fromStdString(bench.file.string()));
@@ -155,8 +160,52 @@ class TestCompanionHistory : public QObject {
         DesktopCompanion& companion = bench.start(13.0);
         // No event is handled: the file's readings have not been taken in yet.
         companion.result_applied(figures_of(12.0), true);
+        if (switched) {
+            companion.account_switched(figures_of(20.0), false);
+        }
         bench.companion.reset();
-        QCOMPARE(last_line(bench.file), std::string("2026-12-16T12:00:00Z,12,USD\n"));
+        QCOMPARE(last_line(bench.file), std::string(switched ? "2026-12-16T12:00:00Z,,,new\n"
+                                                             : "2026-12-16T12:00:00Z,12,USD\n"));
+    }
+
+    // A month of readings, two starts with the clock 100 days ahead that each take a reading,
+    // then one with the clock set right: the month's spend is all there.
+    void a_clock_far_ahead_takes_no_history() {
+        CompanionBench bench(dir_);
+        std::string text = "time,balance,currency\n";
+        for (int day = 0; day < 30; ++day) {
+            text += "2026-" + std::string(day < 15 ? "11-" : "12-") +
+                    QStringLiteral("%1")
+                        .arg(day < 15 ? day + 17 : day - 14, 2, 10, QChar('0'))
+                        .toStdString() +
+                    "T12:00:00Z," + QByteArray::number(19.0 - 0.1 * day).toStdString() + ",USD\n";
+        }
+        write_file(bench.file, text);
+        double balance = 16.0;
+        for (const Clock::time_point at :
+             {DEC_16_NOON + std::chrono::days(100), DEC_16_NOON + std::chrono::days(100) + 1h}) {
+            bench.clock->set(at);
+            DesktopCompanion& companion = bench.start(balance + 0.1);
+            CompanionProbe(companion).wait_for_history();
+            companion.result_applied(figures_of(balance), true);
+            bench.companion.reset();
+            balance -= 0.1;
+        }
+
+        bench.clock->set(DEC_16_NOON + 1h);
+        DesktopCompanion& companion = bench.start(balance + 0.1);
+        CompanionProbe(companion).wait_for_history();
+        companion.show_history(nullptr);
+        QWidget* history = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("history_window")) {
+                history = widget;
+            }
+        }
+        QVERIFY(history != nullptr);
+        QTest::mouseClick(find<QPushButton>(*history, "history_month"), Qt::LeftButton);
+        QCOMPARE(find<QWidget>(*history, "history_chart")->accessibleDescription(),
+                 QStringLiteral("30 days, spent $2.90"));
     }
 
     // "Save & Fetch" with another account's token: its balance is a new stretch, never spend;
@@ -210,6 +259,59 @@ class TestCompanionHistory : public QObject {
         fixture.wait_for_writes();
         QCOMPARE(last_line(std::filesystem::path(fixture.dir.path().toStdString()) / HISTORY_FILE),
                  line);
+    }
+
+    // "Save & Fetch" with another account's token while its balance cannot be read, then a
+    // restart: the new account's first reading, read before or after the file, is still its
+    // first, so the $1.00 of the first account is all the spend.
+    void a_switch_without_a_balance_outlasts_a_restart_data() {
+        QTest::addColumn<bool>("file_first");
+        QTest::newRow("the file read first") << true;
+        QTest::newRow("the balance read first") << false;
+    }
+
+    void a_switch_without_a_balance_outlasts_a_restart() {
+        QFETCH(bool, file_first);
+        WindowFixture first;
+        Quillmere& window = start_idle(
+            first,
+            {{"current_balance", 51.0}, {"starting_balance", 51.0}, {"spend_allocation", 100.0}});
+        CompanionProbe(WindowProbe(window).companion()).wait_for_history();
+        first.clock->set(first.clock->now() + 1h);
+        first.service->set_balance({true, "Valid", 50.0, "USD"});
+        window.refresh_balance(true);
+        first.finish_refreshes();
+        first.clock->set(first.clock->now() + 1h);
+        first.service->set_balance({true, "Key valid (balance fetch failed)", 0.0, "USD"});
+        save_form(window, QStringLiteral("ada"), QStringLiteral("sk-other-token"),
+                  QStringLiteral("100"));
+        first.finish_refreshes();
+        window.close();
+        const auto history_of = [](const WindowFixture& fixture) {
+            return std::filesystem::path(fixture.dir.path().toStdString()) / HISTORY_FILE;
+        };
+
+        WindowFixture second;
+        second.write_settings_file(first.read_settings_file());
+        write_file(history_of(second), read_file(history_of(first)));
+        second.credentials->token = first.credentials->token;
+        second.clock->set(first.clock->now() + 1h);
+        second.service->set_balance({true, "Valid", 20.0, "USD"});
+        Quillmere& again = second.start();
+        DesktopCompanion& companion = WindowProbe(again).companion();
+        if (file_first) {
+            CompanionProbe(companion).wait_for_history();
+            second.finish_refreshes();
+        } else {
+            second.finish_refreshes();
+            CompanionProbe(companion).wait_for_history();
+        }
+        QCOMPARE(companion.forecast(), QStringLiteral("not enough data yet"));
+        companion.show_history(&again);
+        QCOMPARE(find<QWidget>(again, "history_chart")->accessibleDescription(),
+                 QStringLiteral("7 days, spent $1.00"));
+        second.wait_for_writes();
+        QCOMPARE(last_line(history_of(second)), std::string("2026-12-15T15:00:00Z,20,USD,new\n"));
     }
 
   private:

@@ -1,5 +1,7 @@
 #include "ui/qt_ui_timers.h"
 
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
 #include <QtTest>
 
 #include <chrono>
@@ -14,6 +16,11 @@ namespace {
 // they fire in one pass of the loop.
 void let_all_fall_due() {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// Timers of `object` that the event loop still has.
+qsizetype registered_timers(QObject& object) {
+    return QAbstractEventDispatcher::instance()->registeredTimers(&object).size();
 }
 
 }  // namespace
@@ -80,6 +87,62 @@ class TestQtUiTimers : public QObject {
         timers.cancel(handle);
         QTRY_VERIFY(later);
         QCOMPARE(calls, 1);
+    }
+
+    // The drain's way: each run arms the next with the same delay, from inside its callback.
+    void rearmed_from_its_callback_fires_once_per_arming() {
+        QtUiTimers timers;
+        int calls = 0;
+        std::function<void()> step = [&] {
+            if (++calls < 3) {
+                timers.schedule(5, step);
+            }
+        };
+        timers.schedule(5, step);
+        QTRY_COMPARE(calls, 3);
+        QTest::qWait(40);
+        QCOMPARE(calls, 3);
+        QCOMPARE(registered_timers(timers), 0);
+    }
+
+    void rearmed_then_cancelled_in_its_callback_never_runs_again() {
+        QtUiTimers timers;
+        int first = 0;
+        int second = 0;
+        timers.schedule(5, [&] {
+            ++first;
+            timers.cancel(timers.schedule(5, [&] { ++second; }));
+        });
+        QTRY_COMPARE(first, 1);
+        QTest::qWait(40);
+        QCOMPARE(second, 0);
+        QCOMPARE(registered_timers(timers), 0);
+    }
+
+    // A callback that opens a box runs an event loop, where other timers run and arm their next
+    // steps; afterwards the callback arms its own, and each goes on as its own.
+    void timers_rearmed_inside_a_box_and_after_it_keep_their_own_steps() {
+        QtUiTimers timers;
+        QStringList ran;
+        int inner_steps = 0;
+        std::function<void()> inner = [&] {
+            ran << QStringLiteral("inner");
+            if (++inner_steps < 3) {
+                timers.schedule(5, inner);
+            }
+        };
+        timers.schedule(5, [&] {
+            ran << QStringLiteral("outer");
+            timers.schedule(5, inner);
+            QEventLoop box;
+            QTimer::singleShot(80, &box, &QEventLoop::quit);
+            box.exec();
+            timers.schedule(5, [&] { ran << QStringLiteral("outer again"); });
+        });
+        QTRY_COMPARE(ran.size(), 5);
+        QTest::qWait(40);
+        QCOMPARE(ran, (QStringList{"outer", "inner", "inner", "inner", "outer again"}));
+        QCOMPARE(registered_timers(timers), 0);
     }
 
     void destroyed_timers_never_fire() {
