@@ -8,42 +8,8 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD=$1 RUNS=$2 IDLE=$3 DASHBOARD=$4 BASELINE=${5:-}
 FLOOR="$BUILD/bench/bench_bare_window"
 WATCH="$BUILD/bench/bench_first_frame_watch"
-WORK=$(mktemp -d)
-
-display=""
-for n in $(seq 70 99); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
-done
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-coproc SERVICE { exec "$BUILD/bench/bench_loopback_service" "$WORK/ca.pem"; }
-service=$SERVICE_PID
-read -r -u "${SERVICE[0]}" base_url
-trap 'exec {SERVICE[1]}>&-; kill $xvfb 2>/dev/null; wait $service 2>/dev/null; rm -rf "$WORK"' EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
-
-# Each program runs from a folder of its own, where it finds (or does not find) its settings.
-builds=(after)
-[ -n "$BASELINE" ] && builds+=(before)
-build_dir() { if [ "$1" = before ]; then echo "$BASELINE"; else echo "$BUILD"; fi; }
-for b in "${builds[@]}"; do
-    mkdir -p "$WORK/$b/first" "$WORK/$b/configured"
-    cp "$(build_dir "$b")/src/quillmere" "$WORK/$b/first/"
-    cp "$(build_dir "$b")/bench/bench_configured_quillmere" "$WORK/$b/configured/"
-done
-# Written out now: pages of a fresh copy still in the page cache count as private dirty memory.
-sync "$WORK"/*/*/*
-# A configured start as a user has it: the token in the password store, in the entry of the
-# settings file, not in the file. The warm-up's start, given it in the file, puts it there.
-cat >"$WORK/settings.json" <<'JSON'
-{"username": "bench", "spend_allocation": 50.0,
- "current_balance": 40.0, "starting_balance": 45.0, "currency": "USD", "session_started": true}
-JSON
-sed 's/"username": "bench",/"username": "bench", "token": "sk-bench-token",/' "$WORK/settings.json" \
-    >"$WORK/settings_token.json"
-# The floor reads the entry this build's configured start reads.
-secret_key="deepseek-api-token:$(realpath "$WORK/after/configured")/deepseek_settings.json"
+# shellcheck source=bench/scene.sh
+source "$HERE/scene.sh"
 # The job's floor: the bare window with colour emoji, the secret-service read and the claim.
 floor=("$FLOOR" --emoji --secret "$secret_key" --claim)
 

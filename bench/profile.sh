@@ -27,33 +27,8 @@ fi
 
 BUILD=$2 OUT=$3 BASELINE=${4:-}
 echo "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-WORK=$(mktemp -d)
-mkfifo "$WORK/display"
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
-xvfb=$!
-coproc SERVICE { exec "$BUILD/bench/bench_loopback_service" "$WORK/ca.pem"; }
-service=$SERVICE_PID
-trap 'exec {SERVICE[1]}>&-; kill $xvfb 2>/dev/null; wait $service 2>/dev/null; rm -rf "$WORK"' EXIT
-read -r -u "${SERVICE[0]}" base_url
-read -r display <"$WORK/display"
-export DISPLAY=:$display QT_QPA_PLATFORM=xcb
-
-builds=(after)
-[ -n "$BASELINE" ] && builds+=(before)
-build_dir() { if [ "$1" = before ]; then echo "$BASELINE"; else echo "$BUILD"; fi; }
-for b in "${builds[@]}"; do
-    mkdir -p "$WORK/$b/first" "$WORK/$b/configured"
-    cp "$(build_dir "$b")/src/quillmere" "$WORK/$b/first/"
-    cp "$(build_dir "$b")/bench/bench_configured_quillmere" "$WORK/$b/configured/"
-done
-# As in measure.sh: the token in the password store, put there by a start given it in the file.
-cat >"$WORK/settings.json" <<'JSON'
-{"username": "bench", "spend_allocation": 50.0,
- "current_balance": 40.0, "starting_balance": 45.0, "currency": "USD", "session_started": true}
-JSON
-sed 's/"username": "bench",/"username": "bench", "token": "sk-bench-token",/' "$WORK/settings.json" \
-    >"$WORK/settings_token.json"
-secret_key="deepseek-api-token:$(realpath "$WORK/after/configured")/deepseek_settings.json"
+# shellcheck source=bench/scene.sh
+source "$HERE/scene.sh"
 floor=("$BUILD/bench/bench_bare_window" --emoji --secret "$secret_key" --claim --typeset)
 
 # ROW COMMAND...: the program under callgrind until its first frame has been flushed.
