@@ -413,6 +413,40 @@ void SpendHistory::mark_read(std::chrono::system_clock::time_point at) {
     }
 }
 
+namespace {
+
+// Takes the readings of the whole lines of `text` from `first_whole` on into `tail`, the last
+// line first; true once a reading older than `since` is taken.
+bool take_lines_backwards(const std::string& text, std::size_t first_whole,
+                          std::chrono::system_clock::time_point since,
+                          std::vector<HistoryEntry>& tail) {
+    std::size_t line_end = text.size();
+    while (line_end > first_whole) {
+        // The line break before the block's first whole line is always found.
+        const std::size_t previous = text.rfind('\n', line_end - 1);
+        const std::size_t line_start = previous == std::string::npos ? 0 : previous + 1;
+        std::string_view line(text.data() + line_start, line_end - line_start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.size() <= static_cast<std::size_t>(LONGEST_LINE)) {
+            if (const auto entry = entry_of(line)) {
+                tail.push_back(*entry);
+                if (entry->at < since) {
+                    return true;
+                }
+            }
+        }
+        if (line_start == first_whole) {
+            break;
+        }
+        line_end = line_start - 1;  // before the line break that ends the line before
+    }
+    return false;
+}
+
+}  // namespace
+
 std::vector<HistoryEntry> read_history_tail(const std::filesystem::path& file,
                                             std::chrono::system_clock::time_point since) {
     std::vector<HistoryEntry> tail;  // newest first while reading
@@ -449,28 +483,9 @@ std::vector<HistoryEntry> read_history_tail(const std::filesystem::path& file,
             end = start;
             continue;
         }
-        std::size_t line_end = text.size();
-        while (line_end > first_whole) {
-            // The line break before the block's first whole line is always found.
-            const std::size_t previous = text.rfind('\n', line_end - 1);
-            const std::size_t line_start = previous == std::string::npos ? 0 : previous + 1;
-            std::string_view line(text.data() + line_start, line_end - line_start);
-            if (!line.empty() && line.back() == '\r') {
-                line.remove_suffix(1);
-            }
-            if (line.size() <= static_cast<std::size_t>(LONGEST_LINE)) {
-                if (const auto entry = entry_of(line)) {
-                    tail.push_back(*entry);
-                    if (entry->at < since) {
-                        std::reverse(tail.begin(), tail.end());
-                        return tail;
-                    }
-                }
-            }
-            if (line_start == first_whole) {
-                break;
-            }
-            line_end = line_start - 1;  // before the line break that ends the line before
+        if (take_lines_backwards(text, first_whole, since, tail)) {
+            std::reverse(tail.begin(), tail.end());
+            return tail;
         }
         rest_of_line = first_whole == 0 ? std::string() : text.substr(0, first_whole - 1);
         if (rest_of_line.size() > static_cast<std::size_t>(LONGEST_LINE)) {
