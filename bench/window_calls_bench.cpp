@@ -49,14 +49,15 @@ int main(int argc, char** argv) {
     fixture.finish_refreshes();
     QApplication::processEvents();
 
-    // Alternating figures change what the window shows and what the settings file holds at
-    // every call; a steady balance, as most refreshes find it, changes neither.
+    // A balance that falls by a cent at each call changes what the window shows and what the
+    // settings file holds, as spending does; a steady balance, as most refreshes find it, changes
+    // neither. It never rises, which would ask about a top-up, and it stays in one meter zone.
     std::vector<double> apply;
     std::vector<double> apply_and_paint;
     std::vector<double> apply_steady;
     for (int call = 0; call < 2 * calls; ++call) {
         const bool steady = call >= calls;
-        const double balance = steady ? 30.0 : (call % 2 ? 30.0 : 31.5);
+        const double balance = 37.0 - 0.01 * (std::min(call, calls) % 1000);
         fixture.service->set_balance(BalanceResult{true, "Valid", balance, "USD"});
         window.refresh_balance(true);
         if (!fixture.workers->join_all_for(std::chrono::seconds(10))) {
