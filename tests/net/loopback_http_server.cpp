@@ -197,7 +197,14 @@ std::vector<ReceivedRequest> LoopbackHttpServer::requests() const {
 
 int LoopbackHttpServer::settled_connection_count() {
     // The kernel hands out waiting connections in arrival order, so once this marker connection
-    // is accepted, so is every connection that came before it.
+    // is accepted, so is every connection that came before it. Ports come round again over a
+    // long run, so the marker is looked for only among the connections accepted since it was
+    // made, and markers are counted, not remembered by port.
+    std::size_t first_new = 0;
+    {
+        std::lock_guard lock(mutex_);
+        first_new = peer_ports_.size();
+    }
     const int marker = socket(AF_INET, SOCK_STREAM, 0);
     require(marker >= 0, "no socket");
     const sockaddr_in address = loopback_address(port_);
@@ -206,16 +213,17 @@ int LoopbackHttpServer::settled_connection_count() {
     const std::uint16_t marker_port = connected ? local_port(marker) : 0;
     std::unique_lock lock(mutex_);
     const bool seen = connected && changed_.wait_for(lock, SETTLE_LIMIT, [&] {
-        return std::find(peer_ports_.begin(), peer_ports_.end(), marker_port) != peer_ports_.end();
+        return std::find(peer_ports_.begin() + static_cast<std::ptrdiff_t>(first_new),
+                         peer_ports_.end(), marker_port) != peer_ports_.end();
     });
-    probe_ports_.push_back(marker_port);
-    const auto count = std::count_if(peer_ports_.begin(), peer_ports_.end(), [&](auto port) {
-        return std::find(probe_ports_.begin(), probe_ports_.end(), port) == probe_ports_.end();
-    });
+    if (seen) {
+        ++markers_accepted_;
+    }
+    const auto count = static_cast<int>(peer_ports_.size()) - markers_accepted_;
     lock.unlock();
     close(marker);
     require(seen, "marker connection never accepted");
-    return static_cast<int>(count);
+    return count;
 }
 
 std::uint16_t LoopbackHttpServer::unused_port() {

@@ -115,7 +115,7 @@ class LoopbackHttpServer {
     std::map<std::string, CannedReply> replies_;
     std::vector<ReceivedRequest> requests_;
     std::vector<std::uint16_t> peer_ports_;
-    std::vector<std::uint16_t> probe_ports_;
+    int markers_accepted_ = 0;
     std::vector<int> open_sockets_;
     std::vector<std::thread> workers_;
 };
