@@ -221,6 +221,9 @@ int LoopbackHttpServer::settled_connection_count() {
     }
     const auto count = static_cast<int>(peer_ports_.size()) - markers_accepted_;
     lock.unlock();
+    // Reset rather than closed: a marker's port need not wait out a TIME_WAIT.
+    const linger reset{1, 0};
+    setsockopt(marker, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     close(marker);
     require(seen, "marker connection never accepted");
     return count;
